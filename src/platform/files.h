@@ -1,0 +1,45 @@
+// Files and folders for packing, file times, temporary names.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace platform {
+
+enum class PathKind { Missing, File, Folder };
+/// What is at the path (links followed).
+PathKind Classify(const std::string& path);
+
+/// Enumerates a folder in the system's order, "." and ".." excluded. The callback gets each name
+/// and whether it is a folder. Returns 0 when the enumeration ended normally (also for a folder
+/// that holds nothing), else the system's error code.
+uint32_t EnumerateFolder(const std::string& folder,
+                         const std::function<void(const std::string& name, bool isFolder)>& visit);
+
+/// A file opened for reading without sharing. Failures leave LastError() set.
+class InputFile {
+ public:
+  static std::unique_ptr<InputFile> Open(const std::string& path);
+  ~InputFile();
+  /// Last-write time as 100 ns ticks since 1601-01-01 UTC; false on failure.
+  bool LastWriteTime(uint64_t& ticks) const;
+  /// Size in bytes; false on failure.
+  bool Size(uint64_t& size) const;
+  /// Reads up to size bytes; -1 on failure, 0 at the end.
+  long Read(char* buffer, unsigned long size);
+
+ private:
+  InputFile() = default;
+  intptr_t handle_ = -1;
+};
+
+/// The user's temporary folder with a trailing separator ($TMPDIR or /tmp on POSIX).
+std::string TempFolder();
+/// 16 random bytes from the system.
+void NewGuid(uint8_t (&bytes)[16]);
+/// Deletes a file; false when it could not (missing included).
+bool DeleteFile(const std::string& path);
+
+}  // namespace platform

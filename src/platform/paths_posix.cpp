@@ -1,0 +1,55 @@
+#include <unistd.h>
+
+#include <climits>
+#include <filesystem>
+#include <string>
+#include <sys/stat.h>
+
+#include "platform/paths.h"
+
+namespace platform {
+
+const char kPathSeparator = '/';
+
+bool IsFolderSeparator(char c) { return c == '/'; }
+
+namespace {
+std::string& InstallFolderOverride() {
+  static std::string folder;
+  return folder;
+}
+}  // namespace
+
+std::string InstallFolder() {
+  if (!InstallFolderOverride().empty()) return InstallFolderOverride();
+  std::error_code ec;
+  std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (ec) return std::string();
+  std::string text = self.string();
+  return text.substr(0, text.rfind('/') + 1);
+}
+
+void SetInstallFolderForTesting(const std::string& folder) { InstallFolderOverride() = folder; }
+
+std::string FullPath(const std::string& path) {
+  std::filesystem::path p(path);
+  if (!p.is_absolute()) p = std::filesystem::path(CurrentFolder()) / p;
+  std::string text = p.lexically_normal().string();
+  if (text.size() > 1 && text.back() == '/') text.pop_back();
+  return text;
+}
+
+std::string CurrentFolder() {
+  char buffer[PATH_MAX];
+  if (getcwd(buffer, sizeof buffer) == nullptr) return std::string();
+  return buffer;
+}
+
+bool SetCurrentFolder(const std::string& folder) { return chdir(folder.c_str()) == 0; }
+
+bool FileExists(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+}
+
+}  // namespace platform

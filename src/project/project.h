@@ -1,0 +1,157 @@
+// The launcher project: every setting of the launcher about to be generated, and the operations
+// that read a JAR into it and turn it into launcher executables. One instance, CurrentProject.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+class ConsoleInterface;
+
+/// The 21 run-time messages of the launcher in one language; Texts[0] is message 1. An empty text means "use the default text of the same number".
+struct MessageSet {
+  static constexpr int kCount = 21;
+  uint32_t Language = 0;                   // Windows locale id; only the low 16 bits are written
+  std::array<std::u16string, kCount> Texts;
+};
+
+/// The 21 default message texts, message 1 first.
+extern const std::array<const char*, MessageSet::kCount> kDefaultMessageTexts;
+
+class Project {
+ public:
+  Project();
+
+  // ---- settings, in declaration order (narrow texts are in the host's narrow code page) ----
+  std::string ProjectFile;
+  int32_t ApplicationType = 1;
+  int32_t RedirectStdOutType = 2;
+  int32_t RedirectStdErrType = 2;
+  int32_t Setting1033 = 3;
+  int32_t Setting1039 = 1;
+  int32_t StdOutAppend = 0;
+  int32_t StdErrAppend = 0;
+  std::string AppIcon;
+  std::string TargetExe;
+  std::string TargetExe64;
+  std::string RedirectStdOut;
+  std::string RedirectStdErr;
+  std::string JvmSearchOrder;
+  std::string Classpath;       // list text, items separated by "|"
+  std::string EmbeddedJars;    // list text
+  std::string JvmDll;
+  std::string JvmOptions;      // list text
+  std::string JvmMinVer;
+  std::string Setting1040;     // kept by Reset
+  std::string Setting1041;     // kept by Reset
+  int32_t Setting1006 = 0;
+  int32_t ExtractJarsLocal = 2;
+  int32_t Setting1015 = 0;
+  int32_t Setting1016 = 0;
+  int32_t Setting1029 = 0;
+  int32_t Setting1037 = 0;
+  std::string Setting1011;
+  std::string AppClass;
+  std::string Setting1013;
+  std::string Setting1035;
+  std::string Setting1014;
+  std::string Setting1038;
+  std::string ServiceName;
+  std::string ServiceDesc;
+  std::string ServiceDependency;  // list text
+  std::string Setting1019;
+  std::string Setting1020;
+  std::string InstallCmd;
+  std::string UninstallCmd;
+  int32_t Setting1021 = 0;
+  int32_t Setting1022 = 0;
+  int32_t Setting1023 = 0;
+  int32_t Setting1034 = 0;
+  int32_t Setting1036 = 0;
+  std::string SplashScreenBitmap;
+  std::string SplashScreenTitle;
+  int32_t SplashScreenWatch = 1;
+  int32_t SplashScreenTimeout = 5;
+  int32_t ManifestFileType = 1;
+  std::string ManifestFile;
+  int32_t IncludeVersion = 0;
+  uint32_t VerLang = 0;
+  std::array<int32_t, 4> FileVer{1, 0, 0, 0};
+  std::array<int32_t, 4> ProductVer{1, 0, 0, 0};
+  std::u16string CompanyName;
+  std::u16string FileDescription;
+  std::u16string FileVersion;
+  std::u16string LegalCopyright;
+  std::u16string LegalTrademarks;
+  std::u16string InternalName;
+  std::u16string ProductName;
+  std::u16string ProductVersion;
+  std::u16string Comments;
+  MessageSet DefaultMessages;
+  std::vector<MessageSet> MessageSets;
+
+  // ---- project settings ----
+  /// Every field back to its default (Setting1040 and Setting1041 keep theirs); reads the
+  /// system's default locale id into VerLang and DefaultMessages; MessageSets = {DefaultMessages}.
+  void Reset();
+  /// A name with a folder part becomes a full path; a bare name goes into ProjectFile's folder.
+  std::string ResolvePath(const std::string& name) const;
+
+  // ---- Java application input ----
+  /// Resets, reads the JAR's manifest through the extractor; true when it is an executable JAR.
+  /// Throws FileReadException naming the JAR when the manifest cannot be extracted.
+  bool ReadJarManifest(const std::string& jarPath);
+  /// A Class-Path value into list items: every space becomes ";|".
+  static std::string SplitClassPath(const std::string& value);
+  /// A list text into one text: "|" becomes a blank (flag set) or nothing; codes 0-31 dropped.
+  static std::string FlattenList(const std::string& list, bool barToBlank);
+  /// Old JVM option forms rewritten, words separated by one blank, trimmed.
+  static std::string TranslateJvmOptions(const std::string& text);
+  /// Packs the JAR files of EmbeddedJars into the archive; false when there was nothing to pack.
+  bool GenerateJars(const std::string& archivePath, ConsoleInterface* console) const;
+
+  // ---- tools and toolchain ----
+  /// Installation folder, toolchain folder, separator and file; with no file, the folder alone.
+  static std::string ToolPath(const std::string& toolchain, const std::string& file);
+  /// The text between two double quotes, nothing escaped.
+  static std::string QuoteArgument(const std::string& text);
+  /// Installation folder, "res", separator, the file (one trailing separator removed).
+  static std::string ResourcePath(const std::string& file);
+  /// Temporary folder followed by the 32 upper-case hex digits of a new GUID.
+  static std::string MakeTempName();
+  /// Compiles the script with the toolchain's resource compiler and links the target.
+  void CompileAndLink(const std::string& toolchain, const std::string& scriptPath,
+                      const std::string& objectPath, const std::string& target) const;
+
+  // ---- resource script ----
+  /// Writes the resource script and builds TargetExe (w32) and TargetExe64 (w64).
+  void Generate(ConsoleInterface* console) const;
+  /// The path as a resource-script string: backslashes doubled, enclosed in double quotes.
+  static std::string QuoteRcPath(const std::string& path);
+  /// Backslashes and double quotes doubled; nothing else changed, no quotes added.
+  static std::string EscapeRcString(const std::string& text);
+  /// One configuration entry line, or the empty marker when the value is empty.
+  static void WriteStringEntry(std::FILE* script, int id, const std::string& value);
+  /// One version value line, nothing when the value is empty.
+  static void WriteVersionValue(std::FILE* script, const char* name, const std::u16string& value);
+  /// One message line with an explicit zero code unit at the end.
+  static void WriteMessageEntry(std::FILE* script, int id, const std::u16string& text);
+
+  /// The script's parts after the error dialog, in the order they are written.
+  void WriteConfigTable(std::FILE* script) const;
+  void WriteVersionInfo(std::FILE* script, ConsoleInterface* console) const;
+  void WriteMessageTables(std::FILE* script) const;
+
+ private:
+  struct DefaultsTag {};
+  /// Every field at its default, without asking the system anything.
+  explicit Project(DefaultsTag);
+};
+
+/// The main class name encoded with the folder key: two upper-case hex digits per byte.
+std::string EncodeFolderName(const std::string& text);
+
+/// The program's one project.
+extern Project CurrentProject;
