@@ -1,9 +1,9 @@
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <climits>
 #include <filesystem>
 #include <string>
-#include <sys/stat.h>
 
 #include "platform/paths.h"
 
@@ -11,7 +11,9 @@ namespace platform {
 
 const char kPathSeparator = '/';
 
-bool IsFolderSeparator(char c) { return c == '/'; }
+bool IsFolderSeparator(char c) {
+  return c == '/';
+}
 
 namespace {
 std::string& InstallFolderOverride() {
@@ -29,7 +31,9 @@ std::string InstallFolder() {
   return text.substr(0, text.rfind('/') + 1);
 }
 
-void SetInstallFolderForTesting(const std::string& folder) { InstallFolderOverride() = folder; }
+void SetInstallFolderForTesting(const std::string& folder) {
+  InstallFolderOverride() = folder;
+}
 
 std::string FullPath(const std::string& path) {
   std::filesystem::path p(path);
@@ -45,7 +49,9 @@ std::string CurrentFolder() {
   return buffer;
 }
 
-bool SetCurrentFolder(const std::string& folder) { return chdir(folder.c_str()) == 0; }
+bool SetCurrentFolder(const std::string& folder) {
+  return chdir(folder.c_str()) == 0;
+}
 
 bool FileExists(const std::string& path) {
   struct stat st;

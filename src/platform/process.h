@@ -16,7 +16,8 @@ class ChildProcess {
   /// and is looked up in the installation folder, the current folder, then PATH. commandLine is
   /// split by the Windows rules; its first word becomes the child's argv[0]. workFolder may be
   /// null. Returns null when the child cannot be started.
-  static std::unique_ptr<ChildProcess> Start(const char* application, const std::string& commandLine,
+  static std::unique_ptr<ChildProcess> Start(const char* application,
+                                             const std::string& commandLine,
                                              const char* workFolder);
   ~ChildProcess();
 

@@ -8,8 +8,8 @@
 
 struct CppException {
   int32_t kind = -1;
-  int32_t line = 0;                  // source line of the failing operation, 0 when not given
-  const char* location = nullptr;    // static text naming the failing operation, or null
+  int32_t line = 0;                // source line of the failing operation, 0 when not given
+  const char* location = nullptr;  // static text naming the failing operation, or null
 };
 
 // kind 0: a system call failed; errorCode is the system's error code.

@@ -29,7 +29,9 @@ const std::array<const char*, MessageSet::kCount> kDefaultMessageTexts = {
 
 Project CurrentProject;
 
-Project::Project() { Reset(); }
+Project::Project() {
+  Reset();
+}
 
 void Project::Reset() {
   // Setting1040 and Setting1041 keep their values across resets.
@@ -44,7 +46,8 @@ void Project::Reset() {
   DefaultMessages.Language = lcid;
   for (int i = 0; i < MessageSet::kCount; ++i) {
     const char* text = kDefaultMessageTexts[static_cast<size_t>(i)];
-    DefaultMessages.Texts[static_cast<size_t>(i)] = std::u16string(text, text + std::char_traits<char>::length(text));
+    DefaultMessages.Texts[static_cast<size_t>(i)] =
+        std::u16string(text, text + std::char_traits<char>::length(text));
   }
   MessageSets.clear();
   MessageSets.push_back(DefaultMessages);

@@ -10,10 +10,11 @@
 
 class ConsoleInterface;
 
-/// The 21 run-time messages of the launcher in one language; Texts[0] is message 1. An empty text means "use the default text of the same number".
+/// The 21 run-time messages of the launcher in one language; Texts[0] is message 1. An empty text
+/// means "use the default text of the same number".
 struct MessageSet {
   static constexpr int kCount = 21;
-  uint32_t Language = 0;                   // Windows locale id; only the low 16 bits are written
+  uint32_t Language = 0;  // Windows locale id; only the low 16 bits are written
   std::array<std::u16string, kCount> Texts;
 };
 
@@ -39,13 +40,13 @@ class Project {
   std::string RedirectStdOut;
   std::string RedirectStdErr;
   std::string JvmSearchOrder;
-  std::string Classpath;       // list text, items separated by "|"
-  std::string EmbeddedJars;    // list text
+  std::string Classpath;     // list text, items separated by "|"
+  std::string EmbeddedJars;  // list text
   std::string JvmDll;
-  std::string JvmOptions;      // list text
+  std::string JvmOptions;  // list text
   std::string JvmMinVer;
-  std::string Setting1040;     // kept by Reset
-  std::string Setting1041;     // kept by Reset
+  std::string Setting1040;  // kept by Reset
+  std::string Setting1041;  // kept by Reset
   int32_t Setting1006 = 0;
   int32_t ExtractJarsLocal = 2;
   int32_t Setting1015 = 0;

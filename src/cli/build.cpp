@@ -1,0 +1,6 @@
+#include "cli/commands.h"
+
+void AddBuildCommand(CLI::App& app, int& exitCode) {
+  (void)app;
+  (void)exitCode;
+}
