@@ -1,0 +1,22 @@
+#include "tools/trace_file.h"
+
+#include "platform/settings.h"
+
+TraceFile::TraceFile() {
+  std::string name = platform::ReadTraceFileSetting();
+  if (!name.empty()) file_ = std::fopen(name.c_str(), "wt+");
+}
+
+TraceFile::~TraceFile() {
+  if (file_ != nullptr) std::fclose(file_);
+}
+
+void TraceFile::WriteRun(const char* application, const std::string& commandLine,
+                         const std::string& output) {
+  if (file_ == nullptr) return;
+  // Each text is an argument of "%s", never the format, so percent signs stay as they are.
+  std::fprintf(file_, "cmd: [%s] %s\n", application != nullptr ? application : "",
+               commandLine.c_str());
+  std::fprintf(file_, "out: %s\n", output.c_str());
+  std::fflush(file_);
+}
