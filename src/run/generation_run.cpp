@@ -1,0 +1,108 @@
+#include "run/generation_run.h"
+
+#include "platform/paths.h"
+#include "project/failure.h"
+#include "project/project.h"
+#include "run/report_failure.h"
+
+namespace {
+
+size_t FileNameStart(const std::string& path) {
+  for (size_t i = path.size(); i > 0; --i) {
+    if (platform::IsFolderSeparator(path[i - 1])) return i;
+  }
+  return 0;
+}
+
+// Puts the windows in the state of a failed run: the failure's lines are already printed.
+void ShowFailedState(MainWindowView& mainWindow, ConsoleWindowView& console) {
+  console.AddLine(kGenerationFailedLine);
+  console.SetButtons(ConsoleButtons{.dismiss = true});
+  console.SetBusyCursor(false);
+  mainWindow.SetBusyCursor(false);
+}
+
+}  // namespace
+
+std::string TargetExeName(const std::string& jarPath, const std::string& suffix) {
+  std::string name = jarPath.substr(FileNameStart(jarPath));
+  size_t dot = name.rfind('.');
+  if (dot != std::string::npos) name.erase(dot);
+  return name + suffix + ".exe";
+}
+
+std::string FolderPart(const std::string& path) {
+  size_t keep = FileNameStart(path);
+  if (keep == 0) return std::string();
+  // Keep the separator of a root folder ("/", "D:\") and a drive's own colon ("D:").
+  bool root = keep == 1 || path[keep - 1] == ':' || path[keep - 2] == ':';
+  if (!root) --keep;
+  return path.substr(0, keep);
+}
+
+void CentreOver(const WindowRect& mainWindow, const WindowRect& console, int& left, int& top) {
+  left = mainWindow.left + (mainWindow.width - console.width) / 2;
+  top = mainWindow.top + (mainWindow.height - console.height) / 2;
+}
+
+RunOutcome RunGeneration(Project& project, const RunRequest& request, MainWindowView& mainWindow,
+                         ConsoleWindowView& console) {
+  // Reading the manifest resets the project, so nothing of an earlier run survives.
+  try {
+    if (!project.ReadJarManifest(request.jarPath)) {
+      mainWindow.ShowMessageBox(kNotExecutableText);
+      return RunOutcome::NotExecutable;
+    }
+  } catch (const CppException& failure) {
+    ReportFailure(failure, nullptr);
+    return RunOutcome::Unreadable;
+  }
+
+  project.TargetExe = TargetExeName(request.jarPath);
+  if (request.build64) project.TargetExe64 = TargetExeName(request.jarPath, "-x64");
+  project.AppIcon = request.iconPath;
+
+  try {
+    mainWindow.SetEnabled(false);
+    mainWindow.SetBusyCursor(true);
+
+    // Relative names (the targets, the Run buttons' programs) resolve against the JAR's folder
+    // from here on. A folder that cannot be entered is ignored: the previous one stays.
+    platform::SetCurrentFolder(FolderPart(request.jarPath));
+
+    console.SetCallerForm(&mainWindow);
+    console.SetExePaths(project.TargetExe, project.TargetExe64);
+    int left = 0;
+    int top = 0;
+    CentreOver(mainWindow.Geometry(), console.Geometry(), left, top);
+    console.MoveTo(left, top);
+    console.ClearLines();
+    console.SetButtons(ConsoleButtons{});
+    console.SetBusyCursor(true);
+    console.ShowAndRepaint();
+
+    project.Generate(console.Console());
+
+    console.SetButtons(ConsoleButtons{
+        .dismiss = true, .copy = true, .run32 = true, .run64 = !project.TargetExe64.empty()});
+    console.FocusDismiss();
+    console.SetBusyCursor(false);
+    mainWindow.SetBusyCursor(false);
+    return RunOutcome::Succeeded;
+  } catch (const CppException& failure) {
+    console.BeginFailureText();
+    ReportFailure(failure, console.Console());
+    ShowFailedState(mainWindow, console);
+    return RunOutcome::Failed;
+  } catch (...) {
+    // Not a failure of the run's own family: leave the windows usable (Dismiss brings the main
+    // window back), then let the front end's default error handling report it.
+    ShowFailedState(mainWindow, console);
+    throw;
+  }
+}
+
+RunOutcome RunGeneration(const RunRequest& request, MainWindowView& mainWindow,
+                         ConsoleWindowView& console) {
+  return RunGeneration(CurrentProject, request, mainWindow, console);
+}
