@@ -1,32 +1,149 @@
-// Not built yet: replaced by the real implementation.
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/random.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
 #include "platform/files.h"
+
 namespace platform {
-PathKind Classify(const std::string&) {
-  return PathKind::Missing;
+
+namespace {
+
+// Seconds from 1601-01-01 (the start of Windows file times) to 1970-01-01.
+constexpr int64_t kSecondsFrom1601To1970 = 11644473600;
+constexpr int64_t kTicksPerSecond = 10000000;
+
+bool IsFolderAt(int folderFd, const dirent* entry) {
+  if (entry->d_type == DT_DIR) return true;
+  if (entry->d_type != DT_UNKNOWN && entry->d_type != DT_LNK) return false;
+  // Links are followed, as Windows reports a linked folder as a folder; a dangling link is a file.
+  struct stat st;
+  return fstatat(folderFd, entry->d_name, &st, 0) == 0 && S_ISDIR(st.st_mode);
 }
-uint32_t EnumerateFolder(const std::string&, const std::function<void(const std::string&, bool)>&) {
-  return 0;
+
+}  // namespace
+
+PathKind Classify(const std::string& path) {
+  struct stat st;
+  if (stat(path.c_str(), &st) != 0) return PathKind::Missing;
+  return S_ISDIR(st.st_mode) ? PathKind::Folder : PathKind::File;
 }
-std::unique_ptr<InputFile> InputFile::Open(const std::string&) {
-  return nullptr;
+
+uint32_t EnumerateFolder(const std::string& folder,
+                         const std::function<void(const std::string& name, bool isFolder)>& visit) {
+  DIR* dir = opendir(folder.c_str());
+  if (dir == nullptr) return static_cast<uint32_t>(errno);
+  // The entries are read first and handed out after the folder is closed, so that a visitor that
+  // enumerates a subfolder never holds more than one folder open however deep it goes.
+  std::vector<std::pair<std::string, bool>> entries;
+  uint32_t result = 0;
+  for (;;) {
+    errno = 0;
+    const dirent* entry = readdir(dir);
+    if (entry == nullptr) {
+      result = static_cast<uint32_t>(errno);
+      break;
+    }
+    if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0) continue;
+    entries.emplace_back(entry->d_name, IsFolderAt(dirfd(dir), entry));
+  }
+  closedir(dir);
+  for (const auto& [name, isFolder] : entries) visit(name, isFolder);
+  errno = static_cast<int>(result);
+  return result;
 }
-InputFile::~InputFile() = default;
-bool InputFile::LastWriteTime(uint64_t&) const {
-  return false;
+
+// Windows opens the file without sharing, so nobody can change it while it is packed. POSIX has no
+// share modes: the file is opened plainly, and readers copy exactly the size they were told so a
+// file that grows meanwhile still gives a consistent entry. Folders are refused as Windows does.
+// O_NONBLOCK keeps a named pipe from blocking the open; it changes nothing for regular files.
+std::unique_ptr<InputFile> InputFile::Open(const std::string& path) {
+  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  if (fd < 0) return nullptr;
+  struct stat st;
+  if (fstat(fd, &st) != 0) {
+    int saved = errno;
+    close(fd);
+    errno = saved;
+    return nullptr;
+  }
+  if (S_ISDIR(st.st_mode)) {
+    close(fd);
+    errno = EISDIR;
+    return nullptr;
+  }
+  std::unique_ptr<InputFile> file(new InputFile());
+  file->handle_ = fd;
+  return file;
 }
-bool InputFile::Size(uint64_t&) const {
-  return false;
+
+InputFile::~InputFile() {
+  if (handle_ >= 0) close(static_cast<int>(handle_));
 }
-long InputFile::Read(char*, unsigned long) {
-  return -1;
+
+bool InputFile::LastWriteTime(uint64_t& ticks) const {
+  struct stat st;
+  if (fstat(static_cast<int>(handle_), &st) != 0) return false;
+  int64_t seconds = static_cast<int64_t>(st.st_mtim.tv_sec) + kSecondsFrom1601To1970;
+  if (seconds < 0) {
+    ticks = 0;  // before 1601: the earliest time a file time can hold
+    return true;
+  }
+  ticks = static_cast<uint64_t>(seconds) * kTicksPerSecond +
+          static_cast<uint64_t>(st.st_mtim.tv_nsec) / 100;
+  return true;
 }
+
+bool InputFile::Size(uint64_t& size) const {
+  struct stat st;
+  if (fstat(static_cast<int>(handle_), &st) != 0) return false;
+  size = S_ISREG(st.st_mode) ? static_cast<uint64_t>(st.st_size) : 0;
+  return true;
+}
+
+long InputFile::Read(char* buffer, unsigned long size) {
+  for (;;) {
+    ssize_t got = read(static_cast<int>(handle_), buffer, size);
+    if (got >= 0) return static_cast<long>(got);
+    if (errno != EINTR) return -1;
+  }
+}
+
 std::string TempFolder() {
-  return "/tmp/";
+  const char* folder = std::getenv("TMPDIR");
+  std::string text = folder != nullptr && *folder != '\0' ? folder : "/tmp";
+  if (text.back() != '/') text += '/';
+  return text;
 }
+
 void NewGuid(uint8_t (&bytes)[16]) {
-  for (auto& b : bytes) b = 0;
+  size_t filled = 0;
+  while (filled < sizeof bytes) {
+    ssize_t got = getrandom(bytes + filled, sizeof bytes - filled, 0);
+    if (got > 0) {
+      filled += static_cast<size_t>(got);
+    } else if (got < 0 && errno != EINTR) {
+      break;
+    }
+  }
+  if (filled == sizeof bytes) return;
+  // No random source: the clock, the process and a counter still make every name unique.
+  static uint64_t counter = 0;
+  uint64_t now = static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+  uint64_t mix = (static_cast<uint64_t>(getpid()) << 32) ^ ++counter;
+  std::memcpy(bytes, &now, 8);
+  std::memcpy(bytes + 8, &mix, 8);
 }
-bool DeleteFile(const std::string&) {
-  return false;
+
+bool DeleteFile(const std::string& path) {
+  return unlink(path.c_str()) == 0;
 }
+
 }  // namespace platform

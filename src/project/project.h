@@ -140,6 +140,10 @@ class Project {
   /// One message line with an explicit zero code unit at the end.
   static void WriteMessageEntry(std::FILE* script, int id, const std::u16string& text);
 
+  /// The whole resource script, front to back, into an open file. When JAR files are embedded it
+  /// names the archive in archivePath before packing it, so that the caller can delete it on every
+  /// path. Generate calls it; tests read what it writes.
+  void WriteScript(std::FILE* script, ConsoleInterface* console, std::string& archivePath) const;
   /// The script's parts after the error dialog, in the order they are written.
   void WriteConfigTable(std::FILE* script) const;
   void WriteVersionInfo(std::FILE* script, ConsoleInterface* console) const;

@@ -1,6 +1,181 @@
-// Not built yet: replaced by the real implementation.
+// The resource script writer: one script carries everything the launcher runtime reads, then the
+// toolchains turn it into the 32-bit and 64-bit launchers.
+#include <cstdio>
+#include <string>
+
+#include "platform/files.h"
+#include "platform/paths.h"
+#include "project/console.h"
+#include "project/failure.h"
 #include "project/project.h"
-void Project::Generate(ConsoleInterface*) const {}
+
+namespace {
+
+// The error dialog the launcher shows a failure in: message in control 1001, details in 1002.
+constexpr const char* kErrorDialog[] = {
+    "1 DIALOG DISCARDABLE 0,0,304,166\n",
+    "STYLE 0x80L | 0x80000000L | 0x00C00000L | 0x00080000L\n",
+    "CAPTION \"Error\"\n",
+    "FONT 8, \"MS Sans Serif\"\n",
+    "BEGIN\n",
+    "DEFPUSHBUTTON \"OK\",1,134,145,50,14\n",
+    "ICON \"\",1000,7,7,32,32\n",
+    "LTEXT \"\",1001,45,7,250,32,0x00000000L | 0x00000080L | 0x00000200L | 0x00008000L\n",
+    "LTEXT \"Details:\",-1,7,43,24,8\n",
+    "EDITTEXT 1002,7,55,290,85,0x0004L | 0x0800L | 0x00100000L | 0x00200000L\n",
+    "END\n",
+};
+
+// The temporary files of one generation. Whatever way Generate is left, the script is closed and
+// the script, object and archive files are deleted, each only once its name has been made.
+struct Workspace {
+  std::string scriptPath;
+  std::string objectPath;
+  std::string archivePath;
+  std::FILE* script = nullptr;
+
+  Workspace() = default;
+  Workspace(const Workspace&) = delete;
+  Workspace& operator=(const Workspace&) = delete;
+  ~Workspace() {
+    if (script != nullptr) std::fclose(script);
+    for (const std::string* path : {&scriptPath, &objectPath, &archivePath}) {
+      if (!path->empty()) platform::DeleteFile(*path);
+    }
+  }
+};
+
+// A path as a script string. A double quote would end the string early and let the rest of the
+// name be read as script statements; Windows never allows one in a file name, so such a path is
+// refused as a file that cannot be read.
+std::string ScriptPath(const std::string& path) {
+  if (path.find('"') != std::string::npos) throw MakeFileReadException(path);
+  return Project::QuoteRcPath(path);
+}
+
+// An input file of the project: it must exist, and is named in the script by its quoted path.
+std::string ExistingScriptPath(const std::string& path) {
+  std::string quoted = ScriptPath(path);
+  if (!platform::FileExists(path)) throw MakeFileReadException(path);
+  return quoted;
+}
+
+}  // namespace
+
 std::string Project::QuoteRcPath(const std::string& path) {
-  return '"' + path + '"';
+  std::string quoted = "\"";
+  for (char c : path) {
+    if (c == '\\') quoted += '\\';
+    quoted += c;
+  }
+  quoted += '"';
+  return quoted;
+}
+
+void Project::WriteScript(std::FILE* script, ConsoleInterface* console,
+                          std::string& archivePath) const {
+  std::fprintf(script, "LANGUAGE 0,0\n");
+
+  std::string icon;
+  if (!AppIcon.empty()) {
+    if (console != nullptr) console->Print("Processing icon ...");
+    icon = ResolvePath(AppIcon);
+  } else {
+    icon = ResourcePath("icon.ico");
+  }
+  std::fprintf(script, "1 ICON %s\n", ExistingScriptPath(icon).c_str());
+
+  switch (ManifestFileType) {
+    case 1:
+      std::fprintf(script, "1 24 %s\n", ScriptPath(ResourcePath("style.xml")).c_str());
+      break;
+    case 2:
+      std::fprintf(script, "1 24 %s\n", ScriptPath(ResourcePath("admin.xml")).c_str());
+      break;
+    case 3:
+      std::fprintf(script, "1 24 %s\n", ScriptPath(ResourcePath("combine.xml")).c_str());
+      break;
+    case 4:
+      if (console != nullptr) console->Print("Processing custom manifest file ...");
+      std::fprintf(script, "1 24 %s\n", ExistingScriptPath(ResolvePath(ManifestFile)).c_str());
+      break;
+    default:
+      break;
+  }
+
+  if (!SplashScreenBitmap.empty()) {
+    if (console != nullptr) console->Print("Processing splash screen ...");
+    std::fprintf(script, "1 BITMAP DISCARDABLE %s\n",
+                 ExistingScriptPath(ResolvePath(SplashScreenBitmap)).c_str());
+  }
+
+  if (!EmbeddedJars.empty()) {
+    std::string archive = MakeTempName();
+    std::string quoted = ScriptPath(archive);
+    archivePath = archive;  // from here on the caller deletes it, whatever GenerateJars leaves
+    if (GenerateJars(archivePath, console)) {
+      std::fprintf(script, "1 RCDATA %s\n", quoted.c_str());
+      if (console != nullptr) {
+        // The folder is the target machine's, so it is written with a Windows separator.
+        std::string folder;
+        if (ExtractJarsLocal == 0) {
+          folder = "<APP FOLDER>";
+        } else if (ExtractJarsLocal == 1) {
+          folder = "<APP FOLDER>\\" + EncodeFolderName(AppClass);
+        } else {
+          // 2, and any value the launcher does not know, which it treats as the default.
+          folder = "<TEMP FOLDER>\\" + EncodeFolderName(AppClass);
+        }
+        console->Print("Note: Embedded JAR files will be extracted to %s on the target machine.",
+                       folder.c_str());
+      }
+    }
+  }
+
+  if (!ServiceName.empty()) {
+    std::fprintf(script, "1 MESSAGETABLE %s\n", ScriptPath(ResourcePath("messages.bin")).c_str());
+  }
+
+  for (const char* line : kErrorDialog) std::fputs(line, script);
+  WriteConfigTable(script);
+  if (IncludeVersion != 0) WriteVersionInfo(script, console);
+  WriteMessageTables(script);
+}
+
+void Project::Generate(ConsoleInterface* console) const {
+  if (console != nullptr) console->Print("Generating executable ...");
+
+  Workspace work;
+  std::string scriptPath = MakeTempName() + ".rc";
+  std::string objectPath = MakeTempName() + ".o";
+  // Text mode: on Windows each line end becomes CR LF; here it stays LF, which the resource
+  // compiler reads the same way.
+  std::FILE* script = std::fopen(scriptPath.c_str(), "w");
+  if (script == nullptr) throw MakeFileWriteException(scriptPath);
+  work.script = script;
+  work.scriptPath = scriptPath;
+  work.objectPath = objectPath;
+
+  WriteScript(script, console, work.archivePath);
+
+  // A script cut short by a full disk could still compile into a launcher that misses its
+  // settings or messages, so a failed write is reported here, naming the script.
+  bool written = std::ferror(script) == 0;
+  work.script = nullptr;
+  if (std::fclose(script) != 0 || !written) throw MakeFileWriteException(scriptPath);
+
+  if (!TargetExe.empty()) {
+    CompileAndLink("w32", scriptPath, objectPath, TargetExe);
+    if (console != nullptr) {
+      console->Print("Korvane executable generated: %s",
+                     platform::FullPath(ResolvePath(TargetExe)).c_str());
+    }
+  }
+  if (!TargetExe64.empty()) {
+    CompileAndLink("w64", scriptPath, objectPath, TargetExe64);
+    if (console != nullptr) {
+      console->Print("Korvane executable generated: %s",
+                     platform::FullPath(ResolvePath(TargetExe64)).c_str());
+    }
+  }
 }
