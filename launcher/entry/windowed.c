@@ -1,0 +1,7 @@
+/* Start-up object of windowed launchers (w.o). */
+#include "runtime.h"
+
+int main(int argc, char** argv) {
+  (void)argc, (void)argv;
+  return launcher_run(1);
+}

@@ -1,0 +1,110 @@
+#include "launch_options.h"
+
+#include <string.h>
+
+void expand_variables(const char* in, text_t* out, variable_lookup_fn lookup, void* context) {
+  while (*in) {
+    const char* start = strchr(in, '%');
+    if (!start) break;
+    const char* end = strchr(start + 1, '%');
+    if (!end) break;
+    text_append_n(out, in, (size_t)(start - in));
+    int found = 0;
+    if (end > start + 1) {
+      text_t name = {0};
+      text_append_n(&name, start + 1, (size_t)(end - start - 1));
+      found = !name.failed && lookup && lookup(context, text_str(&name), out);
+      text_free(&name);
+    }
+    if (found) {
+      in = end + 1;
+    } else {
+      /* Keep the first % and look for a variable from the second one on. */
+      text_append_n(out, start, (size_t)(end - start));
+      in = end;
+    }
+  }
+  text_append(out, in);
+}
+
+int is_absolute_path(const char* path) {
+  if (path[0] == '\\' || path[0] == '/') return 1;
+  return ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z')) &&
+         path[1] == ':';
+}
+
+static int is_blank(char c) {
+  return c >= 1 && c <= 32;
+}
+
+int build_class_path(const char* classpath, const char* folder, text_t* out,
+                     variable_lookup_fn lookup, void* context) {
+  text_t expanded = {0};
+  expand_variables(classpath, &expanded, lookup, context);
+  const char* p = text_str(&expanded);
+  int count = 0;
+  while (*p) {
+    const char* end = strchr(p, ';');
+    if (!end) end = p + strlen(p);
+    const char* first = p;
+    const char* last = end;
+    while (first < last && is_blank(*first)) ++first;
+    while (last > first && is_blank(last[-1])) --last;
+    if (last > first) {
+      if (count++) text_append_char(out, ';');
+      text_t item = {0};
+      text_append_n(&item, first, (size_t)(last - first));
+      if (!is_absolute_path(text_str(&item))) {
+        text_append(out, folder);
+        text_append_char(out, '\\');
+      }
+      text_append(out, text_str(&item));
+      text_free(&item);
+    }
+    p = *end ? end + 1 : end;
+  }
+  text_free(&expanded);
+  return count;
+}
+
+int split_options(const char* options, text_t* out, variable_lookup_fn lookup, void* context) {
+  int count = 0;
+  const char* p = options;
+  for (;;) {
+    while (is_blank(*p)) ++p;
+    if (!*p) break;
+    const char* end = p;
+    while (*end && !is_blank(*end)) ++end;
+    text_t word = {0};
+    text_append_n(&word, p, (size_t)(end - p));
+    expand_variables(text_str(&word), out, lookup, context);
+    text_append_n(out, "", 1);
+    text_free(&word);
+    ++count;
+    p = end;
+  }
+  return count;
+}
+
+void jni_class_name(const char* class_name, text_t* out) {
+  const unsigned char* p = (const unsigned char*)class_name;
+  while (*p) {
+    if (*p == '.') {
+      text_append_char(out, '/');
+      ++p;
+    } else if ((*p & 0xF8) == 0xF0 && p[1] && p[2] && p[3]) {
+      unsigned long c = (unsigned long)(p[0] & 0x07) << 18 | (unsigned long)(p[1] & 0x3F) << 12 |
+                        (unsigned long)(p[2] & 0x3F) << 6 | (unsigned long)(p[3] & 0x3F);
+      c -= 0x10000;
+      unsigned units[2] = {(unsigned)(0xD800 + (c >> 10)), (unsigned)(0xDC00 + (c & 0x3FF))};
+      for (int i = 0; i < 2; ++i) {
+        text_append_char(out, (char)(0xE0 | units[i] >> 12));
+        text_append_char(out, (char)(0x80 | (units[i] >> 6 & 0x3F)));
+        text_append_char(out, (char)(0x80 | (units[i] & 0x3F)));
+      }
+      p += 4;
+    } else {
+      text_append_char(out, (char)*p++);
+    }
+  }
+}

@@ -1,0 +1,44 @@
+/* Turns configuration texts into what the Java virtual machine is given: the class path with
+ * items made absolute, the option words, environment variables written as %NAME%, the main
+ * class in the form JNI looks classes up by. All texts are UTF-8. */
+#ifndef OSTREL_LAUNCHER_LAUNCH_OPTIONS_H
+#define OSTREL_LAUNCHER_LAUNCH_OPTIONS_H
+
+#include <stddef.h>
+
+#include "text.h"
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/// Appends the value of the environment variable `name` to `out` and returns 1, or returns 0
+/// when it is not set.
+typedef int (*variable_lookup_fn)(void* context, const char* name, text_t* out);
+
+/// Appends `in` to `out` with every %NAME% of a set variable replaced by its value. A name that
+/// is not set, an empty name (%%) and a lone % stay as written, as the Windows shell does.
+void expand_variables(const char* in, text_t* out, variable_lookup_fn lookup, void* context);
+
+/// True for X:..., \..., /... (a drive or a root): paths not taken relative to the launcher.
+int is_absolute_path(const char* path);
+
+/// Appends the class path for `classpath` (items separated by ";", variables expanded, blank
+/// items dropped) to `out`: each relative item placed below `folder` (no trailing backslash),
+/// items joined with ";". Returns the number of items.
+int build_class_path(const char* classpath, const char* folder, text_t* out,
+                     variable_lookup_fn lookup, void* context);
+
+/// Splits `options` into words at characters with codes 1 to 32 and appends each word, with its
+/// variables expanded, followed by a zero byte, to `out`. Returns the number of words.
+int split_options(const char* options, text_t* out, variable_lookup_fn lookup, void* context);
+
+/// Appends the JNI name of `class_name` to `out`: dots become slashes and characters outside the
+/// basic plane become the two three-byte surrogate forms of modified UTF-8.
+void jni_class_name(const char* class_name, text_t* out);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif

@@ -1,0 +1,41 @@
+#include "text.h"
+
+#include <stdlib.h>
+#include <string.h>
+
+void text_append_n(text_t* text, const char* bytes, size_t count) {
+  if (text->failed) return;
+  if (text->size + count + 1 > text->capacity) {
+    size_t capacity = text->capacity ? text->capacity : 64;
+    while (text->size + count + 1 > capacity) capacity *= 2;
+    char* grown = (char*)realloc(text->data, capacity);
+    if (!grown) {
+      text->failed = 1;
+      return;
+    }
+    text->data = grown;
+    text->capacity = capacity;
+  }
+  if (count) memcpy(text->data + text->size, bytes, count);
+  text->size += count;
+  text->data[text->size] = 0;
+}
+
+void text_append(text_t* text, const char* s) {
+  text_append_n(text, s, strlen(s));
+}
+
+void text_append_char(text_t* text, char c) {
+  text_append_n(text, &c, 1);
+}
+
+const char* text_str(const text_t* text) {
+  return text->data ? text->data : "";
+}
+
+void text_free(text_t* text) {
+  free(text->data);
+  text->data = NULL;
+  text->size = text->capacity = 0;
+  text->failed = 0;
+}

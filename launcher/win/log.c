@@ -1,0 +1,60 @@
+#include "log.h"
+
+#include <stdlib.h>
+#include <string.h>
+#include <windows.h>
+
+#include "wtext.h"
+
+static HANDLE log_file = INVALID_HANDLE_VALUE;
+
+void log_open(void) {
+  wchar_t* path = wide_getenv(L"OSTREL_LAUNCHER_LOG");
+  if (!path) return;
+  log_file = CreateFileW(path, FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, NULL,
+                         OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, NULL);
+  free(path);
+}
+
+static void write_bytes(const char* s) {
+  DWORD written;
+  WriteFile(log_file, s, (DWORD)strlen(s), &written, NULL);
+}
+
+void log_line(const char* label, const char* value) {
+  if (log_file == INVALID_HANDLE_VALUE) return;
+  write_bytes(label);
+  if (value) {
+    write_bytes(" ");
+    write_bytes(value);
+  }
+  write_bytes("\n");
+}
+
+void log_wide(const char* label, const wchar_t* value) {
+  if (log_file == INVALID_HANDLE_VALUE) return;
+  char* text = value ? wide_to_utf8(value) : NULL;
+  log_line(label, text ? text : "");
+  free(text);
+}
+
+void log_number(const char* label, long value) {
+  char digits[24], *p = digits + sizeof digits - 1;
+  unsigned long magnitude = value < 0 ? 0UL - (unsigned long)value : (unsigned long)value;
+  *p = 0;
+  do {
+    *--p = (char)('0' + magnitude % 10);
+    magnitude /= 10;
+  } while (magnitude);
+  if (value < 0) *--p = '-';
+  log_line(label, p);
+}
+
+void log_close(void) {
+  if (log_file != INVALID_HANDLE_VALUE) CloseHandle(log_file);
+  log_file = INVALID_HANDLE_VALUE;
+}
+
+int log_enabled(void) {
+  return log_file != INVALID_HANDLE_VALUE;
+}

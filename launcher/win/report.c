@@ -1,0 +1,93 @@
+#include "report.h"
+
+#include <stdlib.h>
+#include <string.h>
+#include <windows.h>
+
+#include "launcher_contract.h"
+#include "log.h"
+#include "resources.h"
+#include "wtext.h"
+
+static int report_windowed;
+static HANDLE report_handle = INVALID_HANDLE_VALUE;
+
+void report_init(int windowed, void* error_handle) {
+  report_windowed = windowed;
+  report_handle = (HANDLE)error_handle;
+}
+
+/* The message with its first %s replaced by the argument. */
+static wchar_t* format_message(const wchar_t* message, const wchar_t* argument) {
+  const wchar_t* mark = wcsstr(message, L"%s");
+  if (!mark) return wide_join(message, NULL, NULL);
+  size_t before = (size_t)(mark - message);
+  wchar_t* head = (wchar_t*)malloc(sizeof(wchar_t) * (before + 1));
+  if (!head) return NULL;
+  memcpy(head, message, sizeof(wchar_t) * before);
+  head[before] = 0;
+  wchar_t* text = wide_join(head, argument ? argument : L"", mark + 2);
+  free(head);
+  return text;
+}
+
+typedef struct {
+  const wchar_t* message;
+  const wchar_t* details;
+} dialog_texts_t;
+
+static INT_PTR CALLBACK error_dialog(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam) {
+  if (message == WM_INITDIALOG) {
+    const dialog_texts_t* texts = (const dialog_texts_t*)lparam;
+    SetDlgItemTextW(dialog, DLG_MESSAGE, texts->message);
+    SetDlgItemTextW(dialog, DLG_DETAILS, texts->details ? texts->details : L"");
+    HICON icon = LoadIconW(GetModuleHandleW(NULL), MAKEINTRESOURCEW(RES_ID));
+    if (!icon) icon = LoadIconW(NULL, (LPCWSTR)IDI_ERROR);
+    SendDlgItemMessageW(dialog, DLG_ICON, STM_SETICON, (WPARAM)icon, 0);
+    log_line("dialog shown", NULL);
+    return TRUE;
+  }
+  if (message == WM_COMMAND && (LOWORD(wparam) == IDOK || LOWORD(wparam) == IDCANCEL)) {
+    EndDialog(dialog, LOWORD(wparam));
+    return TRUE;
+  }
+  return FALSE;
+}
+
+static void write_error(const wchar_t* text) {
+  DWORD mode, written;
+  if (report_handle == INVALID_HANDLE_VALUE || report_handle == NULL) return;
+  if (GetConsoleMode(report_handle, &mode)) {
+    WriteConsoleW(report_handle, text, (DWORD)wcslen(text), &written, NULL);
+    return;
+  }
+  char* bytes = wide_to_utf8(text);
+  if (bytes) WriteFile(report_handle, bytes, (DWORD)strlen(bytes), &written, NULL);
+  free(bytes);
+}
+
+int report_failure(int message_id, const wchar_t* argument, const wchar_t* details) {
+  wchar_t* text = format_message(message_text(message_id), argument);
+  const wchar_t* shown = text ? text : message_text(message_id);
+  int code = kFailureExitBase + message_id;
+  log_number("failure", message_id);
+  log_wide("failure text", shown);
+  if (details) log_wide("failure details", details);
+  log_number("exit code", code);
+  if (report_windowed) {
+    dialog_texts_t texts = {shown, details};
+    if (DialogBoxParamW(GetModuleHandleW(NULL), MAKEINTRESOURCEW(RES_ID), NULL, error_dialog,
+                        (LPARAM)&texts) <= 0) {
+      MessageBoxW(NULL, shown, L"Error", MB_OK | MB_ICONERROR);
+    }
+  } else {
+    write_error(shown);
+    write_error(L"\r\n");
+    if (details && *details) {
+      write_error(details);
+      write_error(L"\r\n");
+    }
+  }
+  free(text);
+  return code;
+}

@@ -1,0 +1,18 @@
+/* Shows a failure: windowed launchers through the error dialog (id 1: message in control 1001,
+ * details in 1002, the launcher's icon in 1000), console launchers on standard error. */
+#ifndef OSTREL_LAUNCHER_REPORT_H
+#define OSTREL_LAUNCHER_REPORT_H
+
+#include <wchar.h>
+
+/// Exit code of a launcher whose failure was message n: kFailureExitBase + n.
+enum { kFailureExitBase = 200 };
+
+/// Chooses the dialog or standard error; `error_handle` is where console text goes.
+void report_init(int windowed, void* error_handle);
+
+/// Shows message `message_id` with `argument` in place of its %s and `details` (may be null)
+/// below it; logs both. Returns the exit code for that failure.
+int report_failure(int message_id, const wchar_t* argument, const wchar_t* details);
+
+#endif

@@ -1,0 +1,78 @@
+#include "wtext.h"
+
+#include <stdlib.h>
+#include <string.h>
+
+static wchar_t* to_wide(UINT code_page, const char* s) {
+  int count = MultiByteToWideChar(code_page, 0, s, -1, NULL, 0);
+  if (count <= 0) return NULL;
+  wchar_t* out = (wchar_t*)malloc(sizeof(wchar_t) * (size_t)count);
+  if (out) MultiByteToWideChar(code_page, 0, s, -1, out, count);
+  return out;
+}
+
+wchar_t* utf8_to_wide(const char* s) {
+  return to_wide(CP_UTF8, s);
+}
+
+wchar_t* ansi_to_wide(const char* s) {
+  return to_wide(CP_ACP, s);
+}
+
+char* wide_to_utf8(const wchar_t* s) {
+  int count = WideCharToMultiByte(CP_UTF8, 0, s, -1, NULL, 0, NULL, NULL);
+  if (count <= 0) return NULL;
+  char* out = (char*)malloc((size_t)count);
+  if (out) WideCharToMultiByte(CP_UTF8, 0, s, -1, out, count, NULL, NULL);
+  return out;
+}
+
+char* wide_to_ansi(const wchar_t* s, int* lossy) {
+  BOOL used_default = FALSE;
+  int count = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, s, -1, NULL, 0, NULL, NULL);
+  if (count <= 0) return NULL;
+  char* out = (char*)malloc((size_t)count);
+  if (out)
+    WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, s, -1, out, count, NULL, &used_default);
+  *lossy = used_default != FALSE;
+  return out;
+}
+
+wchar_t* wide_join(const wchar_t* a, const wchar_t* b, const wchar_t* c) {
+  size_t la = a ? wcslen(a) : 0, lb = b ? wcslen(b) : 0, lc = c ? wcslen(c) : 0;
+  wchar_t* out = (wchar_t*)malloc(sizeof(wchar_t) * (la + lb + lc + 1));
+  if (!out) return NULL;
+  if (la) memcpy(out, a, sizeof(wchar_t) * la);
+  if (lb) memcpy(out + la, b, sizeof(wchar_t) * lb);
+  if (lc) memcpy(out + la + lb, c, sizeof(wchar_t) * lc);
+  out[la + lb + lc] = 0;
+  return out;
+}
+
+wchar_t* wide_getenv(const wchar_t* name) {
+  DWORD size = GetEnvironmentVariableW(name, NULL, 0);
+  if (size == 0) return NULL;
+  wchar_t* out = (wchar_t*)malloc(sizeof(wchar_t) * size);
+  if (out && GetEnvironmentVariableW(name, out, size) >= size) {
+    free(out);
+    return NULL;
+  }
+  return out;
+}
+
+void wide_strip_last(wchar_t* path) {
+  wchar_t* slash = wcsrchr(path, L'\\');
+  wchar_t* other = wcsrchr(path, L'/');
+  if (other > slash) slash = other;
+  if (slash) *slash = 0;
+}
+
+int wide_file_exists(const wchar_t* path) {
+  DWORD attributes = GetFileAttributesW(path);
+  return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+int wide_folder_exists(const wchar_t* path) {
+  DWORD attributes = GetFileAttributesW(path);
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
