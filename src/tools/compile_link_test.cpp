@@ -1,0 +1,317 @@
+// Compile and link through the real staged toolchains: command lines and trace lines, the built
+// executables read back with objdump and windres, and every way a damaged toolchain fails.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/paths.h"
+#include "project/failure.h"
+#include "project/project.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string ReadText(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+void WriteText(const fs::path& path, const std::string& text) {
+  std::ofstream out(path, std::ios::binary);
+  out << text;
+}
+
+/// Runs a shell command and returns what it wrote to standard output.
+std::string CommandOutput(const std::string& command) {
+  std::string output;
+  std::FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr) return output;
+  std::array<char, 4096> buffer;
+  size_t n;
+  while ((n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0)
+    output.append(buffer.data(), n);
+  pclose(pipe);
+  return output;
+}
+
+/// Sets an environment variable for one scope, then puts back what was there.
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, const std::string& value) : name_(name) {
+    const char* old = std::getenv(name);
+    had_ = old != nullptr;
+    if (had_) old_ = old;
+    setenv(name, value.c_str(), 1);
+  }
+  ~ScopedEnv() {
+    if (had_) {
+      setenv(name_, old_.c_str(), 1);
+    } else {
+      unsetenv(name_);
+    }
+  }
+
+ private:
+  const char* name_;
+  bool had_ = false;
+  std::string old_;
+};
+
+const std::string kStage = OSTREL_STAGE_DIR;
+
+/// A private folder with a trace file configured, the process inside a work folder of its own,
+/// and the generator pointed at an installation (the staged one unless a test stages another).
+class CompileLinkTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/ostrel-compile-link-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    root_ = pattern;
+    fs::create_directories(root_ / "config" / "Tarnwick");
+    fs::create_directories(root_ / "work");
+    trace_ = root_ / "trace.txt";
+    WriteText(root_ / "config" / "Tarnwick" / "Korvane.conf",
+              "[General]\nTraceFile=" + trace_.string() + "\n");
+    config_env_ = std::make_unique<ScopedEnv>("XDG_CONFIG_HOME", (root_ / "config").string());
+    saved_folder_ = fs::current_path();
+    fs::current_path(root_ / "work");
+    platform::SetInstallFolderForTesting(kStage);
+    script_ = (root_ / "app.rc").string();
+    object_ = (root_ / "app.o").string();
+  }
+
+  void TearDown() override {
+    platform::SetInstallFolderForTesting("");
+    fs::current_path(saved_folder_);
+    config_env_.reset();
+    std::error_code ignored;
+    fs::remove_all(root_, ignored);
+  }
+
+  /// A small script: the default icon and one configuration string with non-ASCII letters.
+  void WriteScript(const std::string& iconPath) {
+    WriteText(script_, "LANGUAGE 0,0\n1 ICON \"" + iconPath +
+                           "\"\nSTRINGTABLE\nBEGIN\n1012, \"Grüße Жук\"\nEND\n");
+  }
+
+  /// A copy of the staged installation made of links to its files, with the named files of the
+  /// toolchain folder left out or replaced by the given text.
+  std::string StageDamagedCopy(const std::string& toolchain,
+                               const std::vector<std::pair<std::string, std::string>>& changes) {
+    fs::path copy = root_ / "install";
+    fs::create_directories(copy);
+    fs::create_symlink(fs::path(kStage) / "res", copy / "res");
+    fs::create_symlink(fs::path(kStage) / "lib", copy / "lib");
+    for (const char* folder : {"w32", "w64"}) {
+      fs::create_directories(copy / folder);
+      for (const auto& entry : fs::directory_iterator(fs::path(kStage) / folder)) {
+        fs::create_symlink(entry.path(), copy / folder / entry.path().filename());
+      }
+    }
+    for (const auto& [name, replacement] : changes) {
+      fs::path file = copy / toolchain / name;
+      fs::remove(file);
+      if (!replacement.empty()) {
+        WriteText(file, replacement);
+        fs::permissions(file, fs::perms::owner_all);
+      }
+    }
+    std::string folder = copy.string() + "/";
+    platform::SetInstallFolderForTesting(folder);
+    return folder;
+  }
+
+  fs::path root_;
+  fs::path trace_;
+  fs::path saved_folder_;
+  std::string script_;
+  std::string object_;
+  std::unique_ptr<ScopedEnv> config_env_;
+};
+
+std::string ExpectedLinkLine(const std::string& folder, bool windowed, const std::string& target,
+                             const std::string& object) {
+  auto quoted = [](const std::string& text) { return "\"" + text + "\""; };
+  return std::string("-Bstatic -s --gc-sections ") + (windowed ? "--subsystem windows " : "") +
+         "-o " + quoted(target) + " " + quoted(folder + (windowed ? "/w.o" : "/c.o")) + " " +
+         quoted(object) + " " + quoted(folder + "/crt2.o") + " " + quoted(folder + "/crtbegin.o") +
+         " " + quoted(folder + "/crtend.o") + " -L" + quoted(folder) + " " +
+         "-lruntime -lmingw32 -lgcc -lmoldname -lmingwex " +
+         "-lmsvcrt -lgdi32 -luser32 -lkernel32 -ladvapi32 -lshell32 -lcomctl32";
+}
+
+struct BuildCase {
+  const char* toolchain;
+  int32_t applicationType;
+  const char* magic;      // objdump -p: the optional header's magic
+  const char* subsystem;  // objdump -p: the subsystem
+};
+
+const BuildCase kBuildCases[] = {
+    {"w32", 1, "010b\t(PE32)", "(Windows GUI)"},
+    {"w32", 0, "010b\t(PE32)", "(Windows CUI)"},
+    {"w64", 1, "020b\t(PE32+)", "(Windows GUI)"},
+    {"w64", 0, "020b\t(PE32+)", "(Windows CUI)"},
+};
+
+// Both toolchains, windowed and console: the exact command lines in the trace, the kind of
+// executable built, and a non-ASCII text of the script arriving unchanged as UTF-16.
+TEST_F(CompileLinkTest, BuildsEachToolchainAndApplicationType) {
+  WriteScript(kStage + "res/icon.ico");
+  for (const BuildCase& c : kBuildCases) {
+    SCOPED_TRACE(std::string(c.toolchain) + " ApplicationType " +
+                 std::to_string(c.applicationType));
+    Project project;
+    project.ApplicationType = c.applicationType;
+    fs::remove(root_ / "work" / "app.exe");
+
+    // A bare target stays bare (no project file) and lands in the caller's current folder.
+    ASSERT_NO_THROW(project.CompileAndLink(c.toolchain, script_, object_, "app.exe"));
+    EXPECT_EQ(fs::current_path(), root_ / "work");
+    ASSERT_TRUE(fs::exists(root_ / "work" / "app.exe"));
+
+    const std::string folder = kStage + c.toolchain;
+    const std::string target = (root_ / "work" / "app.exe").string();
+    const std::string windres = "windres.exe --preprocessor=cpp.exe --codepage=65001 \"" + script_ +
+                                "\" \"" + object_ + "\"";
+    EXPECT_EQ(ReadText(trace_),
+              "cmd: [] " + windres + "\nout: \n" + "cmd: [" + folder + "/ld.exe] " +
+                  ExpectedLinkLine(folder, c.applicationType != 0, "app.exe", object_) +
+                  "\nout: \n");
+
+    std::string headers = CommandOutput("x86_64-w64-mingw32-objdump -p " + target);
+    EXPECT_NE(headers.find(std::string("Magic\t\t\t") + c.magic), std::string::npos) << headers;
+    EXPECT_NE(headers.find(c.subsystem), std::string::npos) << headers;
+
+    std::string resources = CommandOutput("x86_64-w64-mingw32-windres -i " + target + " -O rc");
+    EXPECT_NE(resources.find("1012, L\"Gr\\374\\337e \\x0416\\x0443\\x043a\""), std::string::npos)
+        << resources;
+    EXPECT_NE(resources.find("Type: icon"), std::string::npos) << resources;
+  }
+}
+
+TEST_F(CompileLinkTest, NoTraceFileConfiguredWritesNone) {
+  WriteScript(kStage + "res/icon.ico");
+  ScopedEnv emptyConfig("XDG_CONFIG_HOME", (root_ / "no-config").string());
+  Project project;
+  ASSERT_NO_THROW(project.CompileAndLink("w64", script_, object_, "app.exe"));
+  EXPECT_TRUE(fs::exists(root_ / "work" / "app.exe"));
+  EXPECT_FALSE(fs::exists(trace_));
+}
+
+struct DamageCase {
+  const char* name;
+  const char* toolchain;
+  std::vector<std::pair<std::string, std::string>> changes;
+  bool brokenScript;     // the script names an icon that does not exist
+  int32_t kind;          // the exception's kind
+  std::string expected;  // message or file name; "{install}" stands for the damaged copy
+  int traceRuns;         // tool runs the trace file holds afterwards
+  bool objectWritten;    // the resource compiler's object file exists afterwards
+};
+
+// A damaged toolchain is reported by the exact texts, the caller's folder is restored and the
+// trace holds the runs made so far. Real tools fail here: the real resource compiler given a
+// script whose icon is missing, and the real linker missing its runtime library.
+TEST_F(CompileLinkTest, DamagedToolchainFailsWithItsText) {
+  const std::vector<DamageCase> cases = {
+      {"windres missing",
+       "w32",
+       {{"windres.exe", ""}},
+       false,
+       3,
+       "Unable to create required process: {install}w32/windres.exe",
+       0,
+       false},
+      {"ld missing",
+       "w64",
+       {{"ld.exe", ""}},
+       false,
+       3,
+       "Unable to create required process: {install}w64/ld.exe",
+       1,
+       true},
+      {"resource compiler fails", "w32", {}, true, 2, "{object}", 1, false},
+      {"linker fails", "w64", {{"libruntime.a", ""}}, false, 2, "app.exe", 2, true},
+      {"ld not a program", "w32", {{"ld.exe", "not a program\n"}}, false, 2, "app.exe", 2, true},
+  };
+  for (const DamageCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::error_code ignored;
+    fs::remove_all(root_ / "install", ignored);
+    fs::remove(object_, ignored);
+    fs::remove(trace_, ignored);
+    std::string install = StageDamagedCopy(c.toolchain, c.changes);
+    WriteScript(c.brokenScript ? (root_ / "missing.ico").string() : kStage + "res/icon.ico");
+
+    Project project;
+    bool thrown = false;
+    try {
+      project.CompileAndLink(c.toolchain, script_, object_, "app.exe");
+    } catch (const CppException& e) {
+      thrown = true;
+      ASSERT_EQ(e.kind, c.kind);
+      std::string expected = c.expected;
+      if (size_t at = expected.find("{install}"); at != std::string::npos) {
+        expected.replace(at, 9, install);
+      }
+      if (expected == "{object}") expected = object_;
+      if (e.kind == 3) {
+        EXPECT_EQ(static_cast<const RuntimeException&>(e).message, expected);
+      } else {
+        EXPECT_EQ(static_cast<const FileWriteException&>(e).fileName, expected);
+      }
+    }
+    EXPECT_TRUE(thrown);
+    EXPECT_EQ(fs::current_path(), root_ / "work");
+    EXPECT_FALSE(fs::exists(root_ / "work" / "app.exe"));
+    EXPECT_EQ(fs::exists(object_), c.objectWritten);
+    std::string trace = ReadText(trace_);
+    size_t runs = 0;
+    for (size_t at = trace.find("cmd: ["); at != std::string::npos;
+         at = trace.find("cmd: [", at + 1)) {
+      ++runs;
+    }
+    EXPECT_EQ(runs, static_cast<size_t>(c.traceRuns)) << trace;
+  }
+}
+
+// The linker's own messages reach the trace file only, percent signs included.
+TEST_F(CompileLinkTest, ToolOutputGoesToTheTraceUnchanged) {
+  WriteScript(kStage + "res/icon.ico");
+  Project project;
+  EXPECT_THROW(project.CompileAndLink("w64", script_, object_, "100%s/app.exe"),
+               FileWriteException);
+  std::string trace = ReadText(trace_);
+  size_t out = trace.rfind("out: ");
+  ASSERT_NE(out, std::string::npos) << trace;
+  EXPECT_NE(trace.find("100%s/app.exe", out), std::string::npos) << trace;
+}
+
+// A target whose folder cannot be written to: the failure names the target as passed.
+TEST_F(CompileLinkTest, UnwritableTargetFolderNamesTheTarget) {
+  WriteScript(kStage + "res/icon.ico");
+  WriteText(root_ / "work" / "file", "");
+  Project project;
+  try {
+    project.CompileAndLink("w32", script_, object_, "sub/../file/app.exe");
+    FAIL() << "the link succeeded";
+  } catch (const FileWriteException& e) {
+    EXPECT_EQ(e.kind, 2);
+    EXPECT_EQ(e.fileName, "sub/../file/app.exe");
+  }
+  EXPECT_EQ(fs::current_path(), root_ / "work");
+}
+
+}  // namespace
