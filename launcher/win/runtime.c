@@ -1,32 +1,100 @@
 #include "runtime.h"
 
 #include <stdlib.h>
+#include <string.h>
 #include <windows.h>
 
 #include "folder_name.h"
+#include "java_search.h"
+#include "java_start.h"
 #include "launcher_contract.h"
 #include "log.h"
+#include "output.h"
 #include "report.h"
 #include "resources.h"
 #include "wtext.h"
 
+/* The launcher's own folder, without a trailing backslash. */
+static wchar_t* launcher_folder(void) {
+  DWORD capacity = MAX_PATH;
+  for (;;) {
+    wchar_t* path = (wchar_t*)malloc(sizeof(wchar_t) * capacity);
+    if (!path) return NULL;
+    DWORD length = GetModuleFileNameW(NULL, path, capacity);
+    if (length > 0 && length < capacity) {
+      wide_strip_last(path);
+      return path;
+    }
+    free(path);
+    if (length == 0 || capacity >= 32768) return NULL;
+    capacity *= 2;
+  }
+}
+
+/* The main class name: UTF-8 when its decoded bytes are valid UTF-8, else the ANSI code page. */
+static char* main_class_name(void) {
+  char decoded[512];
+  int length = decode_folder_name(config_text(CFG_MAIN_CLASS), decoded, sizeof decoded);
+  if (length <= 0) return NULL;
+  if (is_valid_utf8(decoded, (size_t)length)) return _strdup(decoded);
+  wchar_t* wide = ansi_to_wide(decoded);
+  char* utf8 = wide ? wide_to_utf8(wide) : NULL;
+  free(wide);
+  return utf8;
+}
+
 int launcher_run(int windowed) {
+  int code = 0;
+  wchar_t* folder = NULL;
+  char* main_class = NULL;
+  java_runtime_t runtime;
+  memset(&runtime, 0, sizeof runtime);
+
   log_open();
   log_line("launcher", windowed ? "windowed" : "console");
   report_init(windowed, GetStdHandle(STD_ERROR_HANDLE));
-  int code;
-  if (!config_load()) {
+  folder = launcher_folder();
+  log_wide("folder", folder);
+  if (!config_load() || !folder) {
     wchar_t self[MAX_PATH];
     GetModuleFileNameW(NULL, self, MAX_PATH);
     code = report_failure(MSG_FILE_ACCESS, self, L"The launcher holds no configuration table.");
-  } else {
-    if (log_enabled()) {
-      for (int id = 1; id <= MSG_COUNT; ++id) message_text(id);
-    }
-    wchar_t* minimum = utf8_to_wide(config_text(CFG_JVM_MIN_VER));
-    code = report_failure(MSG_NO_JAVA, minimum, NULL);
-    free(minimum);
+    goto done;
   }
+  if (log_enabled()) {
+    for (int id = 1; id <= MSG_COUNT; ++id) message_text(id);
+  }
+  main_class = main_class_name();
+  log_line("main class", main_class ? main_class : "(none)");
+
+  code = output_redirect(windowed, folder);
+  if (code) goto done;
+
+  const char* minimum = config_text(CFG_JVM_MIN_VER);
+  if (!java_search(folder, config_text(CFG_JVM_DLL), config_text(CFG_JVM_SEARCH_ORDER), minimum,
+                   &runtime)) {
+    wchar_t* wide_minimum = utf8_to_wide(minimum);
+    wchar_t* tried = utf8_to_wide(text_str(&runtime.tried));
+    code = report_failure(MSG_NO_JAVA, wide_minimum, tried);
+    free(wide_minimum);
+    free(tried);
+    goto done;
+  }
+  if (!main_class) {
+    wchar_t* encoded = utf8_to_wide(config_text(CFG_MAIN_CLASS));
+    code = report_failure(MSG_CLASS_NOT_FOUND, encoded ? encoded : L"",
+                          L"The launcher's main class cannot be decoded.");
+    free(encoded);
+    goto done;
+  }
+  code = java_start(&runtime, folder, config_text(CFG_CLASSPATH), config_text(CFG_JVM_OPTIONS),
+                    main_class);
+  log_number("exit code", code);
+
+done:
+  java_runtime_free(&runtime);
+  free(main_class);
+  free(folder);
   log_close();
   return code;
 }

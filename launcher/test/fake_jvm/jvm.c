@@ -1,0 +1,227 @@
+/* A stand-in jvm.dll for the launcher scenarios. No Windows Java runtime can be installed on the
+ * machines that build and test this project, so this small library implements just the part of
+ * the JNI invocation interface the launcher uses. It appends what it is given (options, the
+ * class looked up, the method, the arguments) to the file named by OSTREL_FAKE_JVM_RECORD, and
+ * OSTREL_FAKE_JVM_FAIL names one step to fail: create, class, method, array, string, throw;
+ * OSTREL_FAKE_JVM_EXIT=n makes main end the process with n as System.exit does, and
+ * OSTREL_FAKE_JVM_PRINT makes main write one line to standard output and one to standard error. */
+#include <windows.h>
+/* After windows.h; this library is the implementation, so jni.h exports its functions. */
+#define _JNI_IMPLEMENTATION_
+#include <jni.h>
+#include <stdlib.h>
+#include <string.h>
+
+typedef struct {
+  jsize length;
+  jchar chars[1];
+} fake_string_t;
+
+static char fail_step[32];
+static int exception_pending;
+static jint(JNICALL* exit_hook)(jint);
+static char some_object;
+static fake_string_t* exception_string;
+
+static void record(const char* label, const char* value) {
+  wchar_t path[1024];
+  if (!GetEnvironmentVariableW(L"OSTREL_FAKE_JVM_RECORD", path, 1024)) return;
+  HANDLE file = CreateFileW(path, FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, NULL,
+                            OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, NULL);
+  if (file == INVALID_HANDLE_VALUE) return;
+  DWORD written;
+  WriteFile(file, label, (DWORD)strlen(label), &written, NULL);
+  if (value) {
+    WriteFile(file, " ", 1, &written, NULL);
+    WriteFile(file, value, (DWORD)strlen(value), &written, NULL);
+  }
+  WriteFile(file, "\n", 1, &written, NULL);
+  CloseHandle(file);
+}
+
+static int failing(const char* step) {
+  return strcmp(fail_step, step) == 0;
+}
+
+static fake_string_t* make_string(const jchar* chars, jsize length) {
+  fake_string_t* s = (fake_string_t*)malloc(sizeof(fake_string_t) + sizeof(jchar) * (size_t)length);
+  s->length = length;
+  memcpy(s->chars, chars, sizeof(jchar) * (size_t)length);
+  return s;
+}
+
+static jclass JNICALL find_class(JNIEnv* env, const char* name) {
+  (void)env;
+  if (strcmp(name, "java/lang/String") == 0 || strcmp(name, "java/lang/Object") == 0) {
+    return (jclass)&some_object;
+  }
+  record("findclass", name);
+  if (failing("class")) {
+    static const jchar text[] = {'j', 'a', 'v', 'a', '.', 'l', 'a', 'n', 'g', '.',
+                                 'N', 'o', 'C', 'l', 'a', 's', 's', 'D', 'e', 'f',
+                                 'F', 'o', 'u', 'n', 'd', 'E', 'r', 'r', 'o', 'r'};
+    exception_string = make_string(text, sizeof text / sizeof text[0]);
+    exception_pending = 1;
+    return NULL;
+  }
+  return (jclass)&some_object;
+}
+
+static jmethodID JNICALL get_static_method(JNIEnv* env, jclass type, const char* name,
+                                           const char* signature) {
+  (void)env, (void)type;
+  char text[256] = "";
+  strncat(text, name, 100);
+  strcat(text, " ");
+  strncat(text, signature, 100);
+  record("method", text);
+  if (failing("method")) {
+    exception_pending = 1;
+    return NULL;
+  }
+  return (jmethodID)&some_object;
+}
+
+static jmethodID JNICALL get_method(JNIEnv* env, jclass type, const char* name, const char* sig) {
+  (void)env, (void)type, (void)name, (void)sig;
+  return (jmethodID)&some_object;
+}
+
+static jobject JNICALL call_object_method(JNIEnv* env, jobject object, jmethodID method, ...) {
+  (void)env, (void)object, (void)method;
+  return (jobject)exception_string;
+}
+
+static jthrowable JNICALL exception_occurred(JNIEnv* env) {
+  (void)env;
+  return exception_pending ? (jthrowable)&some_object : NULL;
+}
+
+static void JNICALL exception_clear(JNIEnv* env) {
+  (void)env;
+  exception_pending = 0;
+}
+
+static jboolean JNICALL exception_check(JNIEnv* env) {
+  (void)env;
+  return exception_pending ? JNI_TRUE : JNI_FALSE;
+}
+
+static void JNICALL exception_describe(JNIEnv* env) {
+  (void)env;
+  static const char trace[] =
+      "Exception in thread \"main\" java.lang.IllegalStateException: thrown by main\n"
+      "\tat Main.main(Main.java:1)\n";
+  DWORD written;
+  WriteFile(GetStdHandle(STD_ERROR_HANDLE), trace, sizeof trace - 1, &written, NULL);
+  record("describe", NULL);
+}
+
+static jsize JNICALL string_length(JNIEnv* env, jstring s) {
+  (void)env;
+  return ((fake_string_t*)s)->length;
+}
+
+static const jchar* JNICALL string_chars(JNIEnv* env, jstring s, jboolean* copy) {
+  (void)env;
+  if (copy) *copy = JNI_FALSE;
+  return ((fake_string_t*)s)->chars;
+}
+
+static void JNICALL release_string_chars(JNIEnv* env, jstring s, const jchar* chars) {
+  (void)env, (void)s, (void)chars;
+}
+
+static jobjectArray JNICALL new_object_array(JNIEnv* env, jsize length, jclass type, jobject init) {
+  (void)env, (void)type, (void)init;
+  char digits[16];
+  _itoa(length, digits, 10);
+  record("array", digits);
+  return failing("array") ? NULL : (jobjectArray)&some_object;
+}
+
+static jstring JNICALL new_string(JNIEnv* env, const jchar* chars, jsize length) {
+  (void)env;
+  if (failing("string")) return NULL;
+  return (jstring)make_string(chars, length);
+}
+
+static void JNICALL set_array_element(JNIEnv* env, jobjectArray array, jsize index, jobject value) {
+  (void)env, (void)array, (void)index;
+  fake_string_t* s = (fake_string_t*)value;
+  char utf8[1024];
+  int count = WideCharToMultiByte(CP_UTF8, 0, (const wchar_t*)s->chars, s->length, utf8,
+                                  sizeof utf8 - 1, NULL, NULL);
+  utf8[count > 0 ? count : 0] = 0;
+  record("argument", utf8);
+}
+
+static void JNICALL delete_local_ref(JNIEnv* env, jobject object) {
+  (void)env, (void)object;
+}
+
+static void JNICALL call_static_void(JNIEnv* env, jclass type, jmethodID method, ...) {
+  (void)env, (void)type, (void)method;
+  record("main", NULL);
+  wchar_t value[32];
+  DWORD written;
+  if (GetEnvironmentVariableW(L"OSTREL_FAKE_JVM_PRINT", value, 32)) {
+    WriteFile(GetStdHandle(STD_OUTPUT_HANDLE), "out line\n", 9, &written, NULL);
+    WriteFile(GetStdHandle(STD_ERROR_HANDLE), "err line\n", 9, &written, NULL);
+  }
+  if (GetEnvironmentVariableW(L"OSTREL_FAKE_JVM_EXIT", value, 32)) {
+    jint code = (jint)_wtoi(value);
+    record(exit_hook ? "exit hook" : "exit", NULL);
+    if (exit_hook) exit_hook(code);
+    ExitProcess((UINT)code);
+  }
+  if (failing("throw")) exception_pending = 1;
+}
+
+static struct JNINativeInterface_ functions;
+static const struct JNINativeInterface_* env_table = &functions;
+
+static jint JNICALL destroy_vm(JavaVM* vm) {
+  (void)vm;
+  record("destroy", NULL);
+  return JNI_OK;
+}
+
+static struct JNIInvokeInterface_ invoke_functions;
+static const struct JNIInvokeInterface_* vm_table = &invoke_functions;
+
+JNIEXPORT jint JNICALL JNI_CreateJavaVM(JavaVM** vm, void** env, void* arguments) {
+  const JavaVMInitArgs* init = (const JavaVMInitArgs*)arguments;
+  wchar_t step[32] = L"";
+  GetEnvironmentVariableW(L"OSTREL_FAKE_JVM_FAIL", step, 32);
+  WideCharToMultiByte(CP_UTF8, 0, step, -1, fail_step, sizeof fail_step, NULL, NULL);
+  for (jint i = 0; i < init->nOptions; ++i) {
+    if (strcmp(init->options[i].optionString, "exit") == 0) {
+      memcpy(&exit_hook, &init->options[i].extraInfo, sizeof exit_hook);
+      record("option", "exit (hook)");
+    } else {
+      record("option", init->options[i].optionString);
+    }
+  }
+  if (failing("create")) return JNI_ERR;
+  functions.FindClass = find_class;
+  functions.GetStaticMethodID = get_static_method;
+  functions.GetMethodID = get_method;
+  functions.CallObjectMethod = call_object_method;
+  functions.ExceptionOccurred = exception_occurred;
+  functions.ExceptionClear = exception_clear;
+  functions.ExceptionCheck = exception_check;
+  functions.ExceptionDescribe = exception_describe;
+  functions.GetStringLength = string_length;
+  functions.GetStringChars = string_chars;
+  functions.ReleaseStringChars = release_string_chars;
+  functions.NewObjectArray = new_object_array;
+  functions.NewString = new_string;
+  functions.SetObjectArrayElement = set_array_element;
+  functions.DeleteLocalRef = delete_local_ref;
+  functions.CallStaticVoidMethod = call_static_void;
+  invoke_functions.DestroyJavaVM = destroy_vm;
+  *vm = (JavaVM*)&vm_table;
+  *env = (void*)&env_table;
+  return JNI_OK;
+}

@@ -1,0 +1,318 @@
+#include "java_search.h"
+
+#include <stdlib.h>
+#include <string.h>
+#include <windows.h>
+
+#include "java_version.h"
+#include "launch_options.h"
+#include "log.h"
+#include "pe_image.h"
+#include "wtext.h"
+
+typedef struct {
+  const char* minimum;
+  java_runtime_t* runtime;
+  int explicit_dll; /* the library named by the configuration: an unknown version passes */
+} search_t;
+
+static void note_skip(search_t* search, const wchar_t* path, const char* reason) {
+  char* utf8 = wide_to_utf8(path);
+  text_append(&search->runtime->tried, utf8 ? utf8 : "?");
+  text_append(&search->runtime->tried, ": ");
+  text_append(&search->runtime->tried, reason);
+  text_append(&search->runtime->tried, "\r\n");
+  log_line("skipped", reason);
+  free(utf8);
+}
+
+/* Reads up to `size` bytes of a file into `buffer`; returns the count, or -1. */
+static long read_head(const wchar_t* path, void* buffer, DWORD size) {
+  HANDLE file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, NULL,
+                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, NULL);
+  if (file == INVALID_HANDLE_VALUE) return -1;
+  DWORD count = 0;
+  BOOL ok = ReadFile(file, buffer, size, &count, NULL);
+  CloseHandle(file);
+  return ok ? (long)count : -1;
+}
+
+static int version_from_release(const wchar_t* home, char* out, size_t out_size) {
+  wchar_t* path = wide_join(home, L"\\release", NULL);
+  char text[8192];
+  long count = path ? read_head(path, text, sizeof text) : -1;
+  free(path);
+  return count > 0 && java_version_from_release(text, (size_t)count, out, out_size);
+}
+
+static int version_from_library(const wchar_t* path, char* out, size_t out_size) {
+  if (!wide_file_exists(path)) return 0;
+  HMODULE module = LoadLibraryExW(path, NULL, LOAD_LIBRARY_AS_DATAFILE);
+  if (!module) return 0;
+  int found = 0;
+  HRSRC resource = FindResourceW(module, MAKEINTRESOURCEW(1), (LPCWSTR)RT_VERSION);
+  HGLOBAL loaded = resource ? LoadResource(module, resource) : NULL;
+  const unsigned char* data = loaded ? (const unsigned char*)LockResource(loaded) : NULL;
+  if (data) {
+    found = java_version_from_resource(data, SizeofResource(module, resource), out, out_size);
+  }
+  FreeLibrary(module);
+  return found;
+}
+
+static int ends_with(const wchar_t* text, const wchar_t* tail) {
+  size_t lt = wcslen(text), ll = wcslen(tail);
+  return lt >= ll && _wcsicmp(text + lt - ll, tail) == 0;
+}
+
+/* The version a runtime states for the library at `dll`: its home's release file (the home is
+ * three folders up: home\bin\server\jvm.dll), a JDK's above its jre\, then bin\java.dll and
+ * jvm.dll's own version resource. */
+static int runtime_version(const wchar_t* dll, char* out, size_t out_size) {
+  wchar_t* home = wide_join(dll, NULL, NULL);
+  if (!home) return 0;
+  wide_strip_last(home);
+  wide_strip_last(home);
+  wchar_t* bin = wide_join(home, NULL, NULL);
+  wide_strip_last(home);
+  int found = version_from_release(home, out, out_size);
+  if (!found && ends_with(home, L"\\jre")) {
+    wchar_t* above = wide_join(home, NULL, NULL);
+    if (above) {
+      wide_strip_last(above);
+      found = version_from_release(above, out, out_size);
+      free(above);
+    }
+  }
+  if (!found && bin) {
+    wchar_t* java_dll = wide_join(bin, L"\\java.dll", NULL);
+    found = java_dll && version_from_library(java_dll, out, out_size);
+    free(java_dll);
+  }
+  if (!found) found = version_from_library(dll, out, out_size);
+  free(home);
+  free(bin);
+  return found;
+}
+
+/* Applies the checks to one library; on success the runtime takes it. */
+static int try_library(search_t* search, const wchar_t* dll) {
+  log_wide("candidate", dll);
+  if (!wide_file_exists(dll)) {
+    note_skip(search, dll, "no such file");
+    return 0;
+  }
+  unsigned char head[PE_HEAD_SIZE];
+  long count = read_head(dll, head, sizeof head);
+  int machine = count > 0 ? pe_machine(head, (size_t)count) : -1;
+  int wanted = sizeof(void*) == 8 ? PE_MACHINE_AMD64 : PE_MACHINE_I386;
+  if (machine != wanted) {
+    note_skip(search, dll,
+              machine < 0 ? "not a Windows library"
+                          : (sizeof(void*) == 8 ? "not a 64-bit library" : "not a 32-bit library"));
+    return 0;
+  }
+  char version[64];
+  if (runtime_version(dll, version, sizeof version)) {
+    log_line("version", version);
+    if (*search->minimum && java_version_compare(version, search->minimum) < 0) {
+      text_t reason = {0};
+      text_append(&reason, "version ");
+      text_append(&reason, version);
+      text_append(&reason, " is below ");
+      text_append(&reason, search->minimum);
+      note_skip(search, dll, text_str(&reason));
+      text_free(&reason);
+      return 0;
+    }
+  } else if (!search->explicit_dll) {
+    note_skip(search, dll, "version unknown");
+    return 0;
+  } else {
+    log_line("version", "unknown");
+  }
+  search->runtime->dll = wide_join(dll, NULL, NULL);
+  wchar_t* bin = wide_join(dll, NULL, NULL);
+  if (bin) {
+    wide_strip_last(bin);
+    wide_strip_last(bin);
+    if (!ends_with(bin, L"\\bin") || !wide_folder_exists(bin)) {
+      free(bin);
+      bin = NULL;
+    }
+  }
+  search->runtime->bin = bin;
+  log_wide("accepted", dll);
+  return search->runtime->dll != NULL;
+}
+
+static int try_home(search_t* search, const wchar_t* home) {
+  static const wchar_t* const layouts[] = {L"\\bin\\server\\jvm.dll", L"\\bin\\client\\jvm.dll",
+                                           L"\\jre\\bin\\server\\jvm.dll",
+                                           L"\\jre\\bin\\client\\jvm.dll"};
+  log_wide("home", home);
+  size_t length = wcslen(home);
+  wchar_t* base = wide_join(home, NULL, NULL);
+  if (!base) return 0;
+  if (length && (base[length - 1] == L'\\' || base[length - 1] == L'/')) base[length - 1] = 0;
+  int done = 0;
+  int seen = 0;
+  for (size_t i = 0; !done && i < sizeof layouts / sizeof layouts[0]; ++i) {
+    wchar_t* dll = wide_join(base, layouts[i], NULL);
+    if (dll && wide_file_exists(dll)) {
+      seen = 1;
+      done = try_library(search, dll);
+    }
+    free(dll);
+  }
+  if (!seen) note_skip(search, base, "no jvm.dll below this folder");
+  free(base);
+  return done;
+}
+
+/* A registry value as a new wide text, or null. */
+static wchar_t* registry_text(HKEY key, const wchar_t* name) {
+  DWORD type, size = 0;
+  if (RegQueryValueExW(key, name, NULL, &type, NULL, &size) != ERROR_SUCCESS ||
+      (type != REG_SZ && type != REG_EXPAND_SZ)) {
+    return NULL;
+  }
+  wchar_t* value = (wchar_t*)calloc(size / sizeof(wchar_t) + 1, sizeof(wchar_t));
+  if (value && RegQueryValueExW(key, name, NULL, &type, (BYTE*)value, &size) != ERROR_SUCCESS) {
+    free(value);
+    return NULL;
+  }
+  return value;
+}
+
+static int try_registry_version(search_t* search, HKEY parent, const wchar_t* version) {
+  HKEY key;
+  REGSAM view = sizeof(void*) == 8 ? KEY_WOW64_64KEY : KEY_WOW64_32KEY;
+  if (RegOpenKeyExW(parent, version, 0, KEY_READ | view, &key) != ERROR_SUCCESS) return 0;
+  int done = 0;
+  wchar_t* library = registry_text(key, L"RuntimeLib");
+  if (library) {
+    done = try_library(search, library);
+    free(library);
+  } else {
+    wchar_t* home = registry_text(key, L"JavaHome");
+    if (home) done = try_home(search, home);
+    free(home);
+  }
+  RegCloseKey(key);
+  return done;
+}
+
+static int try_registry_key(search_t* search, HKEY root, const wchar_t* path) {
+  HKEY key;
+  REGSAM view = sizeof(void*) == 8 ? KEY_WOW64_64KEY : KEY_WOW64_32KEY;
+  if (RegOpenKeyExW(root, path, 0, KEY_READ | view, &key) != ERROR_SUCCESS) return 0;
+  log_wide("registry", path);
+  wchar_t* current = registry_text(key, L"CurrentVersion");
+  int done = current && try_registry_version(search, key, current);
+  wchar_t name[256];
+  for (DWORD i = 0; !done; ++i) {
+    DWORD length = sizeof name / sizeof name[0];
+    if (RegEnumKeyExW(key, i, name, &length, NULL, NULL, NULL, NULL) != ERROR_SUCCESS) break;
+    if (current && _wcsicmp(current, name) == 0) continue;
+    done = try_registry_version(search, key, name);
+  }
+  free(current);
+  RegCloseKey(key);
+  return done;
+}
+
+static int try_registry(search_t* search, HKEY root, int kits) {
+  static const wchar_t* const runtimes[] = {L"SOFTWARE\\JavaSoft\\Java Runtime Environment",
+                                            L"SOFTWARE\\JavaSoft\\JRE"};
+  static const wchar_t* const development[] = {L"SOFTWARE\\JavaSoft\\Java Development Kit",
+                                               L"SOFTWARE\\JavaSoft\\JDK"};
+  const wchar_t* const* keys = kits ? development : runtimes;
+  return try_registry_key(search, root, keys[0]) || try_registry_key(search, root, keys[1]);
+}
+
+static int try_path(search_t* search) {
+  wchar_t found[MAX_PATH];
+  DWORD length = SearchPathW(NULL, L"java.exe", NULL, MAX_PATH, found, NULL);
+  if (length == 0 || length >= MAX_PATH) return 0;
+  log_wide("java.exe", found);
+  wide_strip_last(found); /* bin */
+  wide_strip_last(found); /* home */
+  return try_home(search, found);
+}
+
+static int try_digit(search_t* search, const wchar_t* folder, char digit) {
+  char label[2] = {digit, 0};
+  log_line("search", label);
+  switch (digit) {
+    case '0': {
+      wchar_t* jre = wide_join(folder, L"\\jre", NULL);
+      wchar_t* runtime = wide_join(folder, L"\\runtime", NULL);
+      int done = (jre && wide_folder_exists(jre) && try_home(search, jre)) ||
+                 (runtime && wide_folder_exists(runtime) && try_home(search, runtime));
+      free(jre);
+      free(runtime);
+      return done;
+    }
+    case '1': {
+      wchar_t* home = wide_getenv(L"JAVA_HOME");
+      int done = home && *home && try_home(search, home);
+      free(home);
+      return done;
+    }
+    case '2':
+      return try_registry(search, HKEY_LOCAL_MACHINE, 0);
+    case '3':
+      return try_registry(search, HKEY_LOCAL_MACHINE, 1);
+    case '4':
+      return try_path(search);
+    case '5':
+      return try_registry(search, HKEY_CURRENT_USER, 0) ||
+             try_registry(search, HKEY_CURRENT_USER, 1);
+    default:
+      log_line("skipped", "unknown search digit");
+      return 0;
+  }
+}
+
+static int lookup_variable(void* context, const char* name, text_t* out) {
+  (void)context;
+  wchar_t* wide_name = utf8_to_wide(name);
+  wchar_t* value = wide_name ? wide_getenv(wide_name) : NULL;
+  char* utf8 = value ? wide_to_utf8(value) : NULL;
+  if (utf8) text_append(out, utf8);
+  free(wide_name);
+  free(value);
+  free(utf8);
+  return utf8 != NULL;
+}
+
+int java_search(const wchar_t* folder, const char* jvm_dll, const char* order, const char* minimum,
+                java_runtime_t* runtime) {
+  search_t search = {minimum, runtime, 0};
+  if (*jvm_dll) {
+    text_t path = {0};
+    expand_variables(jvm_dll, &path, lookup_variable, NULL);
+    wchar_t* wide = utf8_to_wide(text_str(&path));
+    wchar_t* full = NULL;
+    if (wide && !is_absolute_path(text_str(&path))) full = wide_join(folder, L"\\", wide);
+    search.explicit_dll = 1;
+    int done = try_library(&search, full ? full : wide ? wide : L"");
+    free(full);
+    free(wide);
+    text_free(&path);
+    return done;
+  }
+  if (!*order) order = "012345";
+  for (const char* digit = order; *digit; ++digit) {
+    if (try_digit(&search, folder, *digit)) return 1;
+  }
+  return 0;
+}
+
+void java_runtime_free(java_runtime_t* runtime) {
+  free(runtime->dll);
+  free(runtime->bin);
+  text_free(&runtime->tried);
+  runtime->dll = runtime->bin = NULL;
+}

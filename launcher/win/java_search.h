@@ -1,0 +1,23 @@
+/* Finds a Java runtime whose jvm.dll suits this launcher: the library named by the
+ * configuration, or a search of the places named by the search-order digits. */
+#ifndef OSTREL_LAUNCHER_JAVA_SEARCH_H
+#define OSTREL_LAUNCHER_JAVA_SEARCH_H
+
+#include <wchar.h>
+
+#include "text.h"
+
+typedef struct {
+  wchar_t* dll; /* the chosen jvm.dll, full path */
+  wchar_t* bin; /* the runtime's bin folder, or null when it has none */
+  text_t tried; /* UTF-8, one line per candidate skipped and why: the failure details */
+} java_runtime_t;
+
+/// Fills `runtime` and returns 1 when a runtime passes the checks, else 0 (`tried` then says
+/// what was seen). `folder` is the launcher's folder; `minimum` the lowest version, may be "".
+int java_search(const wchar_t* folder, const char* jvm_dll, const char* order, const char* minimum,
+                java_runtime_t* runtime);
+
+void java_runtime_free(java_runtime_t* runtime);
+
+#endif
