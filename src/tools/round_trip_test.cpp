@@ -1,0 +1,226 @@
+// A whole generation through the real tools: the script writer, the resource compiler and the
+// linker of both toolchain folders. The launchers' resources are read back and compared with the
+// project they came from; no temporary file outlives the run.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "launcher_contract.h"
+#include "platform/paths.h"
+#include "project/failure.h"
+#include "project/project.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string CommandOutput(const std::string& command) {
+  std::string output;
+  std::FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr) return output;
+  std::array<char, 4096> buffer;
+  size_t n;
+  while ((n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0)
+    output.append(buffer.data(), n);
+  pclose(pipe);
+  return output;
+}
+
+std::u16string U16(const std::string& ascii) {
+  return std::u16string(ascii.begin(), ascii.end());
+}
+
+/// Every string of every string table in an executable, by language and string id, as windres
+/// reads them back into resource-script text: "LANGUAGE primary, sub" before each table, then
+/// "id, L\"text\"" lines whose letters beyond ASCII are octal (\ooo) or hexadecimal (\xhhhh).
+std::map<std::pair<uint16_t, uint16_t>, std::u16string> StringTables(const std::string& exe) {
+  std::map<std::pair<uint16_t, uint16_t>, std::u16string> strings;
+  std::istringstream rc(CommandOutput("x86_64-w64-mingw32-windres -i '" + exe + "' -O rc"));
+  std::string line;
+  uint16_t language = 0;
+  while (std::getline(rc, line)) {
+    unsigned primary, sub, id;
+    if (std::sscanf(line.c_str(), "LANGUAGE %u, %u", &primary, &sub) == 2) {
+      language = static_cast<uint16_t>(sub << 10 | primary);
+      continue;
+    }
+    size_t quote = line.find('"');
+    if (quote == std::string::npos || std::sscanf(line.c_str(), " %u,", &id) != 1) continue;
+    std::u16string text;
+    for (size_t i = quote + 1; i < line.size() && line[i] != '"'; ++i) {
+      if (line[i] != '\\') {
+        text += static_cast<char16_t>(static_cast<uint8_t>(line[i]));
+        continue;
+      }
+      char c = line[++i];
+      if (c == 'x') {
+        text += static_cast<char16_t>(std::stoul(line.substr(i + 1, 4), nullptr, 16));
+        i += 4;
+      } else if (c >= '0' && c <= '7') {
+        size_t n = 0;
+        while (n < 3 && line[i + n] >= '0' && line[i + n] <= '7') ++n;
+        text += static_cast<char16_t>(std::stoul(line.substr(i, n), nullptr, 8));
+        i += n - 1;
+      } else {
+        text += static_cast<char16_t>(c == 'n' ? '\n' : c == 'r' ? '\r' : c == 't' ? '\t' : c);
+      }
+    }
+    strings[{language, static_cast<uint16_t>(id)}] = text;
+  }
+  return strings;
+}
+
+class RoundTripTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/ostrel-round-trip-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    root_ = pattern;
+    fs::create_directories(root_ / "temp");
+    fs::create_directories(root_ / "app");
+    const char* old = std::getenv("TMPDIR");
+    had_tmpdir_ = old != nullptr;
+    if (had_tmpdir_) old_tmpdir_ = old;
+    setenv("TMPDIR", (root_ / "temp").c_str(), 1);
+    saved_folder_ = fs::current_path();
+    fs::current_path(root_ / "app");
+    platform::SetInstallFolderForTesting(OSTREL_STAGE_DIR);
+  }
+  void TearDown() override {
+    platform::SetInstallFolderForTesting("");
+    fs::current_path(saved_folder_);
+    if (had_tmpdir_) {
+      setenv("TMPDIR", old_tmpdir_.c_str(), 1);
+    } else {
+      unsetenv("TMPDIR");
+    }
+    std::error_code ignored;
+    fs::remove_all(root_, ignored);
+  }
+
+  size_t TempFiles() const {
+    size_t count = 0;
+    for (auto it = fs::directory_iterator(root_ / "temp"); it != fs::directory_iterator(); ++it) {
+      ++count;
+    }
+    return count;
+  }
+
+  fs::path root_;
+  fs::path saved_folder_;
+  bool had_tmpdir_ = false;
+  std::string old_tmpdir_;
+};
+
+struct TargetCase {
+  std::string exe;
+  const char* magic;
+};
+
+// A project with non-ASCII letters in its class path and main class, version information and a
+// second message set, built for both targets as a windowed and as a console launcher.
+TEST_F(RoundTripTest, ResourcesComeBackAsWritten) {
+  for (int32_t applicationType : {1, 0}) {
+    SCOPED_TRACE("ApplicationType " + std::to_string(applicationType));
+    Project project;
+    project.ApplicationType = applicationType;
+    project.AppClass = "örg.exämple.Mäin";
+    project.Classpath = "lib/grüße.jar;|lib/жук.jar";
+    project.TargetExe = "app.exe";
+    project.TargetExe64 = "app-x64.exe";
+    project.IncludeVersion = 1;
+    project.VerLang = 0x0409;
+    project.FileVer = {5, 2, 9, 1};
+    project.ProductName = u"Ostrel Round Trip";
+    project.DefaultMessages.Language = 0x0409;
+    project.MessageSets = {project.DefaultMessages};
+    MessageSet german;
+    german.Language = 0x0407;
+    german.Texts[0] = u"Das Programm läuft bereits.";
+    project.MessageSets.push_back(german);
+
+    ASSERT_NO_THROW(project.Generate(nullptr));
+    EXPECT_EQ(TempFiles(), 0u);
+    EXPECT_EQ(fs::current_path(), root_ / "app");
+
+    const std::string subsystem = applicationType != 0 ? "(Windows GUI)" : "(Windows CUI)";
+    for (const TargetCase& t :
+         {TargetCase{"app.exe", "010b\t(PE32)"}, TargetCase{"app-x64.exe", "020b\t(PE32+)"}}) {
+      SCOPED_TRACE(t.exe);
+      const std::string exe = (root_ / "app" / t.exe).string();
+      ASSERT_TRUE(fs::exists(exe));
+      std::string headers = CommandOutput("x86_64-w64-mingw32-objdump -p '" + exe + "'");
+      EXPECT_NE(headers.find(std::string("Magic\t\t\t") + t.magic), std::string::npos);
+      EXPECT_NE(headers.find(subsystem), std::string::npos);
+
+      auto strings = StringTables(exe);
+      auto at = [&strings](uint16_t language, uint16_t id) { return strings[{language, id}]; };
+      // The configuration table in the neutral language, the messages in theirs.
+      EXPECT_EQ(at(0, CFG_CLASSPATH), u"lib/grüße.jar;lib/жук.jar");
+      EXPECT_EQ(at(0, CFG_MAIN_CLASS), U16(EncodeFolderName("örg.exämple.Mäin")));
+      EXPECT_EQ(at(0, CFG_JVM_MIN_VER), u"1.2.0");
+      EXPECT_EQ(at(0, CFG_SERVICE_MODE_ARG), u"-startlauncherinservicemode");
+      EXPECT_EQ(at(0x0409, 4).substr(0, 40), U16(kDefaultMessageTexts[3]).substr(0, 40));
+      EXPECT_EQ(at(0x0407, 1).substr(0, 27), u"Das Programm läuft bereits.");
+
+      std::string rc = CommandOutput("x86_64-w64-mingw32-windres -i '" + exe + "' -O rc");
+      for (const char* expected : {"1 DIALOG 0, 0, 304, 166\nSTYLE 0x80c800c0\nCAPTION \"Error\"\n"
+                                   "FONT 8, \"MS Sans Serif\"\nBEGIN\n"
+                                   "  DEFPUSHBUTTON \"OK\", 1, 134, 145, 50, 14, 0x50010001\n"
+                                   "  ICON \"\", 1000, 7, 7, 0, 0, 0x50000003\n"
+                                   "  CONTROL \"\", 1001, 130, 0x50008280, 45, 7, 250, 32\n"
+                                   "  LTEXT \"Details:\", 65535, 7, 43, 24, 8, 0x50020000\n"
+                                   "  EDITTEXT 1002, 7, 55, 290, 85, 0x50b10804\nEND",
+                                   "FILEVERSION 5, 2, 9, 1",
+                                   "VALUE \"ProductName\", \"Ostrel Round Trip\"", "Type: icon"}) {
+        EXPECT_NE(rc.find(expected), std::string::npos) << expected << "\n" << rc;
+      }
+    }
+  }
+}
+
+// A linker that fails for the 64-bit launcher: the 32-bit launcher built before stays, the
+// failure names the 64-bit target, and the temporary files are gone.
+TEST_F(RoundTripTest, FailedSecondBuildKeepsTheFirstAndCleansUp) {
+  fs::path install = root_ / "install";
+  fs::create_directories(install / "w32");
+  fs::create_directories(install / "w64");
+  fs::create_symlink(fs::path(OSTREL_STAGE_DIR) / "res", install / "res");
+  fs::create_symlink(fs::path(OSTREL_STAGE_DIR) / "lib", install / "lib");
+  for (const char* folder : {"w32", "w64"}) {
+    for (const auto& entry : fs::directory_iterator(fs::path(OSTREL_STAGE_DIR) / folder)) {
+      if (std::string(folder) == "w64" && entry.path().filename() == "libruntime.a") continue;
+      fs::create_symlink(entry.path(), install / folder / entry.path().filename());
+    }
+  }
+  platform::SetInstallFolderForTesting(install.string() + "/");
+
+  Project project;
+  project.AppClass = "app.Main";
+  project.TargetExe = "app.exe";
+  project.TargetExe64 = "app-x64.exe";
+  try {
+    project.Generate(nullptr);
+    FAIL() << "the 64-bit link succeeded";
+  } catch (const CppException& e) {
+    ASSERT_EQ(e.kind, 2);
+    EXPECT_EQ(static_cast<const FileWriteException&>(e).fileName, "app-x64.exe");
+  }
+  EXPECT_TRUE(fs::exists(root_ / "app" / "app.exe"));
+  EXPECT_FALSE(fs::exists(root_ / "app" / "app-x64.exe"));
+  EXPECT_EQ(TempFiles(), 0u);
+  EXPECT_EQ(fs::current_path(), root_ / "app");
+}
+
+}  // namespace
