@@ -1,0 +1,529 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/paths.h"
+#include "project/console.h"
+#include "project/failure.h"
+#include "project/project.h"
+#include "testing/scratch_folder.h"
+
+namespace {
+
+using testing_support::CurrentFolderGuard;
+using testing_support::EnvironmentGuard;
+using testing_support::ReadWholeFile;
+using testing_support::ScratchFolder;
+
+struct RecordingConsole : LineConsole {
+  void AddLine(const std::string& line) override { lines.push_back(line); }
+  std::vector<std::string> lines;
+};
+
+// ASCII text in the script's wide-string form: "\x" and four lower-case hex digits per letter.
+std::string Wide(const std::string& text) {
+  std::string escaped;
+  char unit[8];
+  for (unsigned char c : text) {
+    std::snprintf(unit, sizeof unit, "\\x%04x", c);
+    escaped += unit;
+  }
+  return escaped;
+}
+
+std::u16string U16(const char* text) {
+  return std::u16string(text, text + std::char_traits<char>::length(text));
+}
+
+const char kDialog[] =
+    "1 DIALOG DISCARDABLE 0,0,304,166\n"
+    "STYLE 0x80L | 0x80000000L | 0x00C00000L | 0x00080000L\n"
+    "CAPTION \"Error\"\n"
+    "FONT 8, \"MS Sans Serif\"\n"
+    "BEGIN\n"
+    "DEFPUSHBUTTON \"OK\",1,134,145,50,14\n"
+    "ICON \"\",1000,7,7,32,32\n"
+    "LTEXT \"\",1001,45,7,250,32,0x00000000L | 0x00000080L | 0x00000200L | 0x00008000L\n"
+    "LTEXT \"Details:\",-1,7,43,24,8\n"
+    "EDITTEXT 1002,7,55,290,85,0x0004L | 0x0800L | 0x00100000L | 0x00200000L\n"
+    "END\n";
+
+// "app.Main" mixed with the folder key "Tarnwick#Ostrel!" byte by byte.
+const char kEncodedAppMain[] = "351102403A080A05";
+
+// A message table in the given language, each text given as ASCII.
+std::string MessageTable(const char* language, const std::vector<std::string>& texts) {
+  std::string table = std::string("LANGUAGE ") + language + "\nSTRINGTABLE DISCARDABLE\nBEGIN\n";
+  for (size_t i = 0; i < texts.size(); ++i) {
+    table += std::to_string(i + 1) + " L\"" + Wide(texts[i]) + "\\x0000\"\n";
+  }
+  return table + "END\n";
+}
+
+std::vector<std::string> DefaultTexts() {
+  return std::vector<std::string>(kDefaultMessageTexts.begin(), kDefaultMessageTexts.end());
+}
+
+class ScriptTest : public ::testing::Test {
+ protected:
+  ScriptTest() {
+    install_ = scratch_.MakeFolder("inst") + "/";
+    scratch_.Write("inst/res/icon.ico", "icon");
+    platform::SetInstallFolderForTesting(install_);
+    // The project as a generation run leaves it: reset, then filled from the JAR.
+    project_.Reset();
+    project_.VerLang = 0x0409;
+    project_.DefaultMessages.Language = 0x0409;
+    project_.MessageSets.assign(1, project_.DefaultMessages);
+    project_.Classpath = "a.jar;|b.jar;";
+    project_.AppClass = "app.Main";
+  }
+  ~ScriptTest() override { platform::SetInstallFolderForTesting(OSTREL_STAGE_DIR); }
+
+  // The script WriteScript writes; the archive it names is left to the test.
+  std::string Script(ConsoleInterface* console, std::string* archive = nullptr) {
+    std::string path = scratch_.Path("script.rc");
+    std::FILE* file = std::fopen(path.c_str(), "w");
+    EXPECT_NE(file, nullptr);
+    std::string archivePath;
+    project_.WriteScript(file, console, archivePath);
+    std::fclose(file);
+    if (archive != nullptr) *archive = archivePath;
+    return ReadWholeFile(path);
+  }
+
+  std::string DefaultConfig(const std::string& classpath = "a.jar;b.jar;") const {
+    return "STRINGTABLE DISCARDABLE\n"
+           "BEGIN\n"
+           "1001 \"1.2.0\"\n"
+           "1002 \"<null>\"\n"
+           "1003 \"<null>\"\n"
+           "1004 \"" +
+           classpath +
+           "\"\n"
+           "1005 \"012345\"\n"
+           "1006 \"0\"\n"
+           "1007 \"2\"\n"
+           "1008 \"-install\"\n"
+           "1009 \"-uninstall\"\n"
+           "1010 \"-startlauncherinservicemode\"\n"
+           "1011 \"<null>\"\n"
+           "1012 \"" +
+           std::string(kEncodedAppMain) +
+           "\"\n"
+           "1013 \"<null>\"\n"
+           "1014 \"<null>\"\n"
+           "1015 \"0\"\n"
+           "1016 \"0\"\n"
+           "1017 \"<null>\"\n"
+           "1018 \"<null>\"\n"
+           "1019 \"<null>\"\n"
+           "1020 \"<null>\"\n"
+           "1021 \"0\"\n"
+           "1022 \"0\"\n"
+           "1023 \"0\"\n"
+           "1024 \"<null>\"\n"
+           "1025 \"2\"\n"
+           "1026 \"2\"\n"
+           "1027 \"stdout.log\"\n"
+           "1028 \"stderr.log\"\n"
+           "1042 \"0\"\n"
+           "1043 \"0\"\n"
+           "1029 \"0\"\n"
+           "1030 \"Loading application...\"\n"
+           "1031 \"1\"\n"
+           "1032 \"5\"\n"
+           "1033 \"3\"\n"
+           "1034 \"0\"\n"
+           "1035 \"<null>\"\n"
+           "1036 \"0\"\n"
+           "1037 \"0\"\n"
+           "1038 \"<null>\"\n"
+           "1039 \"1\"\n"
+           "1040 \"<null>\"\n"
+           "1041 \"<null>\"\n"
+           "END\n";
+  }
+
+  ScratchFolder scratch_;
+  std::string install_;
+  Project project_;
+};
+
+TEST_F(ScriptTest, AtDefaultsHoldsIconStyleDialogConfigurationAndOneMessageTable) {
+  RecordingConsole console;
+  std::string expected =
+      "LANGUAGE 0,0\n"
+      "1 ICON \"" +
+      install_ +
+      "res/icon.ico\"\n"
+      "1 24 \"" +
+      install_ + "res/style.xml\"\n" + kDialog + DefaultConfig() +
+      MessageTable("9,1", DefaultTexts());
+  EXPECT_EQ(Script(&console), expected);
+  // The installation's own icon is used without a progress line.
+  EXPECT_TRUE(console.lines.empty());
+  EXPECT_EQ(Script(nullptr), expected);
+}
+
+TEST_F(ScriptTest, EveryOptionalResourceInItsPlace) {
+  CurrentFolderGuard here(scratch_.path());
+  std::string icon = scratch_.Write("art/app.ico", "icon");
+  std::string manifest = scratch_.Write("app.manifest", "<xml/>");
+  scratch_.Write("splash.bmp", "BM");
+  scratch_.Write("lib/a.jar", "jar");
+  project_.AppIcon = icon;
+  project_.ManifestFileType = 4;
+  project_.ManifestFile = manifest;
+  project_.SplashScreenBitmap = "splash.bmp";  // no folder part: stays bare
+  project_.EmbeddedJars = "lib/a.jar";
+  project_.ExtractJarsLocal = 1;
+  project_.ServiceName = "svc";
+  project_.IncludeVersion = 1;
+  project_.FileVer = {2, 3, 4, 5};
+  project_.ProductVer = {6, 7, 8, 9};
+  project_.CompanyName = U16("Tarnwick");
+  project_.InternalName = U16("in");
+  project_.LegalCopyright = U16("(c)");
+  project_.Comments = U16("q\"\\");
+  // Message texts of two languages: German with its own text 4, English with none of its own.
+  for (size_t i = 0; i < MessageSet::kCount; ++i) {
+    project_.DefaultMessages.Texts[i] = U16(("m" + std::to_string(i + 1)).c_str());
+  }
+  MessageSet german;
+  german.Language = 0x0407;
+  german.Texts[3] = U16("Kein Java");
+  MessageSet english;
+  english.Language = 0x00010409;  // a sort order above the language id is ignored
+  project_.MessageSets = {german, english};
+
+  RecordingConsole console;
+  std::string archive;
+  std::string script = Script(&console, &archive);
+  ASSERT_FALSE(archive.empty());
+  EXPECT_TRUE(std::filesystem::exists(archive));
+  std::filesystem::remove(archive);
+
+  std::vector<std::string> defaults;
+  for (int i = 1; i <= 21; ++i) defaults.push_back("m" + std::to_string(i));
+  std::vector<std::string> germanTexts = defaults;
+  germanTexts[3] = "Kein Java";
+  std::string config = DefaultConfig();
+  config.replace(config.find("1017 \"<null>\""), 13, "1017 \"svc\"");
+  config.replace(config.find("1007 \"2\""), 8, "1007 \"1\"");
+  std::string expected =
+      "LANGUAGE 0,0\n"
+      "1 ICON \"" +
+      icon + "\"\n" + "1 24 \"" + manifest + "\"\n" + "1 BITMAP DISCARDABLE \"splash.bmp\"\n" +
+      "1 RCDATA \"" + archive + "\"\n" + "1 MESSAGETABLE \"" + install_ + "res/messages.bin\"\n" +
+      kDialog + config +
+      "LANGUAGE 9,1\n"
+      "1 VERSIONINFO\n"
+      "FILEVERSION 2,3,4,5\n"
+      "PRODUCTVERSION 6,7,8,9\n"
+      "FILEFLAGSMASK 0x3FL\n"
+      "FILEFLAGS 0x0L\n"
+      "FILEOS 0x40004L\n"
+      "FILETYPE 0x1L\n"
+      "FILESUBTYPE 0x0L\n"
+      "BEGIN\n"
+      "BLOCK \"StringFileInfo\"\n"
+      "BEGIN\n"
+      "BLOCK \"040904E4\"\n"
+      "BEGIN\n"
+      "VALUE \"CompanyName\", L\"" +
+      Wide("Tarnwick") +
+      "\"\n"
+      "VALUE \"InternalName\", L\"" +
+      Wide("in") +
+      "\"\n"
+      "VALUE \"LegalCopyright\", L\"" +
+      Wide("(c)") +
+      "\"\n"
+      "VALUE \"Comments\", L\"\\x0071\\x0022\\x005c\"\n"
+      "END\n"
+      "END\n"
+      "BLOCK \"VarFileInfo\"\n"
+      "BEGIN\n"
+      "VALUE \"Translation\", 0x0409, 0x04E4\n"
+      "END\n"
+      "END\n" +
+      MessageTable("7,1", germanTexts) + MessageTable("9,1", defaults);
+  EXPECT_EQ(script, expected);
+
+  std::vector<std::string> lines = {
+      "Processing icon ...",
+      "Processing custom manifest file ...",
+      "Processing splash screen ...",
+      "Attaching lib/a.jar ...",
+      std::string("Note: Embedded JAR files will be extracted to <APP FOLDER>\\") +
+          kEncodedAppMain + " on the target machine.",
+      "Adding version information ...",
+  };
+  EXPECT_EQ(console.lines, lines);
+
+  // Without a console the script is the same but for the new archive name.
+  std::string quiet = Script(nullptr, &archive);
+  std::filesystem::remove(archive);
+  size_t at = quiet.find("1 RCDATA \"") + 10;
+  quiet.replace(at, quiet.find('"', at) - at, expected.substr(at, expected.find('"', at) - at));
+  EXPECT_EQ(quiet, expected);
+}
+
+TEST_F(ScriptTest, ManifestTypesAndTheExtractionNote) {
+  CurrentFolderGuard here(scratch_.path());
+  scratch_.Write("a.jar", "jar");
+  struct Case {
+    int manifestType;
+    int extract;
+    const char* manifestLine;  // empty: no manifest resource
+    std::string note;
+  };
+  const std::string folder = kEncodedAppMain;
+  const Case cases[] = {
+      {0, 0, "", "<APP FOLDER>"},
+      {2, 2, "admin.xml", "<TEMP FOLDER>\\" + folder},
+      {3, 1, "combine.xml", "<APP FOLDER>\\" + folder},
+      {5, 2, "", "<TEMP FOLDER>\\" + folder},
+  };
+  for (const Case& c : cases) {
+    project_.ManifestFileType = c.manifestType;
+    project_.ExtractJarsLocal = c.extract;
+    project_.EmbeddedJars = "a.jar";
+    RecordingConsole console;
+    std::string archive;
+    std::string script = Script(&console, &archive);
+    std::filesystem::remove(archive);
+    std::string manifest = *c.manifestLine == '\0'
+                               ? std::string()
+                               : "1 24 \"" + install_ + "res/" + c.manifestLine + "\"\n";
+    std::string head = "LANGUAGE 0,0\n1 ICON \"" + install_ + "res/icon.ico\"\n" + manifest +
+                       "1 RCDATA \"" + archive + "\"\n" + kDialog;
+    EXPECT_EQ(script.substr(0, head.size()), head) << c.manifestType;
+    ASSERT_EQ(console.lines.size(), 2u);
+    EXPECT_EQ(console.lines[1], "Note: Embedded JAR files will be extracted to " + c.note +
+                                    " on the target machine.");
+  }
+}
+
+TEST_F(ScriptTest, NoArchiveWrittenMeansNoResourceAndNoNote) {
+  CurrentFolderGuard here(scratch_.path());
+  scratch_.MakeFolder("nothing-to-pack");
+  project_.EmbeddedJars = "nothing-to-pack";
+  RecordingConsole console;
+  std::string archive;
+  std::string script = Script(&console, &archive);
+  EXPECT_EQ(script.find("RCDATA"), std::string::npos);
+  EXPECT_TRUE(console.lines.empty());
+  EXPECT_FALSE(std::filesystem::exists(archive));
+}
+
+TEST_F(ScriptTest, ValuesAreEscapedAndListsFlattened) {
+  project_.RedirectStdOut = "logs\\out.log";
+  project_.SplashScreenTitle = "Say \"hi\"";
+  project_.Setting1011 = "<null>";
+  project_.Setting1006 = -5;
+  project_.JvmOptions = "-Xmx64m|-Dname=a b";
+  project_.ServiceDependency = "one;|two;";
+  project_.JvmMinVer = "";
+  std::string script = Script(nullptr);
+  for (const char* line : {
+           "1001 \"<null>\"\n",
+           "1003 \"-Xmx64m -Dname=a b\"\n",
+           "1006 \"-5\"\n",
+           "1011 \"<null>\"\n",
+           "1024 \"one;two;\"\n",
+           "1027 \"logs\\\\out.log\"\n",
+           "1030 \"Say \"\"hi\"\"\"\n",
+       }) {
+    EXPECT_NE(script.find(line), std::string::npos) << line;
+  }
+}
+
+TEST(EscapeRcString, DoublesBackslashesAndQuotesOnly) {
+  struct Case {
+    std::string text;
+    std::string escaped;
+  };
+  const Case cases[] = {
+      {"", ""},
+      {"plain", "plain"},
+      {"C:\\dir\\", "C:\\\\dir\\\\"},
+      {"a\"b", "a\"\"b"},
+      {"100%s\t\xE9\xFF", "100%s\t\xE9\xFF"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Project::EscapeRcString(c.text), c.escaped) << c.text;
+}
+
+TEST(QuoteRcPath, DoublesBackslashesAndLeavesQuotesAlone) {
+  EXPECT_EQ(Project::QuoteRcPath("C:\\Apps\\my.ico"), "\"C:\\\\Apps\\\\my.ico\"");
+  EXPECT_EQ(Project::QuoteRcPath("/opt/a b/x.ico"), "\"/opt/a b/x.ico\"");
+  EXPECT_EQ(Project::QuoteRcPath("a\"b"), "\"a\"b\"");
+}
+
+TEST(EncodeFolderName, MixesWithTheKeyAndPassesEvery17thByte) {
+  // Expected texts worked out by hand: each byte exclusive-or "Tarnwick#Ostrel!" and its zero.
+  struct Case {
+    std::string name;
+    std::string encoded;
+  };
+  const Case cases[] = {
+      {"", ""},
+      {"app.Main", "351102403A080A05"},
+      {"com.example.Maxx", "370E1F40121102065323165A3F041459"},        // 16 bytes
+      {"com.example.MainX", "370E1F40121102065323165A3F04054F58"},     // 17th byte as is
+      {"com.example.MainXY", "370E1F40121102065323165A3F04054F580D"},  // 18 bytes
+      {"app.Ma\xC3\xAFn", "351102403A08A0C44D"},                       // bytes above 127
+      {"com.example.MainXYcom.example.MainXY",                         // 34th byte as is
+       "370E1F40121102065323165A3F04054F580D021D03590C1B0A4E3F1F115C280D486E0C38"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(EncodeFolderName(c.name), c.encoded) << c.name;
+  // Names of any length are encoded in full.
+  EXPECT_EQ(EncodeFolderName(std::string(300, 'x')).size(), 600u);
+}
+
+TEST(VersionInfo, UsesTheLow16BitsOfTheLanguageEverywhere) {
+  struct Case {
+    uint32_t verLang;
+    const char* language;
+    const char* block;
+    const char* translation;
+  };
+  const Case cases[] = {
+      {0x0409, "LANGUAGE 9,1\n", "BLOCK \"040904E4\"\n", "0x0409, 0x04E4\n"},
+      {0x00010409, "LANGUAGE 9,1\n", "BLOCK \"040904E4\"\n", "0x0409, 0x04E4\n"},
+      {0x0407, "LANGUAGE 7,1\n", "BLOCK \"040704E4\"\n", "0x0407, 0x04E4\n"},
+  };
+  for (const Case& c : cases) {
+    Project project;
+    project.IncludeVersion = 1;
+    project.VerLang = c.verLang;
+    std::FILE* file = std::tmpfile();
+    RecordingConsole console;
+    project.WriteVersionInfo(file, &console);
+    std::rewind(file);
+    std::string text;
+    char buffer[4096];
+    size_t got;
+    while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) text.append(buffer, got);
+    std::fclose(file);
+    EXPECT_EQ(text.rfind(c.language, 0), 0u) << text;
+    // All nine texts empty: the language block is there, with no value line in it.
+    EXPECT_NE(text.find(std::string(c.block) + "BEGIN\nEND\nEND\n"), std::string::npos) << text;
+    EXPECT_NE(text.find(std::string("VALUE \"Translation\", ") + c.translation), std::string::npos)
+        << text;
+    EXPECT_EQ(console.lines, std::vector<std::string>{"Adding version information ..."});
+  }
+}
+
+TEST(MessageEntry, EscapesEveryCodeUnit) {
+  std::FILE* file = std::tmpfile();
+  Project::WriteMessageEntry(file, 4, u"\"\\%s\u00e9\u4e2d\U0001F600");
+  Project::WriteMessageEntry(file, 5, u"");
+  Project::WriteVersionValue(file, "Comments", u"");
+  std::rewind(file);
+  char buffer[256] = {};
+  size_t got = std::fread(buffer, 1, sizeof buffer - 1, file);
+  std::fclose(file);
+  EXPECT_EQ(std::string(buffer, got),
+            "4 L\"\\x0022\\x005c\\x0025\\x0073\\x00e9\\x4e2d\\xd83d\\xde00\\x0000\"\n"
+            "5 L\"\\x0000\"\n");
+}
+
+TEST_F(ScriptTest, NoMessageSetsMeansNoMessageTable) {
+  project_.MessageSets.clear();
+  std::string script = Script(nullptr);
+  EXPECT_TRUE(script.ends_with(kDialog + DefaultConfig())) << script;
+}
+
+// Every failure of a generation leaves the temporary folder as it found it.
+class GenerateTest : public ScriptTest {
+ protected:
+  GenerateTest() : tmp_(scratch_.MakeFolder("tmp")), tmpdir_("TMPDIR", tmp_.c_str()) {}
+
+  // Runs Generate and returns the failure's file name ("" when it succeeded).
+  std::string Failure(int expectedKind) {
+    try {
+      project_.Generate(&console_);
+    } catch (const CppException& e) {
+      EXPECT_EQ(e.kind, expectedKind);
+      if (e.kind == 1) return static_cast<const FileReadException&>(e).fileName;
+      if (e.kind == 2) return static_cast<const FileWriteException&>(e).fileName;
+      return "kind " + std::to_string(e.kind);
+    }
+    return std::string();
+  }
+
+  std::string tmp_;
+  EnvironmentGuard tmpdir_;
+  RecordingConsole console_;
+};
+
+TEST_F(GenerateTest, NoTemporaryFileSurvivesAnyFailure) {
+  CurrentFolderGuard here(scratch_.path());
+  scratch_.Write("a.jar", "jar");
+  scratch_.MakeFolder("100%.jar");
+  scratch_.Write("quote\"d.bmp", "BM");
+  struct Case {
+    const char* what;
+    void (*set)(Project&);
+    int kind;
+    std::string fileName;
+  };
+  const Case cases[] = {
+      {"missing icon", [](Project& p) { p.AppIcon = "./none.ico"; }, 1, scratch_.Path("none.ico")},
+      {"missing splash", [](Project& p) { p.SplashScreenBitmap = "none.bmp"; }, 1, "none.bmp"},
+      {"missing manifest",
+       [](Project& p) {
+         p.ManifestFileType = 4;
+         p.ManifestFile = "none.xml";
+       },
+       1, "none.xml"},
+      {"missing archive entry", [](Project& p) { p.EmbeddedJars = "a.jar;none.jar"; }, 1,
+       "none.jar"},
+      {"unreadable archive entry", [](Project& p) { p.EmbeddedJars = "a.jar;100%.jar"; }, 0,
+       "kind 0"},
+      {"quote in a path", [](Project& p) { p.SplashScreenBitmap = "quote\"d.bmp"; }, 1,
+       "quote\"d.bmp"},
+  };
+  for (const Case& c : cases) {
+    project_.Reset();
+    project_.TargetExe = "app.exe";
+    c.set(project_);
+    EXPECT_EQ(Failure(c.kind), c.fileName) << c.what;
+    EXPECT_EQ(scratch_.List("tmp"), std::vector<std::string>{}) << c.what;
+  }
+  EXPECT_FALSE(std::filesystem::exists(scratch_.Path("app.exe")));
+
+  // The installation's icon is missing: the run names it.
+  std::filesystem::remove(install_ + "res/icon.ico");
+  project_.Reset();
+  EXPECT_EQ(Failure(1), install_ + "res/icon.ico");
+  EXPECT_EQ(scratch_.List("tmp"), std::vector<std::string>{});
+}
+
+TEST_F(GenerateTest, NothingToBuildStillCleansUp) {
+  CurrentFolderGuard here(scratch_.path());
+  scratch_.Write("a.jar", "jar");
+  project_.EmbeddedJars = "a.jar";
+  EXPECT_EQ(Failure(-1), "");
+  EXPECT_EQ(scratch_.List("tmp"), std::vector<std::string>{});
+  ASSERT_FALSE(console_.lines.empty());
+  EXPECT_EQ(console_.lines[0], "Generating executable ...");
+  for (const std::string& line : console_.lines) {
+    EXPECT_EQ(line.find("Korvane executable generated"), std::string::npos);
+  }
+}
+
+TEST_F(GenerateTest, AnUnwritableTemporaryFolderNamesTheScript) {
+  EnvironmentGuard missing("TMPDIR", scratch_.Path("no/such/folder").c_str());
+  std::string name = Failure(2);
+  EXPECT_EQ(name.rfind(scratch_.Path("no/such/folder") + "/", 0), 0u) << name;
+  EXPECT_EQ(name.size(), scratch_.Path("no/such/folder").size() + 1 + 32 + 3) << name;
+  EXPECT_EQ(name.substr(name.size() - 3), ".rc");
+}
+
+}  // namespace
