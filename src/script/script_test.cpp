@@ -518,6 +518,19 @@ TEST_F(GenerateTest, NothingToBuildStillCleansUp) {
   }
 }
 
+// Runs the real tools of the staged installation.
+TEST_F(GenerateTest, ATargetFolderThatCannotBeWrittenNamesTheTarget) {
+  platform::SetInstallFolderForTesting(OSTREL_STAGE_DIR);
+  CurrentFolderGuard here(scratch_.path());
+  scratch_.Write("a.jar", "jar");
+  scratch_.Write("plain-file", "");
+  project_.EmbeddedJars = "a.jar";
+  project_.TargetExe = "plain-file/app.exe";
+  EXPECT_EQ(Failure(2), "plain-file/app.exe");
+  EXPECT_EQ(scratch_.List("tmp"), std::vector<std::string>{});
+  EXPECT_EQ(platform::CurrentFolder(), scratch_.path());
+}
+
 TEST_F(GenerateTest, AnUnwritableTemporaryFolderNamesTheScript) {
   EnvironmentGuard missing("TMPDIR", scratch_.Path("no/such/folder").c_str());
   std::string name = Failure(2);
