@@ -11,23 +11,30 @@ namespace platform {
 class ChildProcess {
  public:
   enum class Wait { Exited, Running, Failed };
+  /// Which step of starting failed. Pipe: the pipe could not be made. PipeReader and Connect:
+  /// the pipe's reading end could not be opened or connected (hosts whose pipes are made in
+  /// several steps). Process: the program could not be found or started.
+  enum class StartFailure { None, Pipe, PipeReader, Connect, Process };
 
   /// Starts the program. application may be null: then the first word of commandLine names it
   /// and is looked up in the installation folder, the current folder, then PATH. commandLine is
   /// split by the Windows rules; its first word becomes the child's argv[0]. workFolder may be
-  /// null. Returns null when the child cannot be started.
+  /// null; the child's PATH then begins with its current folder. Returns null when the child
+  /// cannot be started, and says why in failure when that is not null.
   static std::unique_ptr<ChildProcess> Start(const char* application,
-                                             const std::string& commandLine,
-                                             const char* workFolder);
+                                             const std::string& commandLine, const char* workFolder,
+                                             StartFailure* failure = nullptr);
   ~ChildProcess();
 
-  /// Waits at most timeoutMs for the child to end or for output to arrive.
+  /// Waits at most timeoutMs for the child to end or for output to arrive; returns at once when
+  /// either happens. Exited once the child has ended (its output may still be in the pipe).
   Wait WaitFor(int timeoutMs);
   /// Bytes ready in the pipe, or -1 on failure.
   long Available();
-  /// Reads at most size bytes that are ready; -1 on failure.
+  /// Reads at most size bytes that are ready, without waiting (0 when none are); -1 on failure.
   long Read(char* buffer, unsigned long size);
-  /// Exit code once WaitFor reported Exited.
+  /// Exit code once WaitFor reported Exited. POSIX: a child ended by a signal gives 128 plus the
+  /// signal number, as the shells report it.
   unsigned long ExitCode() const;
 
  private:

@@ -1,33 +1,362 @@
-// Not built yet: replaced by the real implementation.
+// Child processes on POSIX hosts. The child gets one pipe as standard output and standard error
+// and /dev/null as standard input; the runner notices its end through a process file descriptor
+// (pidfd) polled together with the pipe, or, on kernels without pidfd, by checking for the end at
+// short intervals while it polls the pipe.
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/paths.h"
 #include "platform/process.h"
+
+extern char** environ;
+
 namespace platform {
-struct ChildProcess::Impl {};
-std::unique_ptr<ChildProcess> ChildProcess::Start(const char*, const std::string&, const char*) {
-  return nullptr;
+
+namespace {
+
+// The interval at which the end of a child is checked when no pidfd is available.
+constexpr int kExitCheckMs = 10;
+
+long long NowMs() {
+  timespec ts;
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<long long>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
 }
-ChildProcess::~ChildProcess() = default;
-ChildProcess::Wait ChildProcess::WaitFor(int) {
-  return Wait::Failed;
+
+bool IsExecutableFile(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(path.c_str(), X_OK) == 0;
 }
+
+// Finds the program named by the first word of a command line the way the system finds a program
+// started by name: the installation folder, then the current folder, then every folder of PATH.
+// A name with a folder part is taken as it is, against the current folder.
+std::string FindProgram(const std::string& name) {
+  if (name.empty()) return std::string();
+  if (name.find('/') != std::string::npos) return FullPath(name);
+  std::vector<std::string> folders{InstallFolder(), CurrentFolder()};
+  if (const char* path = std::getenv("PATH")) {
+    std::string list = path;
+    size_t start = 0;
+    for (;;) {
+      size_t colon = list.find(':', start);
+      std::string folder = list.substr(start, colon - start);
+      folders.push_back(folder.empty() ? CurrentFolder() : folder);
+      if (colon == std::string::npos) break;
+      start = colon + 1;
+    }
+  }
+  for (const std::string& folder : folders) {
+    if (folder.empty()) continue;
+    std::string candidate = folder;
+    if (candidate.back() != '/') candidate += '/';
+    candidate += name;
+    if (IsExecutableFile(candidate)) return candidate;
+  }
+  return std::string();
+}
+
+// The caller's environment with PATH starting at the child's current folder, so that a tool
+// finds helpers beside itself.
+std::vector<std::string> ChildEnvironment(const std::string& childFolder) {
+  std::vector<std::string> env;
+  bool pathSeen = false;
+  for (char** entry = environ; *entry != nullptr; ++entry) {
+    std::string text = *entry;
+    if (text.rfind("PATH=", 0) == 0) {
+      if (pathSeen) continue;
+      pathSeen = true;
+      std::string rest = text.substr(5);
+      text = "PATH=" + childFolder + (rest.empty() ? "" : ":" + rest);
+    }
+    env.push_back(std::move(text));
+  }
+  if (!pathSeen) env.push_back("PATH=" + childFolder);
+  return env;
+}
+
+std::vector<char*> PointersOf(std::vector<std::string>& texts) {
+  std::vector<char*> pointers;
+  for (std::string& text : texts) pointers.push_back(text.data());
+  pointers.push_back(nullptr);
+  return pointers;
+}
+
+int OpenPidFd(pid_t pid) {
+#ifdef SYS_pidfd_open
+  return static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
+#else
+  (void)pid;
+  errno = ENOSYS;
+  return -1;
+#endif
+}
+
+class Fd {
+ public:
+  Fd() = default;
+  ~Fd() { Close(); }
+  Fd(const Fd&) = delete;
+  Fd& operator=(const Fd&) = delete;
+  void Reset(int fd) {
+    Close();
+    fd_ = fd;
+  }
+  void Close() {
+    if (fd_ >= 0) close(fd_);
+    fd_ = -1;
+  }
+  int get() const { return fd_; }
+  int Release() {
+    int fd = fd_;
+    fd_ = -1;
+    return fd;
+  }
+
+ private:
+  int fd_ = -1;
+};
+
+}  // namespace
+
+struct ChildProcess::Impl {
+  pid_t pid = -1;
+  Fd pipe;   // read end; the child holds the write end as standard output and error
+  Fd pidfd;  // readable once the child has ended; -1 when the kernel offers none
+  bool exited = false;
+  bool pipeClosed = false;  // every writer has closed the pipe and it holds nothing more
+  int status = 0;
+
+  // True once the child has ended; collects its status.
+  bool Reap() {
+    if (exited) return true;
+    pid_t done;
+    do {
+      done = waitpid(pid, &status, WNOHANG);
+    } while (done < 0 && errno == EINTR);
+    if (done == pid) exited = true;
+    return exited;
+  }
+};
+
+std::unique_ptr<ChildProcess> ChildProcess::Start(const char* application,
+                                                  const std::string& commandLine,
+                                                  const char* workFolder, StartFailure* failure) {
+  StartFailure ignored;
+  StartFailure& why = failure != nullptr ? *failure : ignored;
+  why = StartFailure::None;
+
+  std::vector<std::string> args = SplitCommandLine(commandLine);
+  std::string program;
+  if (application != nullptr) {
+    // The application name is taken against the caller's current folder, not the child's.
+    program = FullPath(application);
+    if (args.empty()) args.push_back(application);
+  } else {
+    program = args.empty() ? std::string() : FindProgram(args[0]);
+  }
+  if (program.empty()) {
+    why = StartFailure::Process;
+    return nullptr;
+  }
+
+  std::string childFolder = workFolder != nullptr ? FullPath(workFolder) : CurrentFolder();
+  std::vector<std::string> env = ChildEnvironment(childFolder);
+  std::vector<char*> argv = PointersOf(args);
+  std::vector<char*> envp = PointersOf(env);
+
+  int fds[2];
+  if (pipe2(fds, O_CLOEXEC) != 0) {
+    why = StartFailure::Pipe;
+    return nullptr;
+  }
+  Fd readEnd;
+  Fd writeEnd;
+  readEnd.Reset(fds[0]);
+  writeEnd.Reset(fds[1]);
+  if (fcntl(readEnd.get(), F_SETFL, O_NONBLOCK) != 0) {
+    why = StartFailure::Pipe;
+    return nullptr;
+  }
+
+  posix_spawn_file_actions_t actions;
+  if (posix_spawn_file_actions_init(&actions) != 0) {
+    why = StartFailure::Process;
+    return nullptr;
+  }
+  int rc = posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  if (rc == 0) rc = posix_spawn_file_actions_adddup2(&actions, writeEnd.get(), 1);
+  if (rc == 0) rc = posix_spawn_file_actions_adddup2(&actions, writeEnd.get(), 2);
+  if (rc == 0 && workFolder != nullptr) {
+    rc = posix_spawn_file_actions_addchdir_np(&actions, childFolder.c_str());
+  }
+  pid_t pid = -1;
+  if (rc == 0) rc = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  if (rc != 0) {
+    why = StartFailure::Process;
+    return nullptr;
+  }
+
+  auto child = std::unique_ptr<ChildProcess>(new ChildProcess());
+  child->impl_ = std::make_unique<Impl>();
+  child->impl_->pid = pid;
+  child->impl_->pipe.Reset(readEnd.Release());
+  child->impl_->pidfd.Reset(OpenPidFd(pid));
+  return child;
+}
+
+ChildProcess::~ChildProcess() {
+  // A child that still runs is left running; one that has ended is collected.
+  if (impl_ && !impl_->exited) impl_->Reap();
+}
+
+ChildProcess::Wait ChildProcess::WaitFor(int timeoutMs) {
+  Impl& p = *impl_;
+  long long deadline = NowMs() + timeoutMs;
+  for (;;) {
+    if (p.Reap()) return Wait::Exited;
+    long long left = deadline - NowMs();
+    if (left < 0) left = 0;
+
+    pollfd fds[2];
+    nfds_t count = 0;
+    int pipeIndex = -1;
+    int pidIndex = -1;
+    if (!p.pipeClosed) {
+      pipeIndex = static_cast<int>(count);
+      fds[count++] = {p.pipe.get(), POLLIN, 0};
+    }
+    int wait = static_cast<int>(left);
+    if (p.pidfd.get() >= 0) {
+      pidIndex = static_cast<int>(count);
+      fds[count++] = {p.pidfd.get(), POLLIN, 0};
+    } else if (wait > kExitCheckMs) {
+      wait = kExitCheckMs;
+    }
+    int ready = count > 0 ? poll(fds, count, wait) : poll(nullptr, 0, wait);
+    if (ready < 0) {
+      if (errno == EINTR) continue;
+      return Wait::Failed;
+    }
+    if (pidIndex >= 0 && fds[pidIndex].revents != 0) {
+      if (p.Reap()) return Wait::Exited;
+    }
+    if (pipeIndex >= 0 && fds[pipeIndex].revents != 0) {
+      if (fds[pipeIndex].revents & POLLNVAL) return Wait::Failed;
+      long available = Available();
+      if (available > 0) return Wait::Running;
+      // Hung up with nothing left: only the child's end can be waited for from now on.
+      if (available == 0) p.pipeClosed = true;
+    }
+    if (NowMs() >= deadline) return p.Reap() ? Wait::Exited : Wait::Running;
+  }
+}
+
 long ChildProcess::Available() {
-  return -1;
+  int count = 0;
+  if (ioctl(impl_->pipe.get(), FIONREAD, &count) != 0) return -1;
+  return count;
 }
-long ChildProcess::Read(char*, unsigned long) {
-  return -1;
+
+long ChildProcess::Read(char* buffer, unsigned long size) {
+  for (;;) {
+    ssize_t n = read(impl_->pipe.get(), buffer, size);
+    if (n >= 0) return static_cast<long>(n);
+    if (errno == EINTR) continue;
+    if (errno == EAGAIN || errno == EWOULDBLOCK) return 0;  // nothing there yet
+    return -1;
+  }
 }
+
 unsigned long ChildProcess::ExitCode() const {
-  return 0;
+  int status = impl_->status;
+  if (WIFEXITED(status)) return static_cast<unsigned long>(WEXITSTATUS(status));
+  // Ended by a signal: the shells' code, 128 plus the signal number.
+  if (WIFSIGNALED(status)) return 128ul + static_cast<unsigned long>(WTERMSIG(status));
+  return 0xFFFFFFFFul;
 }
-std::vector<std::string> SplitCommandLine(const std::string&) {
-  return {};
+
+std::vector<std::string> SplitCommandLine(const std::string& commandLine) {
+  std::vector<std::string> args;
+  const char* p = commandLine.c_str();
+  if (*p == '\0') return args;
+
+  // The program name: up to the first blank or tab outside double quotes. Quotes only switch
+  // quoting on and off and are dropped; backslashes are ordinary characters.
+  std::string name;
+  bool quoted = false;
+  for (; *p != '\0'; ++p) {
+    if (*p == '"') {
+      quoted = !quoted;
+      continue;
+    }
+    if (!quoted && (*p == ' ' || *p == '\t')) break;
+    name += *p;
+  }
+  args.push_back(name);
+
+  // The arguments: 2n backslashes before a quote give n backslashes and the quote switches
+  // quoting; 2n+1 give n backslashes and a literal quote; a doubled quote inside quotes is one
+  // literal quote; other backslashes are literal.
+  quoted = false;
+  for (;;) {
+    while (*p == ' ' || *p == '\t') ++p;
+    if (*p == '\0') break;
+    std::string arg;
+    for (;;) {
+      bool copy = true;
+      size_t backslashes = 0;
+      while (*p == '\\') {
+        ++p;
+        ++backslashes;
+      }
+      if (*p == '"') {
+        if (backslashes % 2 == 0) {
+          if (quoted && p[1] == '"') {
+            ++p;
+          } else {
+            copy = false;
+            quoted = !quoted;
+          }
+        }
+        backslashes /= 2;
+      }
+      arg.append(backslashes, '\\');
+      if (*p == '\0' || (!quoted && (*p == ' ' || *p == '\t'))) break;
+      if (copy) arg += *p;
+      ++p;
+    }
+    args.push_back(std::move(arg));
+  }
+  return args;
 }
+
 unsigned long CurrentProcessId() {
-  return 0;
+  return static_cast<unsigned long>(getpid());
 }
+
 unsigned long CurrentThreadId() {
-  return 0;
+  return static_cast<unsigned long>(gettid());
 }
+
 unsigned long TickCount() {
-  return 0;
+  // Milliseconds since boot, wrapping at 32 bits like the system tick count.
+  return static_cast<unsigned long>(static_cast<uint32_t>(NowMs()));
 }
+
 }  // namespace platform

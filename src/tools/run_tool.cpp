@@ -1,6 +1,92 @@
-// Not built yet: replaced by the real implementation.
 #include "tools/run_tool.h"
-int32_t RunTool(const char*, const std::string&, const char*, std::string& output) {
-  output += "ERROR: Unable to create required process.\n";
-  return -1;
+
+#include <cstdio>
+#include <memory>
+
+#include "platform/process.h"
+
+namespace {
+
+uint32_t callCounter = 0;
+std::string lastPipeName;
+
+// One read takes at most this many bytes, so that a terminating zero fits behind them.
+constexpr unsigned long kReadBuffer = 4096;
+// One polling cycle ends after this long, or earlier when output arrives or the tool ends.
+constexpr int kPollMs = 200;
+
+std::string PipeName(uint32_t counter) {
+  char name[96];
+  std::snprintf(name, sizeof name, "\\\\.\\pipe\\KORVANE_%X_%X_%X_%X",
+                static_cast<unsigned>(platform::CurrentProcessId()),
+                static_cast<unsigned>(platform::CurrentThreadId()),
+                static_cast<unsigned>(platform::TickCount()), static_cast<unsigned>(counter));
+  return name;
+}
+
+const char* StartFailureText(platform::ChildProcess::StartFailure failure) {
+  using F = platform::ChildProcess::StartFailure;
+  switch (failure) {
+    case F::Pipe:
+      return "ERROR: Unable to create pipe for input.\n";
+    case F::PipeReader:
+      return "ERROR: Unable to create pipe reader for input.\n";
+    case F::Connect:
+      return "ERROR: Unable to connect pipe for input.\n";
+    default:
+      return "ERROR: Unable to create required process.\n";
+  }
+}
+
+}  // namespace
+
+uint32_t RunToolCallCount() {
+  return callCounter;
+}
+
+std::string LastRunToolPipeName() {
+  return lastPipeName;
+}
+
+int32_t RunTool(const char* application, const std::string& commandLine, const char* workFolder,
+                std::string& output) {
+  lastPipeName = PipeName(callCounter++);
+
+  auto failure = platform::ChildProcess::StartFailure::None;
+  std::unique_ptr<platform::ChildProcess> child =
+      platform::ChildProcess::Start(application, commandLine, workFolder, &failure);
+  if (!child) {
+    output += StartFailureText(failure);
+    return -1;
+  }
+
+  char buffer[kReadBuffer];
+  for (;;) {
+    platform::ChildProcess::Wait wait = child->WaitFor(kPollMs);
+    if (wait == platform::ChildProcess::Wait::Failed) {
+      output += "ERROR: Process has stopped responding.\n";
+      return -1;
+    }
+    // Everything the tool wrote so far, also in the cycle that sees its end.
+    for (;;) {
+      long available = child->Available();
+      if (available < 0) {
+        output += "ERROR: Error peeking pipe.\n";
+        return -1;
+      }
+      if (available == 0) break;
+      long n = child->Read(buffer, kReadBuffer - 1);
+      if (n < 0) {
+        output += "ERROR: Error reading pipe.\n";
+        return -1;
+      }
+      if (n == 0) break;
+      buffer[n] = '\0';
+      output += buffer;  // a chunk holding a zero byte contributes what stands before it
+    }
+    if (wait == platform::ChildProcess::Wait::Exited) {
+      uint32_t code = static_cast<uint32_t>(child->ExitCode());
+      return code == 0xFFFFFFFFu ? -1 : static_cast<int32_t>(code);
+    }
+  }
 }

@@ -8,5 +8,12 @@
 /// into output (appended; never cleared). application may be null (the first word of the command
 /// line names the program); workFolder may be null (the current folder applies). Returns the
 /// program's exit code, or -1 with a line beginning "ERROR: " appended when the runner failed.
+/// An exit code with all 32 bits set also gives -1. Blocks until the program has ended.
 int32_t RunTool(const char* application, const std::string& commandLine, const char* workFolder,
                 std::string& output);
+
+/// How many calls RunTool has begun; each call puts this value into its pipe name, then adds 1.
+uint32_t RunToolCallCount();
+/// The private pipe name of the latest RunTool call, "\\.\pipe\KORVANE_" and four upper-case
+/// hexadecimal numbers: process id, thread id, tick count and call counter.
+std::string LastRunToolPipeName();

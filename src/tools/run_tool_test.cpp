@@ -1,0 +1,205 @@
+#include "tools/run_tool.h"
+
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include "platform/paths.h"
+#include "testing/scratch_folder.h"
+
+namespace {
+
+using testing_support::CurrentFolderGuard;
+using testing_support::EnvironmentGuard;
+using testing_support::ScratchFolder;
+
+// Runs a shell script through /bin/sh, the application given by full path and the command line
+// beginning with the name the shell sees as its own.
+int32_t RunShell(const std::string& script, std::string& output, const char* workFolder = nullptr) {
+  std::string escaped;
+  for (char c : script) {
+    if (c == '"') escaped += '"';  // a doubled quote inside quotes is one quote
+    escaped += c;
+  }
+  return RunTool("/bin/sh", "sh -c \"" + escaped + "\"", workFolder, output);
+}
+
+struct ExitCase {
+  const char* script;
+  int32_t code;
+  const char* output;
+};
+
+TEST(RunTool, ReturnsTheExitCodeAndCollectsBothStreamsInOrder) {
+  const ExitCase cases[] = {
+      {"exit 0", 0, ""},
+      {"exit 3", 3, ""},
+      {"exit 255", 255, ""},
+      {"echo out; echo err >&2; echo out2; exit 1", 1, "out\nerr\nout2\n"},
+      {"echo only error >&2", 0, "only error\n"},
+      {"printf '%s' '100%s %d \\\\ \"q\"'", 0, "100%s %d \\\\ \"q\""},
+      {"printf 'no line end'", 0, "no line end"},
+      // A chunk holding a zero byte contributes what stands before it.
+      {"printf 'ab\\000cd'", 0, "ab"},
+      // Nobody waits for standard input: it is empty.
+      {"cat; echo done", 0, "done\n"},
+      // The child closes its output and goes on: its end is still noticed.
+      {"exec >&- 2>&-; sleep 0.3; exit 4", 4, ""},
+      // Ended by a signal: 128 and the signal number.
+      {"kill -9 $$", 137, ""},
+  };
+  for (const ExitCase& c : cases) {
+    std::string output;
+    EXPECT_EQ(RunShell(c.script, output), c.code) << c.script;
+    EXPECT_EQ(output, c.output) << c.script;
+  }
+}
+
+TEST(RunTool, AppendsToTheCallersText) {
+  std::string output = "before\n";
+  EXPECT_EQ(RunShell("echo after", output), 0);
+  EXPECT_EQ(output, "before\nafter\n");
+}
+
+TEST(RunTool, CollectsOutputLargerThanOneReadInOrder) {
+  // Numbered lines, far more than one read and more than the pipe holds while the child runs.
+  std::string output;
+  ASSERT_EQ(RunShell("i=0; while [ $i -lt 40000 ]; do echo line$i; i=$((i+1)); done; echo end >&2",
+                     output),
+            0);
+  std::string expected;
+  for (int i = 0; i < 40000; ++i) expected += "line" + std::to_string(i) + "\n";
+  expected += "end\n";
+  EXPECT_EQ(output.size(), expected.size());
+  EXPECT_TRUE(output == expected);
+}
+
+TEST(RunTool, ReportsAProgramThatCannotStart) {
+  ScratchFolder scratch;
+  std::string notExecutable = scratch.Write("plain.txt", "text\n");
+  const char* applications[] = {"/nonexistent/folder/tool.exe", notExecutable.c_str(),
+                                scratch.path().c_str()};
+  for (const char* application : applications) {
+    std::string output = "kept\n";
+    EXPECT_EQ(RunTool(application, "-o -p x", nullptr, output), -1) << application;
+    EXPECT_EQ(output, "kept\nERROR: Unable to create required process.\n") << application;
+  }
+  // Started by name: a name found nowhere, and an empty command line.
+  for (const char* commandLine : {"no-such-tool-anywhere.exe --help", ""}) {
+    std::string output;
+    EXPECT_EQ(RunTool(nullptr, commandLine, nullptr, output), -1) << commandLine;
+    EXPECT_EQ(output, "ERROR: Unable to create required process.\n") << commandLine;
+  }
+  // A working folder that does not exist.
+  std::string output;
+  EXPECT_EQ(RunShell("exit 0", output, "/nonexistent/folder"), -1);
+  EXPECT_EQ(output, "ERROR: Unable to create required process.\n");
+}
+
+TEST(RunTool, ReportsAPipeThatCannotBeMade) {
+  // No file descriptor left for the pipe: the limit is lowered to the lowest free descriptor.
+  rlimit saved;
+  ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
+  int lowestFree = dup(0);
+  ASSERT_GE(lowestFree, 0);
+  close(lowestFree);
+  rlimit tight = saved;
+  tight.rlim_cur = static_cast<rlim_t>(lowestFree);
+  ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &tight), 0);
+  std::string output;
+  int32_t result = RunTool("/bin/true", "true", nullptr, output);
+  setrlimit(RLIMIT_NOFILE, &saved);
+  EXPECT_EQ(result, -1);
+  EXPECT_EQ(output, "ERROR: Unable to create pipe for input.\n");
+}
+
+TEST(RunTool, GivesTheFirstWordAsTheProgramsOwnName) {
+  // cat prints its own command line; the zero byte after its name ends the collected text.
+  struct Case {
+    const char* commandLine;
+    const char* ownName;
+  };
+  const Case cases[] = {
+      {"-o /proc/self/cmdline", "-o"},
+      {"\"my tool\" /proc/self/cmdline", "my tool"},
+      {"C:\\w32\\unzip.exe /proc/self/cmdline", "C:\\w32\\unzip.exe"},
+  };
+  for (const Case& c : cases) {
+    std::string output;
+    EXPECT_EQ(RunTool("/bin/cat", c.commandLine, nullptr, output), 0) << c.commandLine;
+    EXPECT_EQ(output, c.ownName) << c.commandLine;
+  }
+  // The remaining words reach the program as the Windows rules split them.
+  std::string output;
+  EXPECT_EQ(RunTool("/usr/bin/printf", "printf \"[%s]\" \"a b\" c\\\"d \"e\"\"f\" 100%d", nullptr,
+                    output),
+            0);
+  EXPECT_EQ(output, "[a b][c\"d][e\"f][100%d]");
+}
+
+TEST(RunTool, FindsAProgramStartedByNameInTheInstallationCurrentFolderAndPath) {
+  ScratchFolder scratch;
+  auto script = [&](const std::string& name, const std::string& text) {
+    std::string path = scratch.Write(name, "#!/bin/sh\necho " + text + "\n");
+    chmod(path.c_str(), 0755);
+  };
+  script("install/both.exe", "from-installation");
+  script("current/both.exe", "from-current");
+  script("current/current-only.exe", "from-current");
+  script("bin/both.exe", "from-path");
+  script("bin/path-only.exe", "from-path");
+
+  platform::SetInstallFolderForTesting(scratch.path() + "/install/");
+  CurrentFolderGuard current(scratch.Path("current"));
+  std::string path = scratch.Path("bin") + ":" + (std::getenv("PATH") ? std::getenv("PATH") : "");
+  EnvironmentGuard pathVariable("PATH", path.c_str());
+  const std::pair<const char*, const char*> cases[] = {
+      {"both.exe", "from-installation\n"},
+      {"current-only.exe", "from-current\n"},
+      {"path-only.exe --flag", "from-path\n"},
+  };
+  for (const auto& [commandLine, expected] : cases) {
+    std::string output;
+    EXPECT_EQ(RunTool(nullptr, commandLine, nullptr, output), 0) << commandLine;
+    EXPECT_EQ(output, expected) << commandLine;
+  }
+  platform::SetInstallFolderForTesting(OSTREL_STAGE_DIR);
+}
+
+TEST(RunTool, RunsInTheWorkingFolderWithItFirstOnPath) {
+  ScratchFolder scratch;
+  std::string folder = scratch.MakeFolder("work dir");
+  std::string output;
+  ASSERT_EQ(RunShell("pwd; echo \"$PATH\"", output, folder.c_str()), 0);
+  EXPECT_EQ(output.substr(0, output.find('\n')), folder);
+  EXPECT_EQ(output.substr(output.find('\n') + 1, folder.size() + 1), folder + ":");
+
+  // Without a working folder the caller's current folder applies, and leads PATH.
+  CurrentFolderGuard current(folder);
+  output.clear();
+  ASSERT_EQ(RunShell("pwd; echo \"$PATH\"", output), 0);
+  EXPECT_EQ(output.substr(0, output.find('\n')), folder);
+  EXPECT_EQ(output.substr(output.find('\n') + 1, folder.size() + 1), folder + ":");
+}
+
+TEST(RunTool, NamesEachCallsPipeAfterTheCallCounter) {
+  std::string output;
+  uint32_t before = RunToolCallCount();
+  RunShell("exit 0", output);
+  std::string first = LastRunToolPipeName();
+  RunShell("exit 0", output);
+  std::string second = LastRunToolPipeName();
+  EXPECT_EQ(RunToolCallCount(), before + 2);
+
+  char prefix[64];
+  std::snprintf(prefix, sizeof prefix, "\\\\.\\pipe\\KORVANE_%X_%X_", getpid(), gettid());
+  EXPECT_EQ(first.rfind(prefix, 0), 0u) << first;
+  char counter[16];
+  std::snprintf(counter, sizeof counter, "_%X", before);
+  EXPECT_EQ(first.substr(first.rfind('_')), counter);
+  std::snprintf(counter, sizeof counter, "_%X", before + 1);
+  EXPECT_EQ(second.substr(second.rfind('_')), counter);
+  EXPECT_NE(first, second);
+}
+
+}  // namespace
