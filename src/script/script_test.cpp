@@ -396,6 +396,9 @@ TEST(VersionInfo, UsesTheLow16BitsOfTheLanguageEverywhere) {
       {0x0409, "LANGUAGE 9,1\n", "BLOCK \"040904E4\"\n", "0x0409, 0x04E4\n"},
       {0x00010409, "LANGUAGE 9,1\n", "BLOCK \"040904E4\"\n", "0x0409, 0x04E4\n"},
       {0x0407, "LANGUAGE 7,1\n", "BLOCK \"040704E4\"\n", "0x0407, 0x04E4\n"},
+      {0x0804, "LANGUAGE 4,2\n", "BLOCK \"080403A8\"\n", "0x0804, 0x03A8\n"},
+      // A language without an ANSI code page (Hindi) is described as Unicode, 1200.
+      {0x0439, "LANGUAGE 57,1\n", "BLOCK \"043904B0\"\n", "0x0439, 0x04B0\n"},
   };
   for (const Case& c : cases) {
     Project project;
