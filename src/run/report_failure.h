@@ -20,4 +20,6 @@ std::string SystemErrorText(uint32_t code);
 /// end provides it (the desktop app shows a box, the command line prints to standard error).
 void ShowErrorBox(const std::string& text);
 using ErrorBoxHandler = void (*)(const std::string& text);
+/// Installs the front end's box. Until one is installed, and after a null handler, the text goes
+/// to standard error with a line end after it.
 void SetErrorBoxHandler(ErrorBoxHandler handler);
