@@ -4,7 +4,8 @@
  * class looked up, the method, the arguments) to the file named by OSTREL_FAKE_JVM_RECORD, and
  * OSTREL_FAKE_JVM_FAIL names one step to fail: create, class, method, array, string, throw;
  * OSTREL_FAKE_JVM_EXIT=n makes main end the process with n as System.exit does, and
- * OSTREL_FAKE_JVM_PRINT makes main write one line to standard output and one to standard error. */
+ * OSTREL_FAKE_JVM_PRINT makes main write one line to standard output and one to standard error.
+ * It also records whether each class path item names an existing file. */
 #include <windows.h>
 /* After windows.h; this library is the implementation, so jni.h exports its functions. */
 #define _JNI_IMPLEMENTATION_
@@ -37,6 +38,27 @@ static void record(const char* label, const char* value) {
   }
   WriteFile(file, "\n", 1, &written, NULL);
   CloseHandle(file);
+}
+
+/* Records whether each class path item names a file, through the ANSI interface that the
+ * virtual machine uses for these texts. */
+static void record_class_path(const char* option) {
+  static const char prefix[] = "-Djava.class.path=";
+  if (strncmp(option, prefix, sizeof prefix - 1) != 0) return;
+  char item[1024];
+  const char* p = option + sizeof prefix - 1;
+  while (*p) {
+    size_t length = strcspn(p, ";");
+    if (length < sizeof item) {
+      memcpy(item, p, length);
+      item[length] = 0;
+      record(GetFileAttributesA(item) == INVALID_FILE_ATTRIBUTES ? "classpath missing"
+                                                                 : "classpath exists",
+             item);
+    }
+    p += length;
+    if (*p) ++p;
+  }
 }
 
 static int failing(const char* step) {
@@ -201,6 +223,7 @@ JNIEXPORT jint JNICALL JNI_CreateJavaVM(JavaVM** vm, void** env, void* arguments
       record("option", "exit (hook)");
     } else {
       record("option", init->options[i].optionString);
+      record_class_path(init->options[i].optionString);
     }
   }
   if (failing("create")) return JNI_ERR;

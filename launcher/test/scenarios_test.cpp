@@ -1,0 +1,593 @@
+// Generated launchers run under wine64 against the test jvm.dll (see fake_jvm/jvm.c): each
+// scenario lays out runtime folders, registry keys and configuration values, links a real
+// launcher with the installation's resource compiler and linker, runs it, and reads the
+// launcher's diagnostic log, the test runtime's record and the exit code.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "launcher_contract.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const fs::path kStage = OSTREL_STAGE_DIR;
+const fs::path kFake = OSTREL_FAKE_DIR;
+const fs::path kWork = fs::path(OSTREL_WORK_DIR) / "scenarios";
+const fs::path kPrefix = fs::path(OSTREL_WORK_DIR) / "wineprefix";
+
+std::string Read(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+void Write(const fs::path& path, const std::string& text) {
+  fs::create_directories(path.parent_path());
+  std::ofstream(path, std::ios::binary) << text;
+}
+
+std::string Quote(const std::string& s) {
+  std::string quoted = "'";
+  for (char c : s) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
+}
+
+// Runs a shell command; returns its exit code.
+int Shell(const std::string& command) {
+  int status = std::system(command.c_str());
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::string WineEnvironment() {
+  return "WINEPREFIX=" + Quote(kPrefix.string()) +
+         " WINEDEBUG=-all WINEDLLOVERRIDES='mscoree,mshtml=' LC_ALL=C.UTF-8 ";
+}
+
+// Windows form of a host path under wine's Z: drive.
+std::string WinPath(const fs::path& path) {
+  std::string s = "Z:" + path.string();
+  for (char& c : s) c = c == '/' ? '\\' : c;
+  return s;
+}
+
+std::string Encode(const std::string& name) {
+  static const char key[] = FOLDER_KEY;
+  std::string out;
+  char digits[3];
+  for (size_t i = 0; i < name.size(); ++i) {
+    std::snprintf(digits, sizeof digits, "%02X",
+                  static_cast<unsigned char>(name[i]) ^ static_cast<unsigned char>(key[i % 17]));
+    out += digits;
+  }
+  return out;
+}
+
+std::string WideEscape(const std::string& utf8) {
+  std::string out;
+  char unit[8];
+  for (size_t i = 0; i < utf8.size();) {  // UTF-8 to UTF-16 escapes (BMP is enough here)
+    unsigned c = static_cast<unsigned char>(utf8[i]);
+    unsigned code;
+    if (c < 0x80) {
+      code = c, i += 1;
+    } else if ((c & 0xE0) == 0xC0) {
+      code = (c & 0x1F) << 6 | (utf8[i + 1] & 0x3F), i += 2;
+    } else {
+      code = (c & 0x0F) << 12 | (utf8[i + 1] & 0x3F) << 6 | (utf8[i + 2] & 0x3F), i += 3;
+    }
+    std::snprintf(unit, sizeof unit, "\\x%04x", code);
+    out += unit;
+  }
+  return out;
+}
+
+struct Outcome {
+  int code = -1;
+  std::string log, record, out, err;
+  bool Logged(const std::string& line) const { return log.find(line + "\n") != std::string::npos; }
+  bool Recorded(const std::string& line) const {
+    return record.find(line + "\n") != std::string::npos;
+  }
+};
+
+class LauncherScenario : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    // One prefix for every scenario; wineboot runs once, when it does not exist yet.
+    if (!fs::exists(kPrefix / "system.reg")) {
+      ASSERT_EQ(Shell(WineEnvironment() + OSTREL_WINE " wineboot -i >/dev/null 2>&1"), 0);
+    }
+  }
+
+  void SetUp() override {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::string name = std::string(info->test_suite_name()) + "." + info->name();
+    for (char& c : name) c = (c == '/' ? '_' : c);
+    dir_ = kWork / name;
+    fs::remove_all(dir_);
+    app_ = dir_ / "app folder";
+    fs::create_directories(app_);
+    config_ = {{CFG_JVM_MIN_VER, "1.2.0"},      {CFG_JVM_SEARCH_ORDER, "012345"},
+               {CFG_CLASSPATH, "app.jar"},      {CFG_MAIN_CLASS, Encode("demo.Main")},
+               {CFG_STDOUT_TYPE, "2"},          {CFG_STDERR_TYPE, "2"},
+               {CFG_STDOUT_FILE, "stdout.log"}, {CFG_STDERR_FILE, "stderr.log"},
+               {CFG_STDOUT_APPEND, "0"},        {CFG_STDERR_APPEND, "0"}};
+    ClearRegistry();
+  }
+
+  // A runtime home: bin/server/jvm.dll (64-bit unless told) and a release file when given.
+  fs::path Home(const fs::path& home, const std::string& version, bool bits32 = false) {
+    fs::create_directories(home / "bin" / "server");
+    fs::copy_file(kFake / (bits32 ? "jvm32.dll" : "jvm64.dll"), home / "bin/server/jvm.dll",
+                  fs::copy_options::overwrite_existing);
+    if (!version.empty())
+      Write(home / "release", "IMPLEMENTOR=\"Test\"\nJAVA_VERSION=\"" + version + "\"\n");
+    return home;
+  }
+
+  static void ClearRegistry() {
+    Shell(WineEnvironment() +
+          OSTREL_WINE " reg delete 'HKLM\\SOFTWARE\\JavaSoft' /f >/dev/null 2>&1; " +
+          WineEnvironment() +
+          OSTREL_WINE " reg delete 'HKCU\\SOFTWARE\\JavaSoft' /f >/dev/null 2>&1");
+  }
+
+  static void RegAdd(const std::string& key, const std::string& value, const std::string& data) {
+    ASSERT_EQ(Shell(WineEnvironment() + OSTREL_WINE " reg add " + Quote(key) + " /v " +
+                    Quote(value) + " /d " + Quote(data) + " /f >/dev/null 2>&1"),
+              0);
+  }
+
+  // Writes the resource script in the generator's form and links it with the installation's
+  // tools and the exact link line of a 64-bit (or 32-bit) launcher.
+  fs::path Build(bool console = true, const std::string& folder = "w64",
+                 const std::string& messages = "") {
+    std::ostringstream rc;
+    rc << "LANGUAGE 0,0\n1 DIALOG DISCARDABLE 0,0,304,166\n"
+          "STYLE 0x80L | 0x80000000L | 0x00C00000L | 0x00080000L\nCAPTION \"Error\"\n"
+          "FONT 8, \"MS Sans Serif\"\nBEGIN\nDEFPUSHBUTTON \"OK\",1,134,145,50,14\n"
+          "ICON \"\",1000,7,7,32,32\n"
+          "LTEXT \"\",1001,45,7,250,32,0x00000000L | 0x00000080L | 0x00000200L | 0x00008000L\n"
+          "LTEXT \"Details:\",-1,7,43,24,8\n"
+          "EDITTEXT 1002,7,55,290,85,0x0004L | 0x0800L | 0x00100000L | 0x00200000L\nEND\n"
+          "STRINGTABLE DISCARDABLE\nBEGIN\n";
+    for (int id = CFG_FIRST; id <= CFG_LAST; ++id) {
+      auto it = config_.find(id);
+      std::string value = it == config_.end() || it->second.empty() ? "<null>" : it->second;
+      std::string escaped;
+      for (char c : value) escaped += c == '"' ? "\"\"" : c == '\\' ? "\\\\" : std::string(1, c);
+      rc << id << " \"" << escaped << "\"\n";
+    }
+    rc << "END\nLANGUAGE 9,1\nSTRINGTABLE DISCARDABLE\nBEGIN\n" << messages << "END\n";
+    fs::path script = dir_ / "app.rc", object = dir_ / "app.o";
+    Write(script, rc.str());
+    fs::path tools = kStage / folder;
+    fs::path exe = app_ / "app.exe";
+    std::string windres =
+        "cd " + Quote(tools.string()) +
+        " && PATH=.:\"$PATH\" windres.exe --preprocessor=cpp.exe --codepage=65001 " +
+        Quote(script.string()) + " " + Quote(object.string());
+    EXPECT_EQ(Shell(windres), 0) << windres;
+    std::string link = Quote((tools / "ld.exe").string()) + " -Bstatic -s --gc-sections " +
+                       (console ? "" : "--subsystem windows ") + "-o " + Quote(exe.string()) + " " +
+                       Quote((tools / (console ? "c.o" : "w.o")).string()) + " " +
+                       Quote(object.string()) + " " + Quote((tools / "crt2.o").string()) + " " +
+                       Quote((tools / "crtbegin.o").string()) + " " +
+                       Quote((tools / "crtend.o").string()) + " -L" + Quote(tools.string()) +
+                       " -lruntime -lmingw32 -lgcc -lmoldname -lmingwex -lmsvcrt -lgdi32"
+                       " -luser32 -lkernel32 -ladvapi32 -lshell32 -lcomctl32";
+    EXPECT_EQ(Shell(link), 0) << link;
+    return exe;
+  }
+
+  Outcome Run(const fs::path& exe, const std::string& arguments = "",
+              const std::string& environment = "") {
+    Outcome outcome;
+    fs::path log = dir_ / "launcher.log", record = dir_ / "record.txt";
+    fs::path out = dir_ / "out.txt", err = dir_ / "err.txt";
+    fs::remove(log), fs::remove(record);
+    std::string command = WineEnvironment() + "OSTREL_LAUNCHER_LOG=" + Quote(WinPath(log)) +
+                          " OSTREL_FAKE_JVM_RECORD=" + Quote(WinPath(record)) + " " + environment +
+                          " " OSTREL_WINE " " + Quote(exe.string()) + " " + arguments + " >" +
+                          Quote(out.string()) + " 2>" + Quote(err.string()) + " </dev/null";
+    outcome.code = Shell(command);
+    outcome.log = Read(log);
+    outcome.record = Read(record);
+    outcome.out = Read(out);
+    outcome.err = Read(err);
+    return outcome;
+  }
+
+  fs::path dir_, app_;
+  std::map<int, std::string> config_;
+};
+
+// Each search digit finds the runtime it names; the others are absent.
+struct SearchCase {
+  const char* name;
+  const char* order;
+  // Lays out the place; returns the jvm.dll the launcher must accept (Windows form).
+  std::string (*layout)(LauncherScenario*, const fs::path& dir, const fs::path& app,
+                        std::string* environment);
+};
+
+class SearchDigit : public LauncherScenario, public ::testing::WithParamInterface<SearchCase> {
+ public:
+  using LauncherScenario::Home;
+  using LauncherScenario::RegAdd;
+};
+
+TEST_P(SearchDigit, FindsTheRuntimeItNames) {
+  std::string environment;
+  std::string expected = GetParam().layout(this, dir_, app_, &environment);
+  config_[CFG_JVM_SEARCH_ORDER] = GetParam().order;
+  Outcome run = Run(Build(), "", environment);
+  EXPECT_EQ(run.code, 0) << run.log << run.err;
+  EXPECT_TRUE(run.Logged("accepted " + expected)) << run.log;
+  EXPECT_TRUE(run.Recorded("main")) << run.record;
+}
+
+std::string JvmOf(const fs::path& home) {
+  return WinPath(home / "bin/server/jvm.dll");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Digits, SearchDigit,
+    ::testing::Values(
+        SearchCase{"BundledJre", "0",
+                   [](LauncherScenario* s, const fs::path&, const fs::path& app, std::string*) {
+                     return JvmOf(static_cast<SearchDigit*>(s)->Home(app / "jre", "17.0.2"));
+                   }},
+        SearchCase{"BundledRuntime", "0",
+                   [](LauncherScenario* s, const fs::path&, const fs::path& app, std::string*) {
+                     return JvmOf(static_cast<SearchDigit*>(s)->Home(app / "runtime", "21"));
+                   }},
+        SearchCase{"JavaHomeWithUnicodeName", "1",
+                   [](LauncherScenario* s, const fs::path& dir, const fs::path&, std::string* e) {
+                     fs::path home =
+                         static_cast<SearchDigit*>(s)->Home(dir / "Jävä Hömé 世界", "11.0.2");
+                     *e = "JAVA_HOME=" + Quote(WinPath(home));
+                     return JvmOf(home);
+                   }},
+        SearchCase{"RegistryOldJreKeyRuntimeLib", "2",
+                   [](LauncherScenario* s, const fs::path& dir, const fs::path&, std::string*) {
+                     fs::path home = static_cast<SearchDigit*>(s)->Home(dir / "jre8", "1.8.0_291");
+                     const std::string key = "HKLM\\SOFTWARE\\JavaSoft\\Java Runtime Environment";
+                     SearchDigit::RegAdd(key, "CurrentVersion", "1.8");
+                     SearchDigit::RegAdd(key + "\\1.8", "RuntimeLib", JvmOf(home));
+                     return JvmOf(home);
+                   }},
+        SearchCase{"RegistryNewJreKeyJavaHome", "2",
+                   [](LauncherScenario* s, const fs::path& dir, const fs::path&, std::string*) {
+                     fs::path home = static_cast<SearchDigit*>(s)->Home(dir / "jre17", "17.0.2");
+                     SearchDigit::RegAdd("HKLM\\SOFTWARE\\JavaSoft\\JRE\\17", "JavaHome",
+                                         WinPath(home));
+                     return JvmOf(home);
+                   }},
+        SearchCase{"RegistryOldJdkKey", "3",
+                   [](LauncherScenario* s, const fs::path& dir, const fs::path&, std::string*) {
+                     fs::path home = static_cast<SearchDigit*>(s)->Home(dir / "jdk8", "1.8.0_202");
+                     const std::string key = "HKLM\\SOFTWARE\\JavaSoft\\Java Development Kit";
+                     SearchDigit::RegAdd(key, "CurrentVersion", "1.8");
+                     SearchDigit::RegAdd(key + "\\1.8", "JavaHome", WinPath(home));
+                     return JvmOf(home);
+                   }},
+        SearchCase{"RegistryNewJdkKey", "3",
+                   [](LauncherScenario* s, const fs::path& dir, const fs::path&, std::string*) {
+                     fs::path home = static_cast<SearchDigit*>(s)->Home(dir / "jdk21", "21.0.1");
+                     SearchDigit::RegAdd("HKLM\\SOFTWARE\\JavaSoft\\JDK\\21.0.1", "JavaHome",
+                                         WinPath(home));
+                     return JvmOf(home);
+                   }},
+        SearchCase{"JavaOnPath", "4",
+                   [](LauncherScenario* s, const fs::path& dir, const fs::path&, std::string* e) {
+                     fs::path home = static_cast<SearchDigit*>(s)->Home(dir / "on path", "17");
+                     Write(home / "bin/java.exe", "stand-in");
+                     *e = "WINEPATH=" + Quote(WinPath(home / "bin"));
+                     return JvmOf(home);
+                   }},
+        SearchCase{"CurrentUserRegistry", "5",
+                   [](LauncherScenario* s, const fs::path& dir, const fs::path&, std::string*) {
+                     fs::path home = static_cast<SearchDigit*>(s)->Home(dir / "user jdk", "17");
+                     SearchDigit::RegAdd("HKCU\\SOFTWARE\\JavaSoft\\JDK\\17", "JavaHome",
+                                         WinPath(home));
+                     return JvmOf(home);
+                   }},
+        SearchCase{"UnknownDigitsSkipped", "x9;1",
+                   [](LauncherScenario* s, const fs::path& dir, const fs::path&, std::string* e) {
+                     fs::path home = static_cast<SearchDigit*>(s)->Home(dir / "home", "17");
+                     *e = "JAVA_HOME=" + Quote(WinPath(home));
+                     return JvmOf(home);
+                   }}),
+    [](const auto& test) { return std::string(test.param.name); });
+
+TEST_F(LauncherScenario, SearchFollowsTheOrderOfTheDigits) {
+  Home(app_ / "jre", "17");
+  fs::path home = Home(dir_ / "home", "17");
+  for (const auto& [order, expected] : std::vector<std::pair<std::string, std::string>>{
+           {"10", JvmOf(home)}, {"01", JvmOf(app_ / "jre")}}) {
+    config_[CFG_JVM_SEARCH_ORDER] = order;
+    Outcome run = Run(Build(), "", "JAVA_HOME=" + Quote(WinPath(home)));
+    EXPECT_EQ(run.code, 0) << order;
+    EXPECT_TRUE(run.Logged("accepted " + expected)) << order << "\n" << run.log;
+  }
+}
+
+// The version comes from the runtime itself and is compared in both numbering schemes.
+struct VersionCase {
+  const char* name;
+  const char* release;  // "" for none
+  bool java_dll;        // a bin\java.dll with the version 8.0.2910.10
+  const char* minimum;
+  bool accepted;
+  const char* logged;  // the version line, or the reason skipped
+};
+
+class VersionCheck : public LauncherScenario, public ::testing::WithParamInterface<VersionCase> {};
+
+TEST_P(VersionCheck, AcceptsOnlyARuntimeAtLeastTheMinimum) {
+  const VersionCase& c = GetParam();
+  fs::path home = Home(app_ / "jre", c.release);
+  if (c.java_dll) fs::copy_file(kFake / "java.dll", home / "bin/java.dll");
+  config_[CFG_JVM_MIN_VER] = c.minimum;
+  config_[CFG_JVM_SEARCH_ORDER] = "0";
+  Outcome run = Run(Build());
+  EXPECT_TRUE(run.Logged(c.logged)) << run.log;
+  if (c.accepted) {
+    EXPECT_EQ(run.code, 0) << run.log;
+  } else {
+    EXPECT_EQ(run.code, 204) << run.log;
+    EXPECT_NE(run.err.find("Unable to locate suitable Java Runtime (min " + std::string(c.minimum) +
+                           ") on this machine."),
+              std::string::npos)
+        << run.err;
+    EXPECT_FALSE(run.Recorded("main"));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Versions, VersionCheck,
+    ::testing::Values(
+        VersionCase{"NewSchemeAboveOld", "17.0.2", false, "1.8.0_291", true, "version 17.0.2"},
+        VersionCase{"OldSchemeUpdateTooLow", "1.8.0_291", false, "1.8.0_301", false,
+                    "skipped version 1.8.0_291 is below 1.8.0_301"},
+        VersionCase{"OldSchemeBelowNew", "1.8.0_291", false, "11", false,
+                    "skipped version 1.8.0_291 is below 11"},
+        VersionCase{"NewSchemeTooLow", "11.0.2", false, "17.0.1", false,
+                    "skipped version 11.0.2 is below 17.0.1"},
+        VersionCase{"FromVersionResource", "", true, "1.8", true, "version 1.8.0_291"},
+        VersionCase{"Unreadable", "", false, "1.2.0", false, "skipped version unknown"}),
+    [](const auto& test) { return std::string(test.param.name); });
+
+TEST_F(LauncherScenario, RuntimeOfTheOtherBitnessIsSkippedNotLoaded) {
+  Home(app_ / "jre", "17", /*bits32=*/true);
+  fs::path home = Home(dir_ / "home", "17");
+  config_[CFG_JVM_SEARCH_ORDER] = "01";
+  Outcome run = Run(Build(), "", "JAVA_HOME=" + Quote(WinPath(home)));
+  EXPECT_EQ(run.code, 0) << run.log;
+  EXPECT_TRUE(run.Logged("skipped not a 64-bit library")) << run.log;
+  EXPECT_TRUE(run.Logged("accepted " + JvmOf(home))) << run.log;
+}
+
+TEST_F(LauncherScenario, JvmDllNamesTheLibraryAndSkipsTheSearch) {
+  Home(app_ / "jre", "17");
+  fs::create_directories(app_ / "vm");
+  fs::copy_file(kFake / "jvm64.dll", app_ / "vm/jvm.dll");  // no release file: version unknown
+  config_[CFG_JVM_DLL] = "vm\\jvm.dll";
+  Outcome run = Run(Build());
+  EXPECT_EQ(run.code, 0) << run.log;
+  EXPECT_TRUE(run.Logged("accepted " + WinPath(app_ / "vm/jvm.dll"))) << run.log;
+  EXPECT_EQ(run.log.find("search 0"), std::string::npos);
+}
+
+// What the virtual machine is given: class path below the launcher's folder, the folder
+// property, the options with variables expanded, the main class and the wide arguments.
+TEST_F(LauncherScenario, PassesClassPathOptionsClassAndUnicodeArguments) {
+  Home(app_ / "jre", "17");
+  config_[CFG_CLASSPATH] = "app.jar;lib\\dép.jar; ;C:\\abs\\x.jar;%OSTREL_TEST_DIR%\\y.jar;";
+  config_[CFG_JVM_OPTIONS] = "-Xmx64m -Dvalue=%OSTREL_TEST_VALUE% -Dunset=%OSTREL_UNSET%";
+  config_[CFG_MAIN_CLASS] = Encode("dé.Mäin");
+  Outcome run =
+      Run(Build(), "'ünï cödé' 'a b' '' Ω", "OSTREL_TEST_DIR='D:\\shared' OSTREL_TEST_VALUE=42");
+  ASSERT_EQ(run.code, 0) << run.log << run.err;
+  const std::string folder = WinPath(app_);
+  EXPECT_TRUE(run.Logged("jvm option -Djava.class.path=" + folder + "\\app.jar;" + folder +
+                         "\\lib\\dép.jar;C:\\abs\\x.jar;D:\\shared\\y.jar"))
+      << run.log;
+  EXPECT_TRUE(run.Recorded("option -Dostrel.launcher.dir=" + folder)) << run.record;
+  EXPECT_TRUE(run.Recorded("option -Xmx64m"));
+  EXPECT_TRUE(run.Recorded("option -Dvalue=42"));
+  EXPECT_TRUE(run.Recorded("option -Dunset=%OSTREL_UNSET%"));
+  EXPECT_TRUE(run.Recorded("option exit (hook)"));
+  EXPECT_TRUE(run.Recorded("findclass d\xc3\xa9/M\xc3\xa4in")) << run.record;
+  EXPECT_TRUE(run.Recorded("method main ([Ljava/lang/String;)V"));
+  EXPECT_TRUE(
+      run.Recorded("array 4\nargument ünï cödé\nargument a b\nargument \nargument Ω\nmain\n"
+                   "destroy"))
+      << run.record;
+}
+
+TEST_F(LauncherScenario, LauncherInANonLatinFolderGivesTheVirtualMachineUsablePaths) {
+  app_ = dir_ / "приложение";
+  fs::create_directories(app_);
+  Home(app_ / "jre", "17");
+  Write(app_ / "app.jar", "jar");
+  Outcome run = Run(Build());
+  ASSERT_EQ(run.code, 0) << run.log << run.err;
+  // The code page cannot hold these letters: the options carry the short form, which names
+  // the same file through the interface the virtual machine reads it with.
+  EXPECT_TRUE(run.record.find("classpath exists ") != std::string::npos) << run.record;
+  EXPECT_EQ(run.record.find("classpath missing"), std::string::npos) << run.record;
+  EXPECT_EQ(run.record.find('?'), std::string::npos) << run.record;
+}
+
+// Each failure is its message with its detail and its own exit code.
+struct FailureCase {
+  const char* name;
+  const char* fail_step;  // OSTREL_FAKE_JVM_FAIL, or "" to arrange otherwise
+  const char* jvm_dll;    // JvmDll value, "" for the bundled runtime
+  int code;
+  const char* message;
+};
+
+class Failure : public LauncherScenario, public ::testing::WithParamInterface<FailureCase> {};
+
+TEST_P(Failure, ReportsItsMessageAndExitCode) {
+  const FailureCase& c = GetParam();
+  fs::path home = Home(app_ / "jre", "17");
+  fs::copy_file(kFake / "java.dll", app_ / "nojni.dll");
+  std::string head = Read(home / "bin/server/jvm.dll").substr(0, 1024);
+  Write(app_ / "broken.dll", head);
+  config_[CFG_JVM_DLL] = c.jvm_dll;
+  if (std::string(c.name) == "OutputFileNotWritable") {
+    config_[CFG_STDOUT_TYPE] = "1";
+    config_[CFG_STDOUT_FILE] = "no such folder\\out.log";
+  }
+  if (std::string(c.name) == "MainClassUndecodable") config_[CFG_MAIN_CLASS] = "XYZ";
+  std::string message = c.message;
+  for (auto [mark, value] : std::vector<std::pair<std::string, std::string>>{
+           {"$APP", WinPath(app_)}, {"$JVM", JvmOf(home)}}) {
+    for (size_t at; (at = message.find(mark)) != std::string::npos;)
+      message.replace(at, mark.size(), value);
+  }
+  Outcome run = Run(Build(), "arg", std::string("OSTREL_FAKE_JVM_FAIL=") + c.fail_step);
+  EXPECT_EQ(run.code, c.code) << run.log;
+  EXPECT_NE(run.err.find(message), std::string::npos) << run.err;
+  EXPECT_TRUE(run.Logged("failure text " + message)) << run.log;
+  EXPECT_FALSE(run.Recorded("main"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Messages, Failure,
+    ::testing::Values(
+        FailureCase{"OutputFileNotWritable", "", "", 203,
+                    "Error writing to file/directory: $APP\\no such folder\\out.log"},
+        FailureCase{"LibraryDoesNotLoad", "", "broken.dll", 205,
+                    "Unable to load JVM: $APP\\broken.dll"},
+        FailureCase{"NoJniExport", "", "nojni.dll", 206,
+                    "Unable to locate JNI interfaces in $APP\\nojni.dll"},
+        FailureCase{"CreateFails", "create", "", 207, "Unable to create JVM instance using $JVM"},
+        FailureCase{"ClassNotFound", "class", "", 209, "Error locating class: demo.Main"},
+        FailureCase{"MainClassUndecodable", "", "", 209, "Error locating class: XYZ"},
+        FailureCase{"MethodNotFound", "method", "", 210, "Error locating method: main"},
+        FailureCase{"ArgumentArray", "array", "", 211,
+                    "Error instantiating object: java.lang.String[]"},
+        FailureCase{"ArgumentString", "string", "", 212, "Error assigning string argument: arg"}),
+    [](const auto& test) { return std::string(test.param.name); });
+
+TEST_F(LauncherScenario, NoRuntimeListsWhatWasTriedAndUsesTheLaunchersOwnMessage) {
+  Home(app_ / "jre", "1.6.0_45");
+  config_[CFG_JVM_MIN_VER] = "1.8";
+  // Message 4 in the launcher's table replaces the built-in one; message 5 stays built in.
+  Outcome run =
+      Run(Build(true, "w64", "4 L\"" + WideEscape("Kein Java ≥ %s gefunden.") + "\\x0000\"\n"));
+  EXPECT_EQ(run.code, 204);
+  EXPECT_NE(run.err.find("Kein Java ≥ 1.8 gefunden."), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("version 1.6.0_45 is below 1.8"), std::string::npos) << run.err;
+  EXPECT_TRUE(run.Logged("message 05 Unable to load JVM: %s")) << run.log;
+}
+
+TEST_F(LauncherScenario, ApplicationExitCodes) {
+  Home(app_ / "jre", "17");
+  fs::path exe = Build();
+  Outcome exited = Run(exe, "", "OSTREL_FAKE_JVM_EXIT=7");
+  EXPECT_EQ(exited.code, 7);
+  EXPECT_TRUE(exited.Recorded("exit hook"));
+  EXPECT_TRUE(exited.Logged("exit code 7")) << exited.log;
+
+  Outcome thrown = Run(exe, "", "OSTREL_FAKE_JVM_FAIL=throw");
+  EXPECT_EQ(thrown.code, 1);
+  EXPECT_NE(thrown.err.find("Exception in thread \"main\""), std::string::npos) << thrown.err;
+  EXPECT_TRUE(thrown.Recorded("destroy"));
+
+  Outcome normal = Run(exe);
+  EXPECT_EQ(normal.code, 0);
+  EXPECT_TRUE(normal.Recorded("destroy"));
+}
+
+// Where the application's standard output and error go.
+TEST_F(LauncherScenario, ConsoleLauncherRedirection) {
+  Home(app_ / "jre", "17");
+  struct Case {
+    const char* out_type;
+    const char* err_type;
+    const char* err_file;
+    const char* append;
+    std::string file_out, file_err, console_out, console_err;
+  };
+  Write(app_ / "out.log", "before\n");
+  for (const Case& c : std::vector<Case>{
+           {"2", "2", "err.log", "0", "", "", "out line\n", "err line\n"},
+           {"1", "0", "err.log", "0", "out line\n", "", "", ""},
+           {"1", "1", "out.log", "1", "out line\nerr line\n", "out line\nerr line\n", "", ""},
+           {"1", "1", "out.log", "0", "out line\nerr line\n", "out line\nerr line\n", "", ""},
+       }) {
+    config_[CFG_STDOUT_TYPE] = c.out_type;
+    config_[CFG_STDERR_TYPE] = c.err_type;
+    config_[CFG_STDOUT_FILE] = "out.log";
+    config_[CFG_STDERR_FILE] = c.err_file;
+    config_[CFG_STDOUT_APPEND] = c.append;
+    fs::remove(app_ / "err.log");
+    if (std::string(c.append) == "1") Write(app_ / "out.log", "before\n");
+    Outcome run = Run(Build(), "", "OSTREL_FAKE_JVM_PRINT=1");
+    SCOPED_TRACE(std::string(c.out_type) + c.err_type + c.err_file + c.append);
+    EXPECT_EQ(run.code, 0) << run.log;
+    EXPECT_EQ(run.out, c.console_out);
+    EXPECT_EQ(run.err, c.console_err);
+    std::string expected_out = (std::string(c.append) == "1" ? "before\n" : "") + c.file_out;
+    if (std::string(c.out_type) == "1") {
+      EXPECT_EQ(Read(app_ / "out.log"), expected_out);
+    }
+    if (std::string(c.err_type) == "1" && std::string(c.err_file) == "err.log") {
+      EXPECT_EQ(Read(app_ / "err.log"), c.file_err);
+    }
+  }
+}
+
+TEST_F(LauncherScenario, WindowedLauncherWritesTheDefaultLogs) {
+  Home(app_ / "jre", "17");
+  Outcome run = Run(Build(/*console=*/false), "", "OSTREL_FAKE_JVM_PRINT=1");
+  EXPECT_EQ(run.code, 0) << run.log;
+  EXPECT_TRUE(run.Logged("launcher windowed"));
+  EXPECT_EQ(Read(app_ / "stdout.log"), "out line\n");
+  EXPECT_EQ(Read(app_ / "stderr.log"), "err line\n");
+}
+
+// The same source builds for 32-bit Windows; such a launcher cannot run here, so its image is
+// checked: PE32, and only the system libraries the link line names.
+TEST_F(LauncherScenario, ThirtyTwoBitLauncherLinksAgainstOnlyTheNamedLibraries) {
+  fs::path exe = Build(false, "w32");
+  fs::path dump = dir_ / "dump.txt";
+  ASSERT_EQ(
+      Shell("i686-w64-mingw32-objdump -p " + Quote(exe.string()) + " >" + Quote(dump.string())), 0);
+  std::string text = Read(dump);
+  EXPECT_NE(text.find("Magic\t\t\t010b\t(PE32)"), std::string::npos);
+  EXPECT_NE(text.find("Subsystem\t\t00000002\t(Windows GUI)"), std::string::npos);
+  std::istringstream lines(text);
+  std::vector<std::string> dlls;
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind("\tDLL Name: ", 0) == 0) dlls.push_back(line.substr(11));
+  }
+  EXPECT_FALSE(dlls.empty());
+  for (const std::string& dll : dlls) {
+    std::string upper;
+    for (char c : dll) upper += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    EXPECT_TRUE(upper == "KERNEL32.DLL" || upper == "USER32.DLL" || upper == "ADVAPI32.DLL" ||
+                upper == "SHELL32.DLL" || upper == "MSVCRT.DLL" || upper == "GDI32.DLL" ||
+                upper == "COMCTL32.DLL")
+        << dll;
+  }
+}
+
+}  // namespace
