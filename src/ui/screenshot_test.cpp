@@ -1,0 +1,185 @@
+// Both windows on a real X server: the test starts its own Xvfb on a free display, drives a real
+// generation run, and saves what a user sees to docs/screenshots/ (main-window.png,
+// progress-console.png) so the guide shows the windows as they are.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QFileDialog>
+#include <QImage>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+
+#include "platform/paths.h"
+#include "run/report_failure.h"
+#include "ui/Generate.h"
+#include "ui/Ostrel.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// An Xvfb of our own, on the first display number nobody uses; stopped by its process id.
+class VirtualDisplay {
+ public:
+  bool Start() {
+    for (int n = 90; n < 200; ++n) {
+      std::string socket = "/tmp/.X11-unix/X" + std::to_string(n);
+      std::string lock = "/tmp/.X" + std::to_string(n) + "-lock";
+      if (fs::exists(socket) || fs::exists(lock)) continue;
+      name_ = ":" + std::to_string(n);
+      pid_ = fork();
+      if (pid_ == 0) {
+        execlp("Xvfb", "Xvfb", name_.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
+               static_cast<char*>(nullptr));
+        _exit(127);
+      }
+      if (pid_ < 0) return false;
+      for (int i = 0; i < 100; ++i) {
+        if (fs::exists(socket)) return true;
+        int status = 0;
+        if (waitpid(pid_, &status, WNOHANG) == pid_) break;  // lost a race for the number
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      }
+      Stop();
+    }
+    return false;
+  }
+  void Stop() {
+    if (pid_ <= 0) return;
+    kill(pid_, SIGTERM);
+    waitpid(pid_, nullptr, 0);
+    pid_ = -1;
+  }
+  ~VirtualDisplay() { Stop(); }
+  const std::string& Name() const { return name_; }
+
+ private:
+  pid_t pid_ = -1;
+  std::string name_;
+};
+
+QStringList* g_boxes = nullptr;
+void RecordErrorBox(const std::string& text) {
+  if (g_boxes) *g_boxes << QString::fromStdString(text);
+}
+
+void WriteFile(const fs::path& path, const std::string& text) {
+  std::ofstream out(path, std::ios::binary);
+  out << text;
+}
+
+std::string StagedIcon() {
+  for (const auto& entry : fs::recursive_directory_iterator(OSTREL_STAGE_DIR "res")) {
+    if (entry.path().extension() == ".ico") return entry.path().string();
+  }
+  return std::string();
+}
+
+// Waits until the window system has shown and drawn the window.
+void Settle(QWidget& window) {
+  EXPECT_TRUE(QTest::qWaitForWindowExposed(&window, 5000));
+  QTest::qWait(300);
+}
+
+// The picture must be the window at its size and not one flat colour.
+void ExpectPicture(const fs::path& file, QSize size) {
+  QImage image(QString::fromStdString(file.string()));
+  ASSERT_FALSE(image.isNull()) << file;
+  EXPECT_EQ(image.size(), size) << file;
+  QRgb first = image.pixel(0, 0);
+  int differing = 0;
+  for (int y = 0; y < image.height(); y += 7)
+    for (int x = 0; x < image.width(); x += 7) differing += image.pixel(x, y) != first;
+  EXPECT_GT(differing, 100) << file;
+}
+
+TEST(Screenshots, BothWindowsAsAUserSeesThem) {
+  platform::SetInstallFolderForTesting(OSTREL_STAGE_DIR);
+  std::string savedFolder = platform::CurrentFolder();
+  fs::path work = fs::path(OSTREL_BINARY_DIR) / "test-work" / "screenshots" / "hello";
+  fs::remove_all(work);
+  fs::create_directories(work / "content");
+  WriteFile(work / "content" / "readme.txt", "hello\n");
+  WriteFile(work / "manifest.mf", "Main-Class: org.example.hello.Main\nClass-Path: lib/util.jar\n");
+  std::string jarCommand =
+      "cd '" + work.string() + "' && jar cfm hello.jar manifest.mf -C content . 2>&1";
+  ASSERT_EQ(std::system(jarCommand.c_str()), 0);
+  std::string icon = StagedIcon();
+  ASSERT_FALSE(icon.empty());
+
+  TOstrelForm mainWindow;
+  TGenerateForm console(&mainWindow);
+  OstrelForm = &mainWindow;
+  GenerateForm = &console;
+  QStringList answers = {QString::fromStdString((work / "hello.jar").string()),
+                         QString::fromStdString(icon)};
+  mainWindow.RunDialog = [&](QFileDialog&) { return answers.takeFirst(); };
+  // A box would wait for a click nobody gives: record it and let the test fail instead.
+  QStringList boxes;
+  mainWindow.ShowError = [&](const QString& text) { boxes << text; };
+  console.ShowError = [&](const QString& text) { boxes << text; };
+  g_boxes = &boxes;
+  SetErrorBoxHandler(&RecordErrorBox);
+  mainWindow.move(100, 80);
+  mainWindow.show();
+  Settle(mainWindow);
+  QTest::mouseClick(mainWindow.ConfirmExeJar, Qt::LeftButton);
+  QTest::mouseClick(mainWindow.BrowseJarBtn, Qt::LeftButton);
+  QTest::mouseClick(mainWindow.BrowseIconBtn, Qt::LeftButton);
+  mainWindow.GenExeBtn->setFocus();
+  QTest::qWait(200);
+
+  fs::path shots = fs::path(OSTREL_SOURCE_DIR) / "docs" / "screenshots";
+  fs::create_directories(shots);
+  ASSERT_TRUE(mainWindow.grab().save(QString::fromStdString((shots / "main-window.png").string())));
+
+  QTest::mouseClick(mainWindow.GenExeBtn, Qt::LeftButton);
+  g_boxes = nullptr;
+  ASSERT_TRUE(boxes.isEmpty()) << boxes.join('\n').toStdString();
+  ASSERT_TRUE(console.isVisible());
+  EXPECT_EQ(console.RunExe->isEnabled(), true) << console.ClipboardText().toStdString();
+  Settle(console);
+  ASSERT_TRUE(
+      console.grab().save(QString::fromStdString((shots / "progress-console.png").string())));
+
+  ExpectPicture(shots / "main-window.png", QSize(497, 466));
+  ExpectPicture(shots / "progress-console.png", QSize(631, 457));
+
+  QTest::mouseClick(console.DismissButton, Qt::LeftButton);
+  GenerateForm = nullptr;
+  OstrelForm = nullptr;
+  platform::SetCurrentFolder(savedFolder);
+  platform::SetInstallFolderForTesting(std::string());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  ::testing::InitGoogleTest(&argc, argv);
+  VirtualDisplay display;
+  if (!display.Start()) {
+    std::fprintf(stderr, "Xvfb could not be started on a free display\n");
+    return 1;
+  }
+  qputenv("DISPLAY", QByteArray::fromStdString(display.Name()));
+  qputenv("QT_QPA_PLATFORM", "xcb");
+  int result = 0;
+  {
+    QApplication app(argc, argv);
+    QApplication::setApplicationName("Korvane Ostrel");
+    result = RUN_ALL_TESTS();
+  }
+  display.Stop();
+  return result;
+}

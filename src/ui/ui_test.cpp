@@ -1,0 +1,373 @@
+// The two windows under Qt's offscreen platform, driven the way a user drives them: clicks on the
+// real widgets, answers to the browse dialogs, a real generation run with the staged toolchain.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QUrl>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
+#include "platform/paths.h"
+#include "run/report_failure.h"
+#include "ui/Generate.h"
+#include "ui/Ostrel.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::vector<QString>* g_errorBoxes = nullptr;
+void RecordErrorBox(const std::string& text) {
+  if (g_errorBoxes) g_errorBoxes->push_back(QString::fromStdString(text));
+}
+
+void WriteFile(const fs::path& path, const std::string& text) {
+  std::ofstream out(path, std::ios::binary);
+  out << text;
+}
+
+// A real JAR made by the JDK's jar tool; mainClass empty leaves Main-Class out.
+fs::path MakeJar(const fs::path& folder, const std::string& name, const std::string& mainClass) {
+  fs::create_directories(folder / "content");
+  WriteFile(folder / "content" / "readme.txt", "content\n");
+  WriteFile(folder / "manifest.mf", mainClass.empty() ? "" : "Main-Class: " + mainClass + "\n");
+  std::string command =
+      "cd '" + folder.string() + "' && jar cfm '" + name + "' manifest.mf -C content . 2>&1";
+  EXPECT_EQ(std::system(command.c_str()), 0) << command;
+  fs::remove_all(folder / "content");
+  fs::remove(folder / "manifest.mf");
+  return folder / name;
+}
+
+struct DialogCall {
+  QString title;
+  QStringList filters;
+  QString folder;
+  bool mustExist = false;
+};
+
+class FormsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    platform::SetInstallFolderForTesting(OSTREL_STAGE_DIR);
+    savedFolder_ = platform::CurrentFolder();
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    folder_ = fs::path(OSTREL_BINARY_DIR) / "test-work" / "ui" / info->name();
+    fs::remove_all(folder_);
+    fs::create_directories(folder_);
+
+    LastBrowseDir.clear();
+    main_ = std::make_unique<TOstrelForm>();
+    console_ = std::make_unique<TGenerateForm>(main_.get());
+    OstrelForm = main_.get();
+    GenerateForm = console_.get();
+
+    // The dialogs and boxes answer from the test; everything else is the real widget.
+    main_->RunDialog = [this](QFileDialog& dialog) {
+      dialogCalls_.push_back({dialog.windowTitle(), dialog.nameFilters(),
+                              LastBrowseDir.empty() ? QString() : dialog.directory().path(),
+                              dialog.fileMode() == QFileDialog::ExistingFile});
+      QString answer = answers_.empty() ? QString() : answers_.front();
+      if (!answers_.empty()) answers_.erase(answers_.begin());
+      return answer;
+    };
+    main_->ShowError = [this](const QString& text) { boxes_.push_back(text); };
+    console_->ShowError = [this](const QString& text) { boxes_.push_back(text); };
+    console_->StartProcess = [this](const QString& program, const QStringList& arguments,
+                                    const QString& folder) {
+      starts_.push_back(program + " " + arguments.join(' ') + " in " + folder);
+      return true;
+    };
+    g_errorBoxes = &boxes_;
+    SetErrorBoxHandler(&RecordErrorBox);
+    main_->show();
+  }
+
+  void TearDown() override {
+    g_errorBoxes = nullptr;
+    GenerateForm = nullptr;
+    OstrelForm = nullptr;
+    console_.reset();
+    main_.reset();
+    platform::SetCurrentFolder(savedFolder_);
+    platform::SetInstallFolderForTesting(std::string());
+  }
+
+  void Click(QAbstractButton* button) { QTest::mouseClick(button, Qt::LeftButton); }
+
+  // Checks the box, chooses the JAR (and the icon) through the dialogs, presses Generate.
+  void GenerateFrom(const fs::path& jar, const std::string& icon = std::string()) {
+    if (!main_->ConfirmExeJar->isChecked()) Click(main_->ConfirmExeJar);
+    answers_.push_back(QString::fromStdString(jar.string()));
+    Click(main_->BrowseJarBtn);
+    if (!icon.empty()) {
+      answers_.push_back(QString::fromStdString(icon));
+      Click(main_->BrowseIconBtn);
+    }
+    Click(main_->GenExeBtn);
+  }
+
+  std::string ButtonStates() const {
+    std::string s;
+    for (QPushButton* b : {console_->DismissButton, console_->CopyClipboardBtn, console_->RunExe,
+                           console_->RunExe64})
+      s += b->isEnabled() ? '1' : '0';
+    return s;
+  }
+
+  fs::path folder_;
+  std::string savedFolder_;
+  std::unique_ptr<TOstrelForm> main_;
+  std::unique_ptr<TGenerateForm> console_;
+  std::vector<DialogCall> dialogCalls_;
+  std::vector<QString> answers_;  // what the next dialogs return; empty means cancel
+  std::vector<QString> boxes_;
+  std::vector<QString> starts_;
+};
+
+TEST_F(FormsTest, ComponentsHaveTheirCaptionsPlacesAndSizes) {
+  EXPECT_EQ(main_->windowTitle(), "Korvane Ostrel");
+  EXPECT_EQ(main_->size(), QSize(497, 466));
+  EXPECT_EQ(main_->minimumSize(), main_->maximumSize());
+  EXPECT_FALSE(main_->windowFlags() & Qt::WindowMaximizeButtonHint);
+  EXPECT_EQ(console_->windowTitle(), "Progress Console");
+  EXPECT_EQ(console_->size(), QSize(631, 457));
+  EXPECT_FALSE(console_->isVisible());
+  EXPECT_EQ(console_->parentWidget(), main_.get());  // owned: no taskbar button, stays above
+
+  struct Case {
+    QWidget* widget;
+    QRect place;
+    QString caption;
+  } cases[] = {
+      {main_->AppImage, {0, 0, 497, 80}, ""},
+      {main_->AppVersionLabel, {24, 96, 225, 13}, "Korvane Ostrel Version 5.2.9"},
+      {main_->ConfirmExeJar,
+       {24, 266, 281, 17},
+       "I &confirm that the executable JAR file runs correctly"},
+      {main_->JarFileLabel, {24, 328, 95, 13}, "Executable JAR file:"},
+      {main_->JarFile, {128, 324, 268, 21}, ""},
+      {main_->BrowseJarBtn, {400, 323, 75, 23}, "Br&owse"},
+      {main_->IconLabel, {24, 360, 79, 13}, "Optional ICO file:"},
+      {main_->IconFile, {128, 356, 268, 21}, ""},
+      {main_->BrowseIconBtn, {400, 355, 75, 23}, "Bro&wse"},
+      {main_->GenExeBtn, {24, 424, 153, 25}, "&Generate launcher"},
+      {main_->ExitBtn, {400, 426, 75, 23}, "&Exit"},
+      {main_->Panel1, {24, 184, 450, 1}, ""},
+      {main_->Step1Text, {24, 200, 449, 57}, ""},
+      {console_->List, {0, 0, 631, 416}, ""},
+      {console_->DismissButton, {102, 8, 75, 25}, "&Dismiss"},
+      {console_->CopyClipboardBtn, {183, 8, 113, 25}, "&Copy to clipboard"},
+      {console_->RunExe, {302, 8, 110, 25}, "&Run 32-bit EXE"},
+      {console_->RunExe64, {418, 8, 110, 25}, "Run &64-bit EXE"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.widget->objectName().toStdString());
+    EXPECT_EQ(c.widget->geometry(), c.place);
+    if (auto* label = qobject_cast<QLabel*>(c.widget); label && !c.caption.isEmpty()) {
+      EXPECT_EQ(label->text(), c.caption);
+    }
+    if (auto* button = qobject_cast<QAbstractButton*>(c.widget)) {
+      EXPECT_EQ(button->text(), c.caption);
+    }
+  }
+  EXPECT_EQ(main_->Step1Text->toPlainText(),
+            "Korvane Ostrel generates an EXE launcher for any executable JAR file.\n\n"
+            "Please ensure that  the executable JAR file runs correctly using \"javaw -jar "
+            "app.jar\" before \ngoing to the next step.");
+  EXPECT_TRUE(main_->AppVersionLabel->font().bold());
+  EXPECT_TRUE(main_->CompanyLink->font().underline());
+}
+
+TEST_F(FormsTest, EnablingRuleFollowsTheBoxAndTheJarField) {
+  fs::path jar = MakeJar(folder_, "app.jar", "Main");
+  struct Step {
+    const char* action;
+    const char* states;  // BrowseJarBtn JarFile BrowseIconBtn IconFile GenExeBtn ExitBtn
+  } steps[] = {
+      {"shown", "000001"},   {"check", "111101"}, {"choose jar", "111111"},
+      {"uncheck", "000001"}, {"check", "111111"},
+  };
+  for (const Step& step : steps) {
+    std::string action = step.action;
+    if (action == "check" || action == "uncheck") Click(main_->ConfirmExeJar);
+    if (action == "choose jar") {
+      answers_.push_back(QString::fromStdString(jar.string()));
+      Click(main_->BrowseJarBtn);
+    }
+    std::string states;
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{main_->BrowseJarBtn, main_->JarFile, main_->BrowseIconBtn,
+                                         main_->IconFile, main_->GenExeBtn, main_->ExitBtn})
+      states += w->isEnabled() ? '1' : '0';
+    EXPECT_EQ(states, step.states) << action;
+    EXPECT_TRUE(main_->CompanyLink->isEnabled());
+  }
+  EXPECT_EQ(main_->JarFile->text().toStdString(), jar.string());  // kept while unchecked
+}
+
+TEST_F(FormsTest, DialogsShareTheFolderOfTheLastChoiceAndCancelChangesNothing) {
+  fs::create_directories(folder_ / "jars");
+  fs::create_directories(folder_ / "icons");
+  fs::path jar = MakeJar(folder_ / "jars", "app.jar", "Main");
+  WriteFile(folder_ / "icons" / "app.ico", "icon");
+  Click(main_->ConfirmExeJar);
+
+  answers_ = {QString::fromStdString(jar.string()),
+              QString::fromStdString((folder_ / "icons" / "app.ico").string()), QString(),
+              QString()};
+  Click(main_->BrowseJarBtn);   // chosen: the JAR
+  Click(main_->BrowseIconBtn);  // opens in the JAR's folder; chosen: the icon
+  Click(main_->BrowseJarBtn);   // opens in the icon's folder; cancelled
+  Click(main_->BrowseIconBtn);  // cancelled
+
+  ASSERT_EQ(dialogCalls_.size(), 4u);
+  EXPECT_EQ(dialogCalls_[0].title, "Select executable JAR file");
+  EXPECT_EQ(dialogCalls_[0].filters, QStringList{"Executable JAR file (*.jar)"});
+  EXPECT_EQ(dialogCalls_[0].folder, "");  // nothing chosen yet: the system's choice
+  EXPECT_EQ(dialogCalls_[1].title, "Open bitmap file");
+  EXPECT_EQ(dialogCalls_[1].filters, QStringList{"Icon (*.ico)"});
+  EXPECT_EQ(dialogCalls_[1].folder.toStdString(), (folder_ / "jars").string());
+  EXPECT_EQ(dialogCalls_[2].folder.toStdString(), (folder_ / "icons").string());
+  for (const DialogCall& call : dialogCalls_) EXPECT_TRUE(call.mustExist);
+
+  EXPECT_EQ(main_->JarFile->text().toStdString(), jar.string());
+  EXPECT_EQ(main_->IconFile->text().toStdString(), (folder_ / "icons" / "app.ico").string());
+  EXPECT_EQ(LastBrowseDir, (folder_ / "icons").string());
+}
+
+TEST_F(FormsTest, PrintSplitsTextIntoConsoleLines) {
+  struct Case {
+    const char* format;
+    const char* argument;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {"%s", "first\r\n\r\nsecond", {"first", "", "second"}},
+      {"%s", "mixed\rends\nhere\r\n", {"mixed", "ends", "here"}},
+      {"%s", "", {}},
+      {"Writing %s\n", "C:\\100%s\\app.exe", {"Writing C:\\100%s\\app.exe"}},
+  };
+  for (const Case& c : cases) {
+    console_->ClearLines();
+    static_cast<ConsoleInterface*>(console_.get())->Print(c.format, c.argument);
+    EXPECT_EQ(console_->Lines(), c.lines) << c.argument;
+    EXPECT_EQ(
+        console_->List->toPlainText().toStdString(), c.lines.empty() ? std::string() : [&] {
+          std::string joined;
+          for (size_t i = 0; i < c.lines.size(); ++i) joined += (i ? "\n" : "") + c.lines[i];
+          return joined;
+        }());
+  }
+}
+
+TEST_F(FormsTest, SuccessfulRunLeavesDismissFocusedCopyAndRunEnabled) {
+  fs::path jar = MakeJar(folder_, "app.jar", "org.example.Main");
+  GenerateFrom(jar);
+
+  ASSERT_TRUE(boxes_.empty()) << boxes_.front().toStdString();
+  EXPECT_TRUE(console_->isVisible());
+  EXPECT_FALSE(main_->isEnabled());
+  EXPECT_EQ(ButtonStates(), "1110") << QApplication::clipboard()->text().toStdString();
+  EXPECT_EQ(console_->focusWidget(), console_->DismissButton);
+  EXPECT_TRUE(fs::is_regular_file(folder_ / "app.exe"));
+  EXPECT_EQ(console_->Exe32Path, (folder_ / "app.exe").string());
+  EXPECT_EQ(console_->Exe64Path, "");
+  EXPECT_EQ(platform::CurrentFolder(), folder_.string());
+  ASSERT_FALSE(console_->Lines().empty());
+
+  // Copy: every line followed by CR LF.
+  Click(console_->CopyClipboardBtn);
+  QString expected;
+  for (const std::string& line : console_->Lines())
+    expected += QString::fromStdString(line) + "\r\n";
+  EXPECT_EQ(QApplication::clipboard()->text(), expected);
+
+  // Run 32-bit, twice: two instances, through wine, in the JAR's folder.
+  Click(console_->RunExe);
+  Click(console_->RunExe);
+  ASSERT_EQ(starts_.size(), 2u);
+  EXPECT_TRUE(starts_[0].endsWith(
+      QString::fromStdString("wine " + (folder_ / "app.exe").string() + " in " + folder_.string())))
+      << starts_[0].toStdString();
+  EXPECT_EQ(starts_[1], starts_[0]);
+  EXPECT_TRUE(boxes_.empty());
+
+  Click(console_->DismissButton);
+  EXPECT_FALSE(console_->isVisible());
+  EXPECT_TRUE(main_->isEnabled());
+}
+
+TEST_F(FormsTest, FailedRunLeavesOnlyDismissAndTheMainWindowDisabled) {
+  fs::path jar = MakeJar(folder_, "app.jar", "Main");
+  fs::path icon = folder_ / "gone.ico";
+  WriteFile(icon, "icon");
+  Click(main_->ConfirmExeJar);
+  answers_ = {QString::fromStdString(icon.string())};
+  Click(main_->BrowseIconBtn);
+  fs::remove(icon);  // gone between choosing and generating
+  GenerateFrom(jar);
+
+  EXPECT_TRUE(console_->isVisible());
+  EXPECT_EQ(ButtonStates(), "1000");
+  EXPECT_FALSE(main_->isEnabled());
+  ASSERT_GE(console_->Lines().size(), 3u);
+  EXPECT_EQ(console_->Lines().back(), "Project generation failed.");
+  EXPECT_EQ(console_->Lines()[console_->Lines().size() - 3],
+            "Unable to read from file: " + icon.string());
+  EXPECT_TRUE(boxes_.empty());
+
+  // The Run buttons are disabled; had they been pressed, nothing would start.
+  Click(console_->RunExe);
+  EXPECT_TRUE(starts_.empty());
+
+  Click(console_->DismissButton);
+  EXPECT_FALSE(console_->isVisible());
+  EXPECT_TRUE(main_->isEnabled());
+}
+
+TEST_F(FormsTest, JarWithoutMainClassGetsABoxAndNoConsole) {
+  fs::path jar = MakeJar(folder_, "library.jar", "");
+  GenerateFrom(jar);
+
+  EXPECT_EQ(boxes_, std::vector<QString>{"Unable to parse executable JAR file."});
+  EXPECT_FALSE(console_->isVisible());
+  EXPECT_TRUE(main_->isEnabled());
+}
+
+TEST_F(FormsTest, RunButtonWithoutALauncherSaysItCannotLaunch) {
+  console_->SetExePaths((folder_ / "missing.exe").string(), std::string());
+  console_->SetButtons(ConsoleButtons{true, true, true, true});
+  Click(console_->RunExe);
+  Click(console_->RunExe64);  // no 64-bit path at all
+  EXPECT_EQ(boxes_, (std::vector<QString>{"Cannot launch executable", "Cannot launch executable"}));
+  EXPECT_TRUE(starts_.empty());
+}
+
+TEST_F(FormsTest, LinkOpensTheInstalledGuide) {
+  std::vector<QUrl> opened;
+  main_->OpenUrl = [&](const QUrl& url) { opened.push_back(url); };
+  QTest::mouseClick(main_->CompanyLink, Qt::LeftButton);
+  ASSERT_EQ(opened.size(), 1u);
+  EXPECT_TRUE(opened[0].isLocalFile());
+  EXPECT_TRUE(fs::is_regular_file(opened[0].toLocalFile().toStdString()))
+      << opened[0].toString().toStdString();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  ::testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}
