@@ -60,6 +60,14 @@ std::string ExistingScriptPath(const std::string& path) {
   return quoted;
 }
 
+// A file of the project as the script names it. The resource compiler runs in the toolchain
+// folder, so a name relative to the current folder would be looked up in the wrong place there:
+// every such name is made a full path while the current folder is still the one it is relative to.
+std::string ProjectFilePath(const Project& project, const std::string& name) {
+  if (name.empty()) return name;
+  return platform::FullPath(project.ResolvePath(name));
+}
+
 }  // namespace
 
 std::string Project::QuoteRcPath(const std::string& path) {
@@ -79,7 +87,7 @@ void Project::WriteScript(std::FILE* script, ConsoleInterface* console,
   std::string icon;
   if (!AppIcon.empty()) {
     if (console != nullptr) console->Print("Processing icon ...");
-    icon = ResolvePath(AppIcon);
+    icon = ProjectFilePath(*this, AppIcon);
   } else {
     icon = ResourcePath("icon.ico");
   }
@@ -97,7 +105,8 @@ void Project::WriteScript(std::FILE* script, ConsoleInterface* console,
       break;
     case 4:
       if (console != nullptr) console->Print("Processing custom manifest file ...");
-      std::fprintf(script, "1 24 %s\n", ExistingScriptPath(ResolvePath(ManifestFile)).c_str());
+      std::fprintf(script, "1 24 %s\n",
+                   ExistingScriptPath(ProjectFilePath(*this, ManifestFile)).c_str());
       break;
     default:
       break;
@@ -106,7 +115,7 @@ void Project::WriteScript(std::FILE* script, ConsoleInterface* console,
   if (!SplashScreenBitmap.empty()) {
     if (console != nullptr) console->Print("Processing splash screen ...");
     std::fprintf(script, "1 BITMAP DISCARDABLE %s\n",
-                 ExistingScriptPath(ResolvePath(SplashScreenBitmap)).c_str());
+                 ExistingScriptPath(ProjectFilePath(*this, SplashScreenBitmap)).c_str());
   }
 
   if (!EmbeddedJars.empty()) {

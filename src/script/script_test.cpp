@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -61,6 +63,33 @@ std::string MessageTable(const char* language, const std::vector<std::string>& t
     table += std::to_string(i + 1) + " L\"" + Wide(texts[i]) + "\\x0000\"\n";
   }
   return table + "END\n";
+}
+
+// The resources of a compiled resource file (.res), by type and name id; every resource here uses
+// numbered types and names. Layout of each: data size, header size, type, name, data version,
+// flags, language, version, characteristics, then the data, each part padded to four bytes.
+std::map<std::pair<int, int>, std::string> ResourcesById(const std::string& res) {
+  std::map<std::pair<int, int>, std::string> resources;
+  auto u32 = [&](size_t at) {
+    uint32_t v = 0;
+    for (int i = 3; i >= 0; --i)
+      v = v << 8 | static_cast<uint8_t>(res[at + static_cast<size_t>(i)]);
+    return v;
+  };
+  auto u16 = [&](size_t at) {
+    return static_cast<int>(static_cast<uint8_t>(res[at]) | static_cast<uint8_t>(res[at + 1]) << 8);
+  };
+  size_t at = 0;
+  while (at + 8 <= res.size()) {
+    uint32_t dataSize = u32(at);
+    uint32_t headerSize = u32(at + 4);
+    // Numbered type and name: 0xFFFF and the number each.
+    if (u16(at + 8) == 0xFFFF && u16(at + 12) == 0xFFFF && dataSize > 0) {
+      resources[{u16(at + 10), u16(at + 14)}] = res.substr(at + headerSize, dataSize);
+    }
+    at += headerSize + ((dataSize + 3) & ~3u);
+  }
+  return resources;
 }
 
 std::vector<std::string> DefaultTexts() {
@@ -178,7 +207,7 @@ TEST_F(ScriptTest, EveryOptionalResourceInItsPlace) {
   project_.AppIcon = icon;
   project_.ManifestFileType = 4;
   project_.ManifestFile = manifest;
-  project_.SplashScreenBitmap = "splash.bmp";  // no folder part: stays bare
+  project_.SplashScreenBitmap = "splash.bmp";  // bare: named by its full path
   project_.EmbeddedJars = "lib/a.jar";
   project_.ExtractJarsLocal = 1;
   project_.ServiceName = "svc";
@@ -217,9 +246,9 @@ TEST_F(ScriptTest, EveryOptionalResourceInItsPlace) {
   std::string expected =
       "LANGUAGE 0,0\n"
       "1 ICON \"" +
-      icon + "\"\n" + "1 24 \"" + manifest + "\"\n" + "1 BITMAP DISCARDABLE \"splash.bmp\"\n" +
-      "1 RCDATA \"" + archive + "\"\n" + "1 MESSAGETABLE \"" + install_ + "res/messages.bin\"\n" +
-      kDialog + config +
+      icon + "\"\n" + "1 24 \"" + manifest + "\"\n" + "1 BITMAP DISCARDABLE \"" +
+      scratch_.Path("splash.bmp") + "\"\n" + "1 RCDATA \"" + archive + "\"\n" +
+      "1 MESSAGETABLE \"" + install_ + "res/messages.bin\"\n" + kDialog + config +
       "LANGUAGE 9,1\n"
       "1 VERSIONINFO\n"
       "FILEVERSION 2,3,4,5\n"
@@ -478,19 +507,20 @@ TEST_F(GenerateTest, NoTemporaryFileSurvivesAnyFailure) {
   };
   const Case cases[] = {
       {"missing icon", [](Project& p) { p.AppIcon = "./none.ico"; }, 1, scratch_.Path("none.ico")},
-      {"missing splash", [](Project& p) { p.SplashScreenBitmap = "none.bmp"; }, 1, "none.bmp"},
+      {"missing splash", [](Project& p) { p.SplashScreenBitmap = "none.bmp"; }, 1,
+       scratch_.Path("none.bmp")},
       {"missing manifest",
        [](Project& p) {
          p.ManifestFileType = 4;
          p.ManifestFile = "none.xml";
        },
-       1, "none.xml"},
+       1, scratch_.Path("none.xml")},
       {"missing archive entry", [](Project& p) { p.EmbeddedJars = "a.jar;none.jar"; }, 1,
        "none.jar"},
       {"unreadable archive entry", [](Project& p) { p.EmbeddedJars = "a.jar;100%.jar"; }, 0,
        "kind 0"},
       {"quote in a path", [](Project& p) { p.SplashScreenBitmap = "quote\"d.bmp"; }, 1,
-       "quote\"d.bmp"},
+       scratch_.Path("quote\"d.bmp")},
   };
   for (const Case& c : cases) {
     project_.Reset();
@@ -532,6 +562,54 @@ TEST_F(GenerateTest, ATargetFolderThatCannotBeWrittenNamesTheTarget) {
   EXPECT_EQ(Failure(2), "plain-file/app.exe");
   EXPECT_EQ(scratch_.List("tmp"), std::vector<std::string>{});
   EXPECT_EQ(platform::CurrentFolder(), scratch_.path());
+}
+
+// Every optional resource through the real resource compiler and linker of the staged
+// installation: what the launcher carries is byte for byte the files the script named.
+TEST_F(GenerateTest, EveryOptionalResourceReachesTheLauncherUnchanged) {
+  platform::SetInstallFolderForTesting(OSTREL_STAGE_DIR);
+  CurrentFolderGuard here(scratch_.path());
+  std::string manifest =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+      "<assembly xmlns=\"urn:schemas-microsoft-com:asm.v1\" manifestVersion=\"1.0\"/>\n";
+  // A bitmap of one pixel: file header, info header, one padded row.
+  const unsigned char bmp[] = {'B', 'M', 58, 0, 0, 0, 0, 0, 0,  0, 54, 0, 0, 0, 40, 0, 0, 0, 1, 0,
+                               0,   0,   1,  0, 0, 0, 1, 0, 24, 0, 0,  0, 0, 0, 4,  0, 0, 0, 0, 0,
+                               0,   0,   0,  0, 0, 0, 0, 0, 0,  0, 0,  0, 0, 0, 1,  2, 3, 0};
+  std::string bitmap(reinterpret_cast<const char*>(bmp), sizeof bmp);
+  scratch_.Write("app.manifest", manifest);
+  scratch_.Write("art/splash.bmp", bitmap);
+  scratch_.Write("lib/a.jar", "first");
+  scratch_.Write("lib/deeper/b.zip", "");
+  project_.ManifestFileType = 4;
+  project_.ManifestFile = "app.manifest";
+  project_.SplashScreenBitmap = "art/splash.bmp";
+  project_.EmbeddedJars = "lib/a.jar;lib/deeper";
+  project_.ServiceName = "svc";
+  project_.TargetExe64 = "app-x64.exe";
+  ASSERT_EQ(Failure(-1), "");
+  EXPECT_EQ(scratch_.List("tmp"), std::vector<std::string>{});
+
+  std::string res = scratch_.Path("app.res");
+  std::string command = "x86_64-w64-mingw32-windres -i '" + scratch_.Path("app-x64.exe") +
+                        "' -O res -o '" + res + "'";
+  ASSERT_EQ(std::system(command.c_str()), 0) << command;
+  auto resources = ResourcesById(ReadWholeFile(res));
+  auto resource = [&](int type) { return resources[std::make_pair(type, 1)]; };
+  const int kBitmap = 2, kRcData = 10, kMessageTable = 11, kIconGroup = 14, kManifest = 24;
+  EXPECT_EQ(resource(kManifest), manifest);
+  EXPECT_EQ(resource(kBitmap), bitmap.substr(14));  // stored without its file header
+  EXPECT_EQ(resource(kMessageTable),
+            ReadWholeFile(std::string(OSTREL_STAGE_DIR) + "res/messages.bin"));
+  EXPECT_FALSE(resource(kIconGroup).empty());
+  // The archive: a count of two, "\a.jar" as listed, then "\b.zip" found by the folder scan.
+  std::string archive = resource(kRcData);
+  ASSERT_EQ(archive.size(), 4u + (7 + 8 + 4 + 5) + (7 + 8 + 4));
+  EXPECT_EQ(archive.substr(0, 4), std::string("\x02\0\0\0", 4));
+  EXPECT_EQ(archive.substr(4, 7), std::string("\\a.jar\0", 7));
+  EXPECT_EQ(archive.substr(19, 9), std::string("\x05\0\0\0first", 9));
+  EXPECT_EQ(archive.substr(28, 7), std::string("\\b.zip\0", 7));
+  EXPECT_EQ(archive.substr(43), std::string(4, '\0'));
 }
 
 TEST_F(GenerateTest, AnUnwritableTemporaryFolderNamesTheScript) {
