@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -610,6 +612,24 @@ TEST_F(GenerateTest, EveryOptionalResourceReachesTheLauncherUnchanged) {
   EXPECT_EQ(archive.substr(19, 9), std::string("\x05\0\0\0first", 9));
   EXPECT_EQ(archive.substr(28, 7), std::string("\\b.zip\0", 7));
   EXPECT_EQ(archive.substr(43), std::string(4, '\0'));
+}
+
+// A script cut short (here by a file size limit, as a full disk would) is never compiled: the
+// failure names the script, and nothing is left behind.
+TEST_F(GenerateTest, AScriptThatCannotBeWrittenInFullNamesTheScript) {
+  project_.TargetExe = "app.exe";
+  rlimit saved;
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+  auto previous = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit small = saved;
+  small.rlim_cur = 1024;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  std::string name = Failure(2);
+  setrlimit(RLIMIT_FSIZE, &saved);
+  std::signal(SIGXFSZ, previous);
+  EXPECT_EQ(name.rfind(tmp_ + "/", 0), 0u) << name;
+  EXPECT_EQ(name.substr(name.size() - 3), ".rc") << name;
+  EXPECT_EQ(scratch_.List("tmp"), std::vector<std::string>{});
 }
 
 TEST_F(GenerateTest, AnUnwritableTemporaryFolderNamesTheScript) {
