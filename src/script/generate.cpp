@@ -132,7 +132,7 @@ void Project::WriteScript(std::FILE* script, ConsoleInterface* console,
         } else if (ExtractJarsLocal == 1) {
           folder = "<APP FOLDER>\\" + EncodeFolderName(AppClass);
         } else {
-          // 2, and any value the launcher does not know, which it treats as the default.
+          // 2, the default, and any value without a meaning of its own.
           folder = "<TEMP FOLDER>\\" + EncodeFolderName(AppClass);
         }
         console->Print("Note: Embedded JAR files will be extracted to %s on the target machine.",
