@@ -1,0 +1,309 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "platform/paths.h"
+#include "project/failure.h"
+#include "project/project.h"
+#include "testing/scratch_folder.h"
+#include "testing/test_jars.h"
+
+namespace {
+
+using testing_support::EnvironmentGuard;
+using testing_support::MakeJdkJar;
+using testing_support::MakeZipJar;
+using testing_support::ReadWholeFile;
+using testing_support::ScratchFolder;
+
+// Every test reads its settings from a private folder and runs the staged extractor.
+class ManifestReader : public ::testing::Test {
+ protected:
+  ManifestReader() : xdg_("XDG_CONFIG_HOME", config_.path().c_str()) {
+    platform::SetInstallFolderForTesting(OSTREL_STAGE_DIR);
+  }
+
+  // Names a trace file in the settings and fills it with text an earlier run left.
+  std::string ConfigureTrace() {
+    std::string trace = jars_.Path("trace.txt");
+    config_.Write("Tarnwick/Korvane.conf", "[General]\nTraceFile=" + trace + "\n");
+    jars_.Write("trace.txt", "left over from an earlier run\n");
+    return trace;
+  }
+
+  static std::string Extractor() { return std::string(OSTREL_STAGE_DIR) + "w32/unzip.exe"; }
+
+  ScratchFolder config_;
+  EnvironmentGuard xdg_;
+  ScratchFolder jars_;
+};
+
+struct ManifestCase {
+  const char* name;
+  std::string manifest;
+  bool executable;
+  std::string appClass;
+  std::string classpath;
+};
+
+TEST_F(ManifestReader, ReadsMainClassAndClassPathFromTheManifestBytes) {
+  const ManifestCase cases[] = {
+      {"CR LF",
+       "Manifest-Version: 1.0\r\nMain-Class: a.Main\r\nClass-Path: lib/a.jar b.jar\r\n\r\n", true,
+       "a.Main", "app.jar;|lib/a.jar;|b.jar"},
+      {"LF", "Manifest-Version: 1.0\nMain-Class: a.Main\nClass-Path: lib/a.jar b.jar\n\n", true,
+       "a.Main", "app.jar;|lib/a.jar;|b.jar"},
+      {"CR", "Manifest-Version: 1.0\rMain-Class: a.Main\rClass-Path: lib/a.jar b.jar\r\r", true,
+       "a.Main", "app.jar;|lib/a.jar;|b.jar"},
+      {"no final line end", "Manifest-Version: 1.0\nMain-Class: a.Main", true, "a.Main",
+       "app.jar;|"},
+      {"lower case", "manifest-version: 1.0\nmain-class: a.Main\nclass-path: x.jar\n", true,
+       "a.Main", "app.jar;|x.jar"},
+      {"no blank after the colon", "Manifest-Version: 1.0\nMain-Class:a.Main\n", false, "",
+       "app.jar;|"},
+      {"blanks kept", "Manifest-Version: 1.0\nMain-Class:  a.Main \t\n", true, " a.Main \t",
+       "app.jar;|"},
+      {"no version", "Main-Class: a.Main\nClass-Path: x.jar\n", false, "a.Main", "app.jar;|x.jar"},
+      {"empty main class", "Manifest-Version: 1.0\nMain-Class: \n", false, "", "app.jar;|"},
+      {"empty manifest", "", false, "", "app.jar;|"},
+      {"later main class wins",
+       "Manifest-Version: 1.0\nMain-Class: a.First\n\nName: x/\nMain-Class: a.Second\n", true,
+       "a.Second", "app.jar;|"},
+      {"blanks in class path", "Manifest-Version: 1.0\nMain-Class: M\nClass-Path:  a.jar  b.jar \n",
+       true, "M", "app.jar;|;|a.jar;|;|b.jar;|"},
+      {"tabs stay in class path", "Manifest-Version: 1.0\nMain-Class: M\nClass-Path: a\tb.jar\n",
+       true, "M", "app.jar;|a\tb.jar"},
+      // Continuation lines join the line before them, without their one leading blank.
+      {"wrapped values",
+       "Manifest-Version: 1.0\r\nMain-Class: com.example.very\r\n .long.Main\r\nClass-Path: "
+       "lib/a.jar li\r\n b/b.jar\r\n  c.jar\r\n",
+       true, "com.example.very.long.Main", "app.jar;|lib/a.jar;|lib/b.jar;|c.jar"},
+      {"continuation of an unrelated header",
+       "Manifest-Version: 1.0\nX-Note: Main-Class: \n wrong.Main\nMain-Class: right.Main\n", true,
+       "right.Main", "app.jar;|"},
+      {"continuation after an empty line matches nothing",
+       "Manifest-Version: 1.0\nMain-Class: a.Main\n\n Main-Class: b.Other\n", true, "a.Main",
+       "app.jar;|"},
+      {"zero byte ends the text",
+       std::string("Manifest-Version: 1.0\nMain-Class: a.Main\n\0Class-Path: x.jar\n", 52), true,
+       "a.Main", "app.jar;|"},
+      {"non-ASCII and percent signs",
+       "Manifest-Version: 1.0\nMain-Class: \xC3\xA9t\xC3\xA9.Main%s\nClass-Path: lib/\xC3\xA4.jar "
+       "100%d.jar\n",
+       true, "\xC3\xA9t\xC3\xA9.Main%s", "app.jar;|lib/\xC3\xA4.jar;|100%d.jar"},
+  };
+  for (const ManifestCase& c : cases) {
+    std::string jar = MakeZipJar(jars_, std::string("case/app.jar"), &c.manifest);
+    Project project;
+    EXPECT_EQ(project.ReadJarManifest(jar), c.executable) << c.name;
+    EXPECT_EQ(project.AppClass, c.appClass) << c.name;
+    EXPECT_EQ(project.Classpath, c.classpath) << c.name;
+    std::filesystem::remove(jar);
+  }
+}
+
+TEST_F(ManifestReader, ReadsLongValuesTheJdkWrapsOntoSeveralLines) {
+  std::string mainClass = "org.example";
+  while (mainClass.size() < 160) mainClass += ".deeply.nested.package";
+  mainClass += ".Main";
+  std::string classPath;
+  std::string expectedItems;
+  for (int i = 0; i < 14; ++i) {
+    std::string item = "lib/dependency-number-" + std::to_string(i) + "-1.2.3.jar";
+    classPath += (i ? " " : "") + item;
+    expectedItems += ";|" + item;
+  }
+  std::string jar = MakeJdkJar(jars_, "long.jar",
+                               "Main-Class: " + mainClass + "\nClass-Path: " + classPath + "\n");
+  // The JDK wrapped both values: the manifest holds continuation lines.
+  std::string raw = jars_.Path("raw.txt");
+  ASSERT_EQ(testing_support::Shell("unzip -p " + testing_support::ShellQuote(jar) +
+                                   " META-INF/MANIFEST.MF > " + testing_support::ShellQuote(raw)),
+            0);
+  ASSERT_NE(ReadWholeFile(raw).find("\r\n "), std::string::npos);
+
+  Project project;
+  EXPECT_TRUE(project.ReadJarManifest(jar));
+  EXPECT_EQ(project.AppClass, mainClass);
+  EXPECT_EQ(project.Classpath, "long.jar" + expectedItems);
+}
+
+TEST_F(ManifestReader, ReadsAJarMadeByTheJdkWithoutMainClassAsNotExecutable) {
+  std::string jar = MakeJdkJar(jars_, "library.jar", "Class-Path: a.jar\n");
+  Project project;
+  project.AppClass = "left.Over";
+  EXPECT_FALSE(project.ReadJarManifest(jar));
+  EXPECT_EQ(project.AppClass, "");
+  EXPECT_EQ(project.Classpath, "library.jar;|a.jar");
+}
+
+TEST_F(ManifestReader, ReadsHugeManifests) {
+  std::string manifest = "Manifest-Version: 1.0\r\n";
+  std::string padding(60, 'x');
+  for (int i = 0; manifest.size() < 3 * 1024 * 1024; ++i) {
+    manifest += "X-Padding-" + std::to_string(i) + ": " + padding + "\r\n";
+  }
+  std::string classPath;
+  std::string expected = "huge.jar;|";
+  for (int i = 0; i < 5000; ++i) {
+    std::string item = "lib/l" + std::to_string(i) + ".jar";
+    classPath += (i ? " " : "") + item;
+    expected += (i ? ";|" : "") + item;
+  }
+  // Wrapped at 72 bytes as the JAR format wants it.
+  std::string header = "Class-Path: " + classPath;
+  manifest += header.substr(0, 72) + "\r\n";
+  for (size_t at = 72; at < header.size(); at += 71)
+    manifest += " " + header.substr(at, 71) + "\r\n";
+  manifest += "Main-Class: big.Main\r\n\r\n";
+
+  std::string jar = MakeZipJar(jars_, "huge.jar", &manifest);
+  Project project;
+  EXPECT_TRUE(project.ReadJarManifest(jar));
+  EXPECT_EQ(project.AppClass, "big.Main");
+  EXPECT_EQ(project.Classpath, expected);
+}
+
+TEST_F(ManifestReader, ReportsEveryUnreadableJarAsAFileReadFailure) {
+  std::string good = MakeJdkJar(jars_, "good.jar", "Main-Class: a.Main\n");
+  std::string whole = ReadWholeFile(good);
+  struct Case {
+    const char* name;
+    std::string path;
+    const char* extractorSays;  // part of the extractor's output, when it gives any
+  };
+  const Case cases[] = {
+      {"not a zip", jars_.Write("text.jar", "This is plain text, not an archive.\n"),
+       "End-of-central-directory signature not found"},
+      {"truncated", jars_.Write("truncated.jar", whole.substr(0, whole.size() / 2)),
+       "End-of-central-directory signature not found"},
+      {"no manifest", MakeZipJar(jars_, "plain.zip", nullptr, {{"a.txt", "a\n"}}),
+       "filename not matched:  META-INF/MANIFEST.MF"},
+      {"empty file", jars_.Write("empty.jar", ""), "End-of-central-directory signature"},
+      {"folder", jars_.MakeFolder("folder.jar"), ""},
+      {"missing", jars_.Path("missing.jar"), ""},
+  };
+  std::string trace = ConfigureTrace();
+  for (const Case& c : cases) {
+    Project project;
+    project.AppClass = "left.Over";
+    try {
+      project.ReadJarManifest(c.path);
+      ADD_FAILURE() << c.name << ": no failure";
+    } catch (const CppException& failure) {
+      ASSERT_EQ(failure.kind, 1) << c.name;
+      EXPECT_EQ(static_cast<const FileReadException&>(failure).fileName, c.path) << c.name;
+      EXPECT_EQ(failure.location, nullptr);
+      EXPECT_EQ(failure.line, 0);
+    }
+    // The project stays reset.
+    EXPECT_EQ(project.AppClass, "") << c.name;
+    EXPECT_EQ(project.Classpath, "") << c.name;
+    // The trace holds the command and what the extractor said.
+    std::string prefix =
+        "cmd: [" + Extractor() + "] -o -p \"" + c.path + "\" META-INF/MANIFEST.MF\nout: ";
+    std::string written = ReadWholeFile(trace);
+    EXPECT_EQ(written.rfind(prefix, 0), 0u) << c.name << ": " << written;
+    EXPECT_NE(written.find(c.extractorSays, prefix.size()), std::string::npos)
+        << c.name << ": " << written;
+    EXPECT_EQ(written.back(), '\n');
+  }
+}
+
+TEST_F(ManifestReader, ReportsAJarWithoutReadPermission) {
+  std::string jar = MakeJdkJar(jars_, "locked.jar", "Main-Class: a.Main\n");
+  chmod(jars_.path().c_str(), 0755);
+  chmod(jar.c_str(), 0);
+  // Root reads every file: the reading then happens in a child process that has given up root.
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(10);
+    try {
+      Project project;
+      project.ReadJarManifest(jar);
+      _exit(11);
+    } catch (const CppException& failure) {
+      bool named =
+          failure.kind == 1 && static_cast<const FileReadException&>(failure).fileName == jar;
+      _exit(named ? 0 : 12);
+    }
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "10: cannot drop root, 11: read, 12: wrong failure";
+}
+
+TEST_F(ManifestReader, RefusesANameHoldingADoubleQuoteBeforeRunningAnything) {
+  std::string trace = ConfigureTrace();
+  // The file is real and readable: only its name is refused.
+  std::string jar = MakeJdkJar(jars_, "x\" -d \"evil.jar", "Main-Class: a.Main\n");
+  Project project;
+  project.AppClass = "left.Over";
+  try {
+    project.ReadJarManifest(jar);
+    ADD_FAILURE() << "no failure";
+  } catch (const CppException& failure) {
+    ASSERT_EQ(failure.kind, 1);
+    EXPECT_EQ(static_cast<const FileReadException&>(failure).fileName, jar);
+  }
+  EXPECT_EQ(project.AppClass, "");
+  EXPECT_EQ(ReadWholeFile(trace), "left over from an earlier run\n");
+}
+
+TEST_F(ManifestReader, ReadsJarsWithUnusualNamesAndReportsThemUnchanged) {
+  const char* names[] = {
+      "my folder/app with spaces.jar",
+      "100%s/%d app%n.jar",
+      "\xC3\xA4pfel/\xC3\xBC\x62\x65r \xE6\x97\xA5\xE6\x9C\xAC.jar",
+      "brackets/app[1].jar",
+      "wild/app*.jar",
+      "wild/app?.jar",
+      "C:\\back\\slash.jar",
+  };
+  // Neighbours that the brackets and wildcards would also match.
+  MakeJdkJar(jars_, "brackets/app1.jar", "Main-Class: wrong.Main\n");
+  MakeJdkJar(jars_, "wild/app-other.jar", "Main-Class: wrong.Main\n");
+  for (const char* name : names) {
+    std::string jar = MakeJdkJar(jars_, name, "Main-Class: right.Main\nClass-Path: x.jar\n");
+    std::string fileName = jar.substr(jar.rfind('/') + 1);
+    Project project;
+    EXPECT_TRUE(project.ReadJarManifest(jar)) << name;
+    EXPECT_EQ(project.AppClass, "right.Main") << name;
+    EXPECT_EQ(project.Classpath, fileName + ";|x.jar") << name;
+
+    std::string missing = jar.substr(0, jar.size() - 4) + " missing.jar";
+    try {
+      project.ReadJarManifest(missing);
+      ADD_FAILURE() << name << ": no failure";
+    } catch (const CppException& failure) {
+      EXPECT_EQ(static_cast<const FileReadException&>(failure).fileName, missing);
+    }
+  }
+}
+
+TEST_F(ManifestReader, TracesTheCommandAndTheManifestOfASuccessfulRun) {
+  std::string manifest = "Manifest-Version: 1.0\nMain-Class: a.Main\nX-Text: 100%s %d\n";
+  std::string jar = MakeZipJar(jars_, "traced app.jar", &manifest);
+  std::string trace = ConfigureTrace();
+  Project project;
+  ASSERT_TRUE(project.ReadJarManifest(jar));
+  EXPECT_EQ(ReadWholeFile(trace), "cmd: [" + Extractor() + "] -o -p \"" + jar +
+                                      "\" META-INF/MANIFEST.MF\nout: " + manifest + "\n");
+}
+
+TEST_F(ManifestReader, GoesOnWithoutATraceThatCannotBeOpened) {
+  config_.Write("Tarnwick/Korvane.conf",
+                "[General]\nTraceFile=" + jars_.Path("no such folder/trace.txt") + "\n");
+  std::string manifest = "Manifest-Version: 1.0\nMain-Class: a.Main\n";
+  std::string jar = MakeZipJar(jars_, "app.jar", &manifest);
+  Project project;
+  EXPECT_TRUE(project.ReadJarManifest(jar));
+  EXPECT_FALSE(std::filesystem::exists(jars_.Path("no such folder")));
+}
+
+}  // namespace
