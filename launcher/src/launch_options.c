@@ -16,13 +16,8 @@ void expand_variables(const char* in, text_t* out, variable_lookup_fn lookup, vo
       found = !name.failed && lookup && lookup(context, text_str(&name), out);
       text_free(&name);
     }
-    if (found) {
-      in = end + 1;
-    } else {
-      /* Keep the first % and look for a variable from the second one on. */
-      text_append_n(out, start, (size_t)(end - start));
-      in = end;
-    }
+    if (!found) text_append_n(out, start, (size_t)(end - start + 1));
+    in = end + 1;
   }
   text_append(out, in);
 }

@@ -17,7 +17,8 @@ extern "C" {
 typedef int (*variable_lookup_fn)(void* context, const char* name, text_t* out);
 
 /// Appends `in` to `out` with every %NAME% of a set variable replaced by its value. A name that
-/// is not set, an empty name (%%) and a lone % stay as written, as the Windows shell does.
+/// is not set and an empty name (%%) stay as written, and the scan goes on after their closing
+/// %; a lone % stays as written (ExpandEnvironmentStrings does the same).
 void expand_variables(const char* in, text_t* out, variable_lookup_fn lookup, void* context);
 
 /// True for X:..., \..., /... (a drive or a root): paths not taken relative to the launcher.

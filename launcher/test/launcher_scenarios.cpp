@@ -564,6 +564,45 @@ TEST_F(LauncherScenario, WindowedLauncherWritesTheDefaultLogs) {
   EXPECT_EQ(Read(app_ / "stderr.log"), "err line\n");
 }
 
+// The whole way: a JAR made by the JDK's tools, a launcher made by ostrelc from it, run under
+// wine64. Its log shows every value the generator wrote, and the non-ASCII main class and class
+// path come back unchanged.
+TEST_F(LauncherScenario, LauncherBuiltByOstrelcRunsTheJarsMainClass) {
+  fs::path source = dir_ / "src/d\xc3\xa9/M\xc3\xa4in.java";
+  Write(source,
+        "package d\xc3\xa9;\npublic class M\xc3\xa4in {\n"
+        "  public static void main(String[] args) {}\n}\n");
+  Write(dir_ / "manifest.txt",
+        "Main-Class: d\xc3\xa9.M\xc3\xa4in\nClass-Path: lib/\xc3\xbcn\xc3\xaf.jar\n");
+  ASSERT_EQ(Shell(OSTREL_JAVAC " -encoding UTF-8 -d " + Quote((dir_ / "classes").string()) + " " +
+                  Quote(source.string())),
+            0);
+  ASSERT_EQ(Shell(OSTREL_JAR " cfm " + Quote((app_ / "app.jar").string()) + " " +
+                  Quote((dir_ / "manifest.txt").string()) + " -C " +
+                  Quote((dir_ / "classes").string()) + " ."),
+            0);
+  ASSERT_EQ(Shell("cd " + Quote(app_.string()) + " && " OSTREL_OSTRELC " build --x64 app.jar >" +
+                  Quote((dir_ / "ostrelc.txt").string()) + " 2>&1"),
+            0)
+      << Read(dir_ / "ostrelc.txt");
+  Home(app_ / "jre", "17.0.2");
+  Outcome run = Run(app_ / "app-x64.exe", "", "OSTREL_FAKE_JVM_PRINT=1");
+  EXPECT_EQ(run.code, 0) << run.log;
+  for (const char* line :
+       {"launcher windowed", "config 1001 1.2.0", "config 1002 ", "config 1005 012345",
+        "config 1007 2", "config 1008 -install", "config 1009 -uninstall",
+        "config 1010 -startlauncherinservicemode", "config 1025 2", "config 1027 stdout.log",
+        "config 1028 stderr.log", "config 1030 Loading application...", "config 1033 3",
+        "config 1039 1", "config 1041 ", "main class d\xc3\xa9.M\xc3\xa4in",
+        "message 04 Unable to locate suitable Java Runtime (min %s) on this machine.",
+        "message 21 This program can only be run as a service."}) {
+    EXPECT_TRUE(run.Logged(line)) << line << "\n" << run.log;
+  }
+  EXPECT_NE(run.log.find("config 1004 app.jar;lib/\xc3\xbcn\xc3\xaf.jar"), std::string::npos) << run.log;
+  EXPECT_TRUE(run.Recorded("findclass d\xc3\xa9/M\xc3\xa4in")) << run.record;
+  EXPECT_EQ(Read(app_ / "stdout.log"), "out line\n");
+}
+
 // The same source builds for 32-bit Windows; such a launcher cannot run here, so its image is
 // checked: PE32, and only the system libraries the link line names.
 TEST_F(LauncherScenario, ThirtyTwoBitLauncherLinksAgainstOnlyTheNamedLibraries) {

@@ -1,0 +1,88 @@
+#include "java_version.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+TEST(JavaVersionCompare, BothSchemes) {
+  struct Case {
+    const char* a;
+    const char* b;
+    int sign;
+  };
+  for (const Case& c : std::vector<Case>{
+           {"1.8.0_291", "1.8.0_291", 0},
+           {"1.8.0_291", "1.8.0_301", -1},
+           {"1.8.0_291", "1.8", 1},
+           {"1.8.0_291", "9", -1},
+           {"17.0.2", "1.8.0_291", 1},
+           {"11.0.2", "11.0.10", -1},
+           {"17", "17.0.0", 0},
+           {"1.2.0", "1.2", 0},
+           {"17-ea", "17", 0},
+           {"21.0.1+12-LTS", "21.0.1", 0},
+           {"1.7.0_80-b15", "1.7.0_80", 0},
+           {"8", "1.8", 0},
+           {"10", "9.0.4", 1},
+       }) {
+    int result = java_version_compare(c.a, c.b);
+    EXPECT_EQ((result > 0) - (result < 0), c.sign) << c.a << " vs " << c.b;
+    result = java_version_compare(c.b, c.a);
+    EXPECT_EQ((result > 0) - (result < 0), -c.sign) << c.b << " vs " << c.a;
+  }
+}
+
+TEST(JavaVersionFromRelease, ReadsTheQuotedValue) {
+  struct Case {
+    std::string text;
+    const char* version;  // null: not found
+  };
+  for (const Case& c : std::vector<Case>{
+           {"IMPLEMENTOR=\"X\"\nJAVA_VERSION=\"17.0.2\"\nOS_NAME=\"Windows\"\n", "17.0.2"},
+           {"JAVA_VERSION=\"1.8.0_291\"\r\nOS_ARCH=\"amd64\"\r\n", "1.8.0_291"},
+           {"JAVA_VERSION=11.0.2", "11.0.2"},
+           {"JAVA_RUNTIME_VERSION=\"17\"\nIMPLEMENTOR=\"X\"\n", nullptr},
+           {"JAVA_VERSION=\"\"\n", nullptr},
+           {"JAVA_VERSION=\"abc\"\n", nullptr},
+           {"", nullptr},
+       }) {
+    char out[32];
+    int found = java_version_from_release(c.text.data(), c.text.size(), out, sizeof out);
+    EXPECT_EQ(found, c.version != nullptr) << c.text;
+    if (found && c.version) {
+      EXPECT_STREQ(out, c.version);
+    }
+  }
+}
+
+// A version resource's opening: header, key and padding, then the fixed file information.
+std::vector<unsigned char> VersionResource(unsigned ms, unsigned ls) {
+  std::vector<unsigned char> data(40, 0);
+  auto put = [&](unsigned v) {
+    for (int i = 0; i < 4; ++i) data.push_back(static_cast<unsigned char>(v >> (8 * i)));
+  };
+  put(0xFEEF04BD);
+  put(0x00010000);
+  put(ms);
+  put(ls);
+  for (int i = 0; i < 9; ++i) put(0);
+  return data;
+}
+
+TEST(JavaVersionFromResource, MapsFileVersionsToJavaVersions) {
+  char out[32];
+  auto java8 = VersionResource(8 << 16 | 0, 2910 << 16 | 10);
+  ASSERT_TRUE(java_version_from_resource(java8.data(), java8.size(), out, sizeof out));
+  EXPECT_STREQ(out, "1.8.0_291");
+  auto java17 = VersionResource(17 << 16 | 0, 2 << 16 | 8);
+  ASSERT_TRUE(java_version_from_resource(java17.data(), java17.size(), out, sizeof out));
+  EXPECT_STREQ(out, "17.0.2");
+  EXPECT_FALSE(java_version_from_resource(java17.data(), java17.size() - 20, out, sizeof out))
+      << "cut short";
+  EXPECT_FALSE(java_version_from_resource(java17.data(), java17.size(), out, 4)) << "too small";
+}
+
+}  // namespace
