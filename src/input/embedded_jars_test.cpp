@@ -135,6 +135,15 @@ TEST(ClassifyPath, TellsFilesFoldersAndMissingPaths) {
   EXPECT_EQ(classify_path(scratch.Path("gone%.jar").c_str()), path_file);
 }
 
+TEST(ScanJarFolder, SucceedsForAnEmptyFolderAndFailsForOneThatCannotBeListed) {
+  ScratchFolder scratch;
+  scratch.MakeFolder("empty");
+  AutoGrowable list(new growable_t());
+  EXPECT_TRUE(scan_jar_folder(list.get(), scratch.Path("empty").c_str()));
+  EXPECT_FALSE(scan_jar_folder(list.get(), scratch.Path("missing").c_str()));
+  EXPECT_EQ(list->length, 0u);
+}
+
 TEST(ArchiveEntryName, TakesTheNameFromTheLastSeparatorWrittenAsBackslash) {
   struct Case {
     const char* path;
