@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QFrame>
@@ -277,6 +278,20 @@ void TOstrelForm::ExitBtnClick() {
 
 void TOstrelForm::SetEnabled(bool enabled) {
   setEnabled(enabled);
+  // Disabling a widget disables its owned windows too; the console must stay usable while the
+  // main window waits for its Dismiss.
+  for (QWidget* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+    if (child->isWindow()) child->setEnabled(true);
+  }
+}
+
+void TOstrelForm::closeEvent(QCloseEvent* event) {
+  // A disabled window takes no input, closing included: the console's Dismiss comes first.
+  if (!isEnabled()) {
+    event->ignore();
+    return;
+  }
+  QWidget::closeEvent(event);
 }
 
 void TOstrelForm::SetBusyCursor(bool busy) {

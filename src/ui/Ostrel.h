@@ -72,6 +72,7 @@ class TOstrelForm : public QWidget, public MainWindowView {
 
  protected:
   void showEvent(QShowEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:

@@ -329,6 +329,9 @@ TEST_F(FormsTest, FailedRunLeavesOnlyDismissAndTheMainWindowDisabled) {
   // The Run buttons are disabled; had they been pressed, nothing would start.
   Click(console_->RunExe);
   EXPECT_TRUE(starts_.empty());
+  // Nor can the main window be closed before Dismiss gives it back.
+  EXPECT_FALSE(main_->close());
+  EXPECT_TRUE(main_->isVisible());
 
   Click(console_->DismissButton);
   EXPECT_FALSE(console_->isVisible());
