@@ -1,6 +1,66 @@
+// ostrelc inspect: reads a JAR's manifest as a generation run does and shows what the launcher
+// would get from it.
+#include <cstdio>
+#include <memory>
+#include <string>
+
 #include "cli/commands.h"
+#include "platform/paths.h"
+#include "project/failure.h"
+#include "project/project.h"
+#include "run/report_failure.h"
+
+namespace {
+
+// Exit codes of the command.
+constexpr int kExecutable = 0;
+constexpr int kNotExecutable = 1;
+constexpr int kUnreadable = 2;
+
+std::string FolderOf(const std::string& path) {
+  size_t end = 0;
+  for (size_t i = 0; i < path.size(); ++i) {
+    if (platform::IsFolderSeparator(path[i])) end = i;
+  }
+  // The root folder keeps its separator.
+  return path.substr(0, end == 0 ? 1 : end);
+}
+
+int Inspect(const std::string& jarArgument) {
+  // The run reads a full path and makes the JAR's folder the current folder; a relative name
+  // is therefore taken against the folder the command started in, before that change.
+  std::string jarPath = platform::FullPath(jarArgument);
+  platform::SetCurrentFolder(FolderOf(jarPath));
+
+  bool executable;
+  try {
+    executable = CurrentProject.ReadJarManifest(jarPath);
+  } catch (const CppException& failure) {
+    ReportFailure(failure, nullptr);
+    return kUnreadable;
+  }
+  std::printf("JAR: %s\n", jarPath.c_str());
+  std::printf("Main class: %s\n", CurrentProject.AppClass.c_str());
+  std::printf("Class path: %s\n", Project::FlattenList(CurrentProject.Classpath, false).c_str());
+  std::printf("Executable JAR: %s\n", executable ? "yes" : "no");
+  std::fflush(stdout);
+  if (!executable) {
+    ShowErrorBox("Unable to parse executable JAR file.");
+    return kNotExecutable;
+  }
+  return kExecutable;
+}
+
+}  // namespace
 
 void AddInspectCommand(CLI::App& app, int& exitCode) {
-  (void)app;
-  (void)exitCode;
+  auto* command = app.add_subcommand(
+      "inspect",
+      "Read an executable JAR's manifest as a build does and print the main class and the class "
+      "path the launcher would get.\nExit code 0: an executable JAR; 1: the manifest names no "
+      "main class (\"Unable to parse executable JAR file.\" on standard error); 2: the JAR "
+      "cannot be read (the reason on standard error).");
+  auto jar = std::make_shared<std::string>();
+  command->add_option("jar", *jar, "The JAR file")->required();
+  command->callback([jar, &exitCode] { exitCode = Inspect(*jar); });
 }
