@@ -107,7 +107,8 @@ void ExpectPicture(const fs::path& file, QSize size) {
 TEST(Screenshots, BothWindowsAsAUserSeesThem) {
   platform::SetInstallFolderForTesting(OSTREL_STAGE_DIR);
   std::string savedFolder = platform::CurrentFolder();
-  fs::path work = fs::path(OSTREL_BINARY_DIR) / "test-work" / "screenshots" / "hello";
+  // A fixed folder outside the build, so the pictures do not change with the build folder.
+  fs::path work = fs::temp_directory_path() / "ostrel-screenshots" / "hello";
   fs::remove_all(work);
   fs::create_directories(work / "content");
   WriteFile(work / "content" / "readme.txt", "hello\n");
@@ -115,8 +116,9 @@ TEST(Screenshots, BothWindowsAsAUserSeesThem) {
   std::string jarCommand =
       "cd '" + work.string() + "' && jar cfm hello.jar manifest.mf -C content . 2>&1";
   ASSERT_EQ(std::system(jarCommand.c_str()), 0);
-  std::string icon = StagedIcon();
-  ASSERT_FALSE(icon.empty());
+  ASSERT_FALSE(StagedIcon().empty());
+  std::string icon = (work / "hello.ico").string();
+  fs::copy_file(StagedIcon(), icon);
 
   TOstrelForm mainWindow;
   TGenerateForm console(&mainWindow);
@@ -161,6 +163,7 @@ TEST(Screenshots, BothWindowsAsAUserSeesThem) {
   OstrelForm = nullptr;
   platform::SetCurrentFolder(savedFolder);
   platform::SetInstallFolderForTesting(std::string());
+  fs::remove_all(work.parent_path());
 }
 
 }  // namespace

@@ -9,8 +9,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <QUrl>
 #include <cstdlib>
 #include <filesystem>
@@ -364,6 +366,33 @@ TEST_F(FormsTest, LinkOpensTheInstalledGuide) {
   EXPECT_TRUE(opened[0].isLocalFile());
   EXPECT_TRUE(fs::is_regular_file(opened[0].toLocalFile().toStdString()))
       << opened[0].toString().toStdString();
+}
+
+TEST_F(FormsTest, ExitAndClosingTheMainWindowEndTheMessageLoop) {
+  // A loop that does not end fails the test instead of hanging it.
+  QTimer guard;
+  guard.setSingleShot(true);
+  QObject::connect(&guard, &QTimer::timeout, [] { QApplication::exit(99); });
+
+  guard.start(5000);
+  QTimer::singleShot(0, [this] { Click(main_->ExitBtn); });
+  EXPECT_EQ(QApplication::exec(), 0);
+
+  main_->show();
+  guard.start(5000);
+  QTimer::singleShot(0, [this] { main_->close(); });
+  EXPECT_EQ(QApplication::exec(), 0);
+}
+
+TEST(Program, StartsWithItsMainWindowAndRunsUntilClosed) {
+  QProcess program;
+  program.setProcessChannelMode(QProcess::MergedChannels);
+  program.start(OSTREL_STAGE_DIR "ostrel", {});
+  ASSERT_TRUE(program.waitForStarted(5000));
+  // Still running after a while: it started up and waits in its message loop.
+  EXPECT_FALSE(program.waitForFinished(1500)) << program.readAll().toStdString();
+  program.kill();
+  program.waitForFinished(5000);
 }
 
 }  // namespace
