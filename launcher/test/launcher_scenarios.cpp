@@ -598,7 +598,8 @@ TEST_F(LauncherScenario, LauncherBuiltByOstrelcRunsTheJarsMainClass) {
         "message 21 This program can only be run as a service."}) {
     EXPECT_TRUE(run.Logged(line)) << line << "\n" << run.log;
   }
-  EXPECT_NE(run.log.find("config 1004 app.jar;lib/\xc3\xbcn\xc3\xaf.jar"), std::string::npos) << run.log;
+  EXPECT_NE(run.log.find("config 1004 app.jar;lib/\xc3\xbcn\xc3\xaf.jar"), std::string::npos)
+      << run.log;
   EXPECT_TRUE(run.Recorded("findclass d\xc3\xa9/M\xc3\xa4in")) << run.record;
   EXPECT_EQ(Read(app_ / "stdout.log"), "out line\n");
 }

@@ -1,12 +1,11 @@
 #include "java_start.h"
 
-#include <windows.h>
-/* After windows.h, which shellapi.h needs. */
 #include <jni.h>
-#include <shellapi.h>
 #include <stdlib.h>
 #include <string.h>
+#include <windows.h>
 
+#include "command_line.h"
 #include "launch_options.h"
 #include "launcher_contract.h"
 #include "log.h"
@@ -102,7 +101,7 @@ int java_start(const java_runtime_t* runtime, const wchar_t* folder, const char*
   char* folder_utf8 = wide_to_utf8(folder);
   char** ansi_words = NULL;
   int word_count = 0;
-  wchar_t** argv = NULL;
+  utf16_t** argv = NULL;
   int argc = 0;
   wchar_t* main_wide = utf8_to_wide(main_class);
 
@@ -205,7 +204,7 @@ int java_start(const java_runtime_t* runtime, const wchar_t* folder, const char*
     goto done;
   }
 
-  argv = CommandLineToArgvW(GetCommandLineW(), &argc);
+  argv = split_command_line((const utf16_t*)GetCommandLineW(), &argc);
   jclass string_type = (*env)->FindClass(env, "java/lang/String");
   jobjectArray arguments =
       string_type ? (*env)->NewObjectArray(env, argc > 1 ? argc - 1 : 0, string_type, NULL) : NULL;
@@ -215,11 +214,12 @@ int java_start(const java_runtime_t* runtime, const wchar_t* folder, const char*
     goto done;
   }
   for (int i = 1; i < argc; ++i) {
-    log_wide("argument", argv[i]);
-    jstring argument = (*env)->NewString(env, (const jchar*)argv[i], (jsize)wcslen(argv[i]));
+    const wchar_t* text = (const wchar_t*)argv[i];
+    log_wide("argument", text);
+    jstring argument = (*env)->NewString(env, (const jchar*)text, (jsize)wcslen(text));
     if (!argument) {
       (*env)->ExceptionClear(env);
-      code = report_failure(MSG_STRING_ARG, argv[i], NULL);
+      code = report_failure(MSG_STRING_ARG, text, NULL);
       goto done;
     }
     (*env)->SetObjectArrayElement(env, arguments, i - 1, argument);
@@ -239,7 +239,7 @@ done:
     /* Waits for the application's other non-daemon threads, as java does. */
     (*vm)->DestroyJavaVM(vm);
   }
-  if (argv) LocalFree(argv);
+  free(argv);
   if (ansi_words) {
     for (int i = 0; i < word_count; ++i) free(ansi_words[i]);
   }

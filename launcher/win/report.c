@@ -9,6 +9,33 @@
 #include "resources.h"
 #include "wtext.h"
 
+/* The window functions, loaded only when a dialog is shown: user32 is costly to start, and a
+ * launcher that succeeds never needs it. */
+typedef struct {
+  INT_PTR(WINAPI* DialogBoxParamW)(HINSTANCE, LPCWSTR, HWND, DLGPROC, LPARAM);
+  BOOL(WINAPI* SetDlgItemTextW)(HWND, int, LPCWSTR);
+  HICON(WINAPI* LoadIconW)(HINSTANCE, LPCWSTR);
+  LRESULT(WINAPI* SendDlgItemMessageW)(HWND, int, UINT, WPARAM, LPARAM);
+  BOOL(WINAPI* EndDialog)(HWND, INT_PTR);
+  int(WINAPI* MessageBoxW)(HWND, LPCWSTR, LPCWSTR, UINT);
+} window_functions_t;
+
+static window_functions_t user;
+
+#define LOAD_USER(module, name) \
+  ((user.name = (__typeof__(user.name))(void (*)(void))GetProcAddress(module, #name)) != NULL)
+
+static int load_window_functions(void) {
+  static int loaded = -1;
+  if (loaded < 0) {
+    HMODULE module = LoadLibraryW(L"user32.dll");
+    loaded = module && LOAD_USER(module, DialogBoxParamW) && LOAD_USER(module, SetDlgItemTextW) &&
+             LOAD_USER(module, LoadIconW) && LOAD_USER(module, SendDlgItemMessageW) &&
+             LOAD_USER(module, EndDialog) && LOAD_USER(module, MessageBoxW);
+  }
+  return loaded;
+}
+
 static int report_windowed;
 static HANDLE report_handle = INVALID_HANDLE_VALUE;
 
@@ -39,16 +66,16 @@ typedef struct {
 static INT_PTR CALLBACK error_dialog(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam) {
   if (message == WM_INITDIALOG) {
     const dialog_texts_t* texts = (const dialog_texts_t*)lparam;
-    SetDlgItemTextW(dialog, DLG_MESSAGE, texts->message);
-    SetDlgItemTextW(dialog, DLG_DETAILS, texts->details ? texts->details : L"");
-    HICON icon = LoadIconW(GetModuleHandleW(NULL), MAKEINTRESOURCEW(RES_ID));
-    if (!icon) icon = LoadIconW(NULL, (LPCWSTR)IDI_ERROR);
-    SendDlgItemMessageW(dialog, DLG_ICON, STM_SETICON, (WPARAM)icon, 0);
+    user.SetDlgItemTextW(dialog, DLG_MESSAGE, texts->message);
+    user.SetDlgItemTextW(dialog, DLG_DETAILS, texts->details ? texts->details : L"");
+    HICON icon = user.LoadIconW(GetModuleHandleW(NULL), MAKEINTRESOURCEW(RES_ID));
+    if (!icon) icon = user.LoadIconW(NULL, (LPCWSTR)IDI_ERROR);
+    user.SendDlgItemMessageW(dialog, DLG_ICON, STM_SETICON, (WPARAM)icon, 0);
     log_line("dialog shown", NULL);
     return TRUE;
   }
   if (message == WM_COMMAND && (LOWORD(wparam) == IDOK || LOWORD(wparam) == IDCANCEL)) {
-    EndDialog(dialog, LOWORD(wparam));
+    user.EndDialog(dialog, LOWORD(wparam));
     return TRUE;
   }
   return FALSE;
@@ -74,11 +101,11 @@ int report_failure(int message_id, const wchar_t* argument, const wchar_t* detai
   log_wide("failure text", shown);
   if (details) log_wide("failure details", details);
   log_number("exit code", code);
-  if (report_windowed) {
+  if (report_windowed && load_window_functions()) {
     dialog_texts_t texts = {shown, details};
-    if (DialogBoxParamW(GetModuleHandleW(NULL), MAKEINTRESOURCEW(RES_ID), NULL, error_dialog,
-                        (LPARAM)&texts) <= 0) {
-      MessageBoxW(NULL, shown, L"Error", MB_OK | MB_ICONERROR);
+    if (user.DialogBoxParamW(GetModuleHandleW(NULL), MAKEINTRESOURCEW(RES_ID), NULL, error_dialog,
+                             (LPARAM)&texts) <= 0) {
+      user.MessageBoxW(NULL, shown, L"Error", MB_OK | MB_ICONERROR);
     }
   } else {
     write_error(shown);

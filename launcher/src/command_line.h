@@ -1,0 +1,27 @@
+/* Splits a Windows command line (UTF-16) into arguments by the rules of the C run-time and
+ * CommandLineToArgvW, so that the launcher needs no shell library at start-up. */
+#ifndef OSTREL_LAUNCHER_COMMAND_LINE_H
+#define OSTREL_LAUNCHER_COMMAND_LINE_H
+
+#include <stddef.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+typedef unsigned short utf16_t;
+
+/// The arguments of `line`, the program name first, as one allocation (free it with free):
+/// `*count` zero-terminated texts follow the pointer array. Null when memory runs out.
+/// Rules: the program name runs to the next space or tab, or between quotes without escapes;
+/// then arguments are separated by spaces and tabs outside quotes; 2n backslashes and a quote
+/// give n backslashes and open or close quoting; 2n+1 backslashes and a quote give n
+/// backslashes and a literal quote; other backslashes are literal; "" inside quotes is a
+/// literal quote.
+utf16_t** split_command_line(const utf16_t* line, int* count);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif
