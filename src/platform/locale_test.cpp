@@ -47,13 +47,27 @@ TEST(SystemDefaultLcid, ComesFromTheFirstLocaleVariableSet) {
 
 TEST(AnsiCodePage, OfLanguageIds) {
   const std::pair<uint32_t, uint32_t> cases[] = {
-      {0x0409, 1252}, {0x0407, 1252}, {0x0415, 1250}, {0x0419, 1251}, {0x0408, 1253},
-      {0x041F, 1254}, {0x040D, 1255}, {0x0401, 1256}, {0x0426, 1257}, {0x042A, 1258},
-      {0x041E, 874},  {0x0411, 932},  {0x0804, 936},  {0x0412, 949},  {0x0404, 950},
-      {0x241A, 1250}, {0x281A, 1251}, {0x4C07, 1252},  // an unlisted sublanguage: the primary
-                                                       // language's page
-      {0x0439, 0},                                     // a language without ANSI code page
-      {0x007F, 0},                                     // unknown
+      {0x0409, 1252},
+      {0x0407, 1252},
+      {0x0415, 1250},
+      {0x0419, 1251},
+      {0x0408, 1253},
+      {0x041F, 1254},
+      {0x040D, 1255},
+      {0x0401, 1256},
+      {0x0426, 1257},
+      {0x042A, 1258},
+      {0x041E, 874},
+      {0x0411, 932},
+      {0x0804, 936},
+      {0x0412, 949},
+      {0x0404, 950},
+      {0x241A, 1250},
+      {0x281A, 1251},
+      {0x4C07, 1252},  // an unlisted sublanguage: the primary
+                       // language's page
+      {0x0439, 0},     // a language without ANSI code page
+      {0x007F, 0},     // unknown
   };
   for (const auto& [language, codePage] : cases) {
     EXPECT_EQ(platform::AnsiCodePage(language), codePage) << std::hex << language;
