@@ -2,7 +2,9 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QCloseEvent>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QProcess>
@@ -82,6 +84,23 @@ TGenerateForm::~TGenerateForm() = default;
 
 void TGenerateForm::FormCreate() {
   UseSystemFontFace(this);
+}
+
+void TGenerateForm::closeEvent(QCloseEvent* event) {
+  // The window has no close button; a window manager's close (Alt+F4) must not leave the main
+  // window disabled for good. The way back is Dismiss.
+  event->ignore();
+}
+
+void TGenerateForm::keyPressEvent(QKeyEvent* event) {
+  // Dismiss is the default button: Enter presses the focused button, or Dismiss otherwise.
+  if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+    auto* focused = qobject_cast<QPushButton*>(focusWidget());
+    QPushButton* target = focused != nullptr ? focused : DismissButton;
+    if (target->isEnabled()) target->click();
+    return;
+  }
+  QWidget::keyPressEvent(event);
 }
 
 void TGenerateForm::SetExePaths(const std::string& exe32, const std::string& exe64) {

@@ -64,6 +64,10 @@ class TGenerateForm : public QWidget, public LineConsole, public ConsoleWindowVi
   void RunExeClick();
   void RunExe64Click();
 
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+
  private:
   void FormCreate();
   void Launch(const std::string& path, bool is64);

@@ -304,7 +304,11 @@ TEST_F(FormsTest, SuccessfulRunLeavesDismissFocusedCopyAndRunEnabled) {
   EXPECT_EQ(starts_[1], starts_[0]);
   EXPECT_TRUE(boxes_.empty());
 
-  Click(console_->DismissButton);
+  // No way around Dismiss: closing the console is refused; Enter presses Dismiss.
+  EXPECT_FALSE(console_->close());
+  EXPECT_TRUE(console_->isVisible());
+  console_->RunExe->clearFocus();  // Enter with no button focused goes to the default one
+  QTest::keyClick(console_.get(), Qt::Key_Return);
   EXPECT_FALSE(console_->isVisible());
   EXPECT_TRUE(main_->isEnabled());
 }
