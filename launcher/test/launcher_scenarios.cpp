@@ -3,7 +3,9 @@
 // launcher with the installation's resource compiler and linker, runs it, and reads the
 // launcher's diagnostic log, the test runtime's record and the exit code.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -602,6 +604,57 @@ TEST_F(LauncherScenario, LauncherBuiltByOstrelcRunsTheJarsMainClass) {
       << run.log;
   EXPECT_TRUE(run.Recorded("findclass d\xc3\xa9/M\xc3\xa4in")) << run.record;
   EXPECT_EQ(Read(app_ / "stdout.log"), "out line\n");
+}
+
+// A windowed launcher shows its failure in the error dialog; the dialog needs a display, so the
+// test starts its own X server on a free display number and ends it afterwards.
+TEST_F(LauncherScenario, WindowedLauncherShowsTheErrorDialog) {
+  int display = 90;
+  while (fs::exists("/tmp/.X11-unix/X" + std::to_string(display)) ||
+         fs::exists("/tmp/.X" + std::to_string(display) + "-lock")) {
+    ++display;
+  }
+  const std::string name = ":" + std::to_string(display);
+  pid_t server = fork();
+  ASSERT_GE(server, 0);
+  if (server == 0) {
+    execlp("Xvfb", "Xvfb", name.c_str(), "-nolisten", "tcp", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  for (int i = 0; i < 100 && !fs::exists("/tmp/.X11-unix/X" + std::to_string(display)); ++i) {
+    usleep(50000);
+  }
+  config_[CFG_JVM_MIN_VER] = "99";
+  fs::path exe = Build(/*console=*/false);
+  fs::path log = dir_ / "launcher.log";
+  std::string env =
+      WineEnvironment() + "DISPLAY=" + name + " OSTREL_LAUNCHER_LOG=" + Quote(WinPath(log));
+  // The wine session's desktop belongs to the first program of the session: end the session
+  // the set-up started without a display. The dialog waits for its user: the launcher runs in
+  // the background until it has shown it.
+  Shell(WineEnvironment() + "wineserver -k >/dev/null 2>&1; " + WineEnvironment() +
+        "wineserver -w");
+  Shell(env + " " OSTREL_WINE " " + Quote(exe.string()) + " >" +
+        Quote((dir_ / "wine.txt").string()) + " 2>&1 &");
+  bool shown = false;
+  for (int i = 0; i < 200 && !shown; ++i) {
+    usleep(100000);
+    shown = Read(log).find("dialog shown\n") != std::string::npos;
+  }
+  Shell(WineEnvironment() + "wineserver -k >/dev/null 2>&1");
+  kill(server, SIGTERM);
+  waitpid(server, nullptr, 0);
+  std::string text = Read(log);
+  EXPECT_TRUE(shown) << text;
+  EXPECT_NE(
+      text.find("failure text Unable to locate suitable Java Runtime (min 99) on this machine.\n"),
+      std::string::npos)
+      << text;
+  EXPECT_NE(
+      text.find(
+          "dialog message Unable to locate suitable Java Runtime (min 99) on this machine.\n"),
+      std::string::npos)
+      << text;
 }
 
 // The same source builds for 32-bit Windows; such a launcher cannot run here, so its image is

@@ -14,6 +14,7 @@
 typedef struct {
   INT_PTR(WINAPI* DialogBoxParamW)(HINSTANCE, LPCWSTR, HWND, DLGPROC, LPARAM);
   BOOL(WINAPI* SetDlgItemTextW)(HWND, int, LPCWSTR);
+  UINT(WINAPI* GetDlgItemTextW)(HWND, int, LPWSTR, int);
   HICON(WINAPI* LoadIconW)(HINSTANCE, LPCWSTR);
   LRESULT(WINAPI* SendDlgItemMessageW)(HWND, int, UINT, WPARAM, LPARAM);
   BOOL(WINAPI* EndDialog)(HWND, INT_PTR);
@@ -30,8 +31,9 @@ static int load_window_functions(void) {
   if (loaded < 0) {
     HMODULE module = LoadLibraryW(L"user32.dll");
     loaded = module && LOAD_USER(module, DialogBoxParamW) && LOAD_USER(module, SetDlgItemTextW) &&
-             LOAD_USER(module, LoadIconW) && LOAD_USER(module, SendDlgItemMessageW) &&
-             LOAD_USER(module, EndDialog) && LOAD_USER(module, MessageBoxW);
+             LOAD_USER(module, GetDlgItemTextW) && LOAD_USER(module, LoadIconW) &&
+             LOAD_USER(module, SendDlgItemMessageW) && LOAD_USER(module, EndDialog) &&
+             LOAD_USER(module, MessageBoxW);
   }
   return loaded;
 }
@@ -71,6 +73,8 @@ static INT_PTR CALLBACK error_dialog(HWND dialog, UINT message, WPARAM wparam, L
     HICON icon = user.LoadIconW(GetModuleHandleW(NULL), MAKEINTRESOURCEW(RES_ID));
     if (!icon) icon = user.LoadIconW(NULL, (LPCWSTR)IDI_ERROR);
     user.SendDlgItemMessageW(dialog, DLG_ICON, STM_SETICON, (WPARAM)icon, 0);
+    wchar_t shown[512];
+    if (user.GetDlgItemTextW(dialog, DLG_MESSAGE, shown, 512)) log_wide("dialog message", shown);
     log_line("dialog shown", NULL);
     return TRUE;
   }

@@ -74,6 +74,13 @@ int launcher_run(int windowed) {
   if (!java_search(folder, config_text(CFG_JVM_DLL), config_text(CFG_JVM_SEARCH_ORDER), minimum,
                    &runtime)) {
     wchar_t* wide_minimum = utf8_to_wide(minimum);
+    if (runtime.tried.size == 0) {
+      text_append(&runtime.tried, "No Java runtime was found in the places searched (order ");
+      text_append(&runtime.tried, *config_text(CFG_JVM_SEARCH_ORDER)
+                                      ? config_text(CFG_JVM_SEARCH_ORDER)
+                                      : "012345");
+      text_append(&runtime.tried, ").");
+    }
     wchar_t* tried = utf8_to_wide(text_str(&runtime.tried));
     code = report_failure(MSG_NO_JAVA, wide_minimum, tried);
     free(wide_minimum);
