@@ -190,37 +190,112 @@ TEST_F(RoundTripTest, ResourcesComeBackAsWritten) {
   }
 }
 
-// A linker that fails for the 64-bit launcher: the 32-bit launcher built before stays, the
-// failure names the 64-bit target, and the temporary files are gone.
-TEST_F(RoundTripTest, FailedSecondBuildKeepsTheFirstAndCleansUp) {
-  fs::path install = root_ / "install";
-  fs::create_directories(install / "w32");
-  fs::create_directories(install / "w64");
-  fs::create_symlink(fs::path(OSTREL_STAGE_DIR) / "res", install / "res");
-  fs::create_symlink(fs::path(OSTREL_STAGE_DIR) / "lib", install / "lib");
-  for (const char* folder : {"w32", "w64"}) {
-    for (const auto& entry : fs::directory_iterator(fs::path(OSTREL_STAGE_DIR) / folder)) {
-      if (std::string(folder) == "w64" && entry.path().filename() == "libruntime.a") continue;
-      fs::create_symlink(entry.path(), install / folder / entry.path().filename());
-    }
-  }
-  platform::SetInstallFolderForTesting(install.string() + "/");
+struct BrokenCase {
+  const char* name;
+  const char* folder;  // the toolchain folder that is damaged
+  const char* file;    // the file left out of it
+  int32_t kind;
+  const char* payload;  // message or file name; "{install}" stands for the damaged copy
+  bool firstKept;       // the 32-bit launcher exists afterwards
+};
 
-  Project project;
-  project.AppClass = "app.Main";
-  project.TargetExe = "app.exe";
-  project.TargetExe64 = "app-x64.exe";
-  try {
-    project.Generate(nullptr);
-    FAIL() << "the 64-bit link succeeded";
-  } catch (const CppException& e) {
-    ASSERT_EQ(e.kind, 2);
-    EXPECT_EQ(static_cast<const FileWriteException&>(e).fileName, "app-x64.exe");
+// A damaged installation fails with the exact text; the launcher built before stays, a launcher
+// not built is not there, the temporary files are gone and the current folder is the caller's.
+TEST_F(RoundTripTest, BrokenToolchainLeavesNoTemporaryFile) {
+  const BrokenCase cases[] = {
+      {"w32 without windres", "w32", "windres.exe", 3,
+       "Unable to create required process: {install}w32/windres.exe", false},
+      {"w32 without ld", "w32", "ld.exe", 3,
+       "Unable to create required process: {install}w32/ld.exe", false},
+      {"w32 resource compiler fails", "w32", "cpp.exe", 2, "{object}", false},
+      {"w64 linker fails", "w64", "libruntime.a", 2, "app-x64.exe", true},
+  };
+  for (const BrokenCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::path install = root_ / "install";
+    std::error_code ignored;
+    fs::remove_all(install, ignored);
+    fs::remove(root_ / "app" / "app.exe", ignored);
+    fs::create_directories(install / "w32");
+    fs::create_directories(install / "w64");
+    fs::create_symlink(fs::path(OSTREL_STAGE_DIR) / "res", install / "res");
+    fs::create_symlink(fs::path(OSTREL_STAGE_DIR) / "lib", install / "lib");
+    for (const char* folder : {"w32", "w64"}) {
+      for (const auto& entry : fs::directory_iterator(fs::path(OSTREL_STAGE_DIR) / folder)) {
+        if (std::string(folder) == c.folder && entry.path().filename() == c.file) continue;
+        fs::create_symlink(entry.path(), install / folder / entry.path().filename());
+      }
+    }
+    platform::SetInstallFolderForTesting(install.string() + "/");
+
+    Project project;
+    project.AppClass = "app.Main";
+    project.TargetExe = "app.exe";
+    project.TargetExe64 = "app-x64.exe";
+    try {
+      project.Generate(nullptr);
+      ADD_FAILURE() << "the generation succeeded";
+    } catch (const CppException& e) {
+      ASSERT_EQ(e.kind, c.kind);
+      std::string payload = c.payload;
+      if (size_t at = payload.find("{install}"); at != std::string::npos) {
+        payload.replace(at, 9, install.string() + "/");
+      }
+      if (e.kind == 3) {
+        EXPECT_EQ(static_cast<const RuntimeException&>(e).message, payload);
+      } else if (payload == "{object}") {
+        // The object file is a temporary name: only its place and extension are known.
+        const std::string& name = static_cast<const FileWriteException&>(e).fileName;
+        EXPECT_EQ(name.rfind((root_ / "temp").string() + "/", 0), 0u) << name;
+        EXPECT_EQ(name.substr(name.size() - 2), ".o") << name;
+      } else {
+        EXPECT_EQ(static_cast<const FileWriteException&>(e).fileName, payload);
+      }
+    }
+    EXPECT_EQ(fs::exists(root_ / "app" / "app.exe"), c.firstKept);
+    EXPECT_FALSE(fs::exists(root_ / "app" / "app-x64.exe"));
+    EXPECT_EQ(TempFiles(), 0u);
+    EXPECT_EQ(fs::current_path(), root_ / "app");
   }
-  EXPECT_TRUE(fs::exists(root_ / "app" / "app.exe"));
-  EXPECT_FALSE(fs::exists(root_ / "app" / "app-x64.exe"));
-  EXPECT_EQ(TempFiles(), 0u);
-  EXPECT_EQ(fs::current_path(), root_ / "app");
+}
+
+struct ResourceFileCase {
+  int32_t manifestFileType;
+  std::vector<const char*> present;  // texts the launcher's resources hold
+  std::vector<const char*> absent;
+};
+
+// The installation's own resource files compile into every launcher: each manifest as resource
+// type 24 and the service message table.
+TEST_F(RoundTripTest, InstallationResourceFilesCompile) {
+  const ResourceFileCase cases[] = {
+      {0, {}, {"1 24 /* RT_MANIFEST */", "Common-Controls", "requireAdministrator"}},
+      {1, {"1 24 /* RT_MANIFEST */", "Common-Controls", "dpiAware"}, {"requireAdministrator"}},
+      {2, {"1 24 /* RT_MANIFEST */", "requireAdministrator"}, {"Common-Controls"}},
+      {3, {"1 24 /* RT_MANIFEST */", "Common-Controls", "dpiAware", "requireAdministrator"}, {}},
+  };
+  for (const ResourceFileCase& c : cases) {
+    SCOPED_TRACE("ManifestFileType " + std::to_string(c.manifestFileType));
+    Project project;
+    project.AppClass = "app.Main";
+    project.ServiceName = "OstrelService";
+    project.ManifestFileType = c.manifestFileType;
+    project.TargetExe64 = "service.exe";
+    ASSERT_NO_THROW(project.Generate(nullptr));
+    std::string rc = CommandOutput("x86_64-w64-mingw32-windres -i '" +
+                                   (root_ / "app" / "service.exe").string() + "' -O rc");
+    EXPECT_NE(rc.find("1 11 /* RT_MESSAGETABLE */"), std::string::npos) << rc;
+    EXPECT_NE(rc.find("MessageId = 0xc0000003"), std::string::npos) << rc;
+    // The icon holds the four sizes of the default icon.
+    size_t icons = 0;
+    for (size_t at = rc.find(" 3 /* RT_ICON */"); at != std::string::npos;
+         at = rc.find(" 3 /* RT_ICON */", at + 1)) {
+      ++icons;
+    }
+    EXPECT_EQ(icons, 4u);
+    for (const char* text : c.present) EXPECT_NE(rc.find(text), std::string::npos) << text;
+    for (const char* text : c.absent) EXPECT_EQ(rc.find(text), std::string::npos) << text;
+  }
 }
 
 }  // namespace
