@@ -32,6 +32,29 @@ static int is_blank(char c) {
   return c >= 1 && c <= 32;
 }
 
+static char fold(char c) {
+  if (c >= 'A' && c <= 'Z') return (char)(c - 'A' + 'a');
+  return c == '/' ? '\\' : c;
+}
+
+/* True when the ";"-separated `list` holds `item`, compared as Windows compares paths here:
+ * ASCII letters without case, / and \ alike. */
+static int contains_item(const char* list, const char* item) {
+  size_t length = strlen(item);
+  while (*list) {
+    const char* end = strchr(list, ';');
+    size_t size = end ? (size_t)(end - list) : strlen(list);
+    if (size == length) {
+      size_t i = 0;
+      while (i < length && fold(list[i]) == fold(item[i])) ++i;
+      if (i == length) return 1;
+    }
+    list += size;
+    if (*list) ++list;
+  }
+  return 0;
+}
+
 int build_class_path(const char* classpath, const char* folder, text_t* out,
                      variable_lookup_fn lookup, void* context) {
   text_t expanded = {0};
@@ -46,14 +69,16 @@ int build_class_path(const char* classpath, const char* folder, text_t* out,
     while (first < last && is_blank(*first)) ++first;
     while (last > first && is_blank(last[-1])) --last;
     if (last > first) {
-      if (count++) text_append_char(out, ';');
       text_t item = {0};
-      text_append_n(&item, first, (size_t)(last - first));
-      if (!is_absolute_path(text_str(&item))) {
-        text_append(out, folder);
-        text_append_char(out, '\\');
+      if (!is_absolute_path(first)) {
+        text_append(&item, folder);
+        text_append_char(&item, '\\');
       }
-      text_append(out, text_str(&item));
+      text_append_n(&item, first, (size_t)(last - first));
+      if (!contains_item(text_str(out), text_str(&item))) {
+        if (count++) text_append_char(out, ';');
+        text_append(out, text_str(&item));
+      }
       text_free(&item);
     }
     p = *end ? end + 1 : end;

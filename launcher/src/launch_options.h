@@ -26,7 +26,8 @@ int is_absolute_path(const char* path);
 
 /// Appends the class path for `classpath` (items separated by ";", variables expanded, blank
 /// items dropped) to `out`: each relative item placed below `folder` (no trailing backslash),
-/// items joined with ";". Returns the number of items.
+/// items joined with ";"; an item already in the list (letter case and / against \ ignored) is
+/// dropped. Returns the number of items.
 int build_class_path(const char* classpath, const char* folder, text_t* out,
                      variable_lookup_fn lookup, void* context);
 

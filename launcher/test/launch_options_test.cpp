@@ -55,6 +55,11 @@ TEST(BuildClassPath, PlacesRelativeItemsBelowTheFolder) {
   EXPECT_EQ(Take(&out),
             "C:\\My App\\app.jar;C:\\My App\\lib\\a.jar;C:\\abs.jar;\\\\server\\x.jar;"
             "D:\\libs\\b.jar");
+  text_t twice = {};
+  EXPECT_EQ(build_class_path("app.jar;C:\\My App\\APP.JAR;lib/a.jar;lib\\a.jar", "C:\\My App",
+                             &twice, Lookup, nullptr),
+            2);
+  EXPECT_EQ(Take(&twice), "C:\\My App\\app.jar;C:\\My App\\lib/a.jar");
   text_t empty = {};
   EXPECT_EQ(build_class_path("; ;", "C:\\x", &empty, Lookup, nullptr), 0);
   EXPECT_EQ(Take(&empty), "");

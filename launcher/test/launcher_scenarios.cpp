@@ -4,6 +4,7 @@
 // launcher's diagnostic log, the test runtime's record and the exit code.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -156,7 +157,9 @@ class LauncherScenario : public ::testing::Test {
   fs::path Build(bool console = true, const std::string& folder = "w64",
                  const std::string& messages = "") {
     std::ostringstream rc;
-    rc << "LANGUAGE 0,0\n1 DIALOG DISCARDABLE 0,0,304,166\n"
+    rc << "LANGUAGE 0,0\n";
+    if (!archive_.empty()) rc << "1 RCDATA \"" << archive_.string() << "\"\n";
+    rc << "1 DIALOG DISCARDABLE 0,0,304,166\n"
           "STYLE 0x80L | 0x80000000L | 0x00C00000L | 0x00080000L\nCAPTION \"Error\"\n"
           "FONT 8, \"MS Sans Serif\"\nBEGIN\nDEFPUSHBUTTON \"OK\",1,134,145,50,14\n"
           "ICON \"\",1000,7,7,32,32\n"
@@ -211,7 +214,7 @@ class LauncherScenario : public ::testing::Test {
     return outcome;
   }
 
-  fs::path dir_, app_;
+  fs::path dir_, app_, archive_;
   std::map<int, std::string> config_;
 };
 
@@ -604,6 +607,92 @@ TEST_F(LauncherScenario, LauncherBuiltByOstrelcRunsTheJarsMainClass) {
       << run.log;
   EXPECT_TRUE(run.Recorded("findclass d\xc3\xa9/M\xc3\xa4in")) << run.record;
   EXPECT_EQ(Read(app_ / "stdout.log"), "out line\n");
+}
+
+// The embedded archive in the format the generator writes: count, then name, FILETIME, size and
+// contents per entry.
+std::string EmbeddedArchive(const std::vector<std::pair<std::string, std::string>>& files) {
+  std::string out;
+  auto put = [&](unsigned long long v, int bytes) {
+    for (int i = 0; i < bytes; ++i) out += static_cast<char>(v >> (8 * i));
+  };
+  put(files.size(), 4);
+  for (const auto& [name, contents] : files) {
+    out += name;
+    out += '\0';
+    put(133000000000000000ULL, 8);  // 2022-06-18 04:26:40 UTC
+    put(contents.size(), 4);
+    out += contents;
+  }
+  return out;
+}
+
+TEST_F(LauncherScenario, ExtractsEmbeddedJarsWhereTheSettingSays) {
+  Home(app_ / "jre", "17");
+  archive_ = dir_ / "archive.bin";
+  Write(archive_, EmbeddedArchive({{"\\app.jar", "PK app"},
+                                   {"l\xc3\xaf"
+                                    "b.jar",
+                                    "PK lib"}}));
+  const std::string encoded = Encode("demo.Main");
+  // The temporary folder of the wine prefix keeps what earlier runs extracted.
+  for (const auto& user : fs::directory_iterator(kPrefix / "drive_c/users")) {
+    fs::remove_all(user.path() / "Temp" / encoded);
+    fs::remove_all(user.path() / "AppData/Local/Temp" / encoded);
+  }
+  for (const char* where : {"0", "1", "2"}) {
+    SCOPED_TRACE(where);
+    config_[CFG_EXTRACT_JARS_LOCAL] = where;
+    fs::path exe = Build();
+    Outcome run = Run(exe);
+    ASSERT_EQ(run.code, 0) << run.log << run.err;
+    size_t at = run.log.find("embedded folder ");
+    ASSERT_NE(at, std::string::npos) << run.log;
+    std::string folder = run.log.substr(at + 16, run.log.find('\n', at) - at - 16);
+    if (std::string(where) == "0") {
+      EXPECT_EQ(folder, WinPath(app_));
+    }
+    if (std::string(where) == "1") {
+      EXPECT_EQ(folder, WinPath(app_ / encoded));
+    }
+    if (std::string(where) == "2") {
+      EXPECT_EQ(folder.rfind("C:\\users\\", 0), 0u) << folder;
+      EXPECT_EQ(folder.substr(folder.size() - encoded.size() - 1), "\\" + encoded);
+    }
+    for (const char* name : {"\\app.jar",
+                             "\\l\xc3\xaf"
+                             "b.jar"}) {
+      EXPECT_TRUE(run.Logged("embedded written " + folder + name)) << run.log;
+      EXPECT_NE(run.log.find(folder + name), std::string::npos);
+    }
+    EXPECT_EQ(run.record.find("classpath missing"), std::string::npos) << run.record;
+    // The class path names app.jar once, though it is both configured and extracted in case 0.
+    EXPECT_EQ(run.log.find("app.jar;" + WinPath(app_) + "\\app.jar"), std::string::npos);
+    Outcome again = Run(exe);
+    EXPECT_TRUE(again.Logged("embedded unchanged " + folder + "\\app.jar")) << again.log;
+  }
+  EXPECT_EQ(Read(app_ / encoded / "app.jar"), "PK app");
+  EXPECT_EQ(Read(app_ / encoded /
+                 "l\xc3\xaf"
+                 "b.jar"),
+            "PK lib");
+  struct stat status;
+  ASSERT_EQ(stat((app_ / encoded / "app.jar").c_str(), &status), 0);
+  EXPECT_EQ(status.st_mtime, 1655526400) << "the entry's FILETIME";
+}
+
+TEST_F(LauncherScenario, EmbeddedNameReachingOutsideItsFolderIsRefused) {
+  Home(app_ / "jre", "17");
+  archive_ = dir_ / "archive.bin";
+  Write(archive_, EmbeddedArchive({{"\\app.jar", "PK"}, {"../evil.jar", "PK evil"}}));
+  config_[CFG_EXTRACT_JARS_LOCAL] = "0";
+  Outcome run = Run(Build());
+  EXPECT_EQ(run.code, 202) << run.log;
+  EXPECT_NE(run.err.find("Error accessing file/directory: " + WinPath(app_ / "app.exe")),
+            std::string::npos)
+      << run.err;
+  EXPECT_FALSE(fs::exists(dir_ / "evil.jar"));
+  EXPECT_FALSE(run.Recorded("main"));
 }
 
 // A windowed launcher shows its failure in the error dialog; the dialog needs a display, so the

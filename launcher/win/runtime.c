@@ -4,6 +4,7 @@
 #include <string.h>
 #include <windows.h>
 
+#include "embedded_jars.h"
 #include "folder_name.h"
 #include "java_search.h"
 #include "java_start.h"
@@ -48,6 +49,7 @@ int launcher_run(int windowed) {
   wchar_t* folder = NULL;
   char* main_class = NULL;
   java_runtime_t runtime;
+  text_t class_path = {0};
   memset(&runtime, 0, sizeof runtime);
 
   log_open();
@@ -94,11 +96,15 @@ int launcher_run(int windowed) {
     free(encoded);
     goto done;
   }
-  code = java_start(&runtime, folder, config_text(CFG_CLASSPATH), config_text(CFG_JVM_OPTIONS),
-                    main_class);
+  text_append(&class_path, config_text(CFG_CLASSPATH));
+  code = extract_embedded_jars(folder, config_text(CFG_MAIN_CLASS), &class_path);
+  if (code) goto done;
+  code =
+      java_start(&runtime, folder, text_str(&class_path), config_text(CFG_JVM_OPTIONS), main_class);
   log_number("exit code", code);
 
 done:
+  text_free(&class_path);
   java_runtime_free(&runtime);
   free(main_class);
   free(folder);
