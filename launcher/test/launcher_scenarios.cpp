@@ -174,7 +174,8 @@ class LauncherScenario : public ::testing::Test {
       for (char c : value) escaped += c == '"' ? "\"\"" : c == '\\' ? "\\\\" : std::string(1, c);
       rc << id << " \"" << escaped << "\"\n";
     }
-    rc << "END\nLANGUAGE 9,1\nSTRINGTABLE DISCARDABLE\nBEGIN\n" << messages << "END\n";
+    rc << "END\nLANGUAGE " << message_language_ << "\nSTRINGTABLE DISCARDABLE\nBEGIN\n"
+       << messages << "END\n";
     fs::path script = dir_ / "app.rc", object = dir_ / "app.o";
     Write(script, rc.str());
     fs::path tools = kStage / folder;
@@ -215,6 +216,7 @@ class LauncherScenario : public ::testing::Test {
   }
 
   fs::path dir_, app_, archive_;
+  std::string message_language_ = "9,1";
   std::map<int, std::string> config_;
 };
 
@@ -501,6 +503,14 @@ TEST_F(LauncherScenario, NoRuntimeListsWhatWasTriedAndUsesTheLaunchersOwnMessage
   EXPECT_NE(run.err.find("Kein Java ≥ 1.8 gefunden."), std::string::npos) << run.err;
   EXPECT_NE(run.err.find("version 1.6.0_45 is below 1.8"), std::string::npos) << run.err;
   EXPECT_TRUE(run.Logged("message 05 Unable to load JVM: %s")) << run.log;
+}
+
+TEST_F(LauncherScenario, MessagesOfAnotherLanguageServeWhenTheUsersIsMissing) {
+  message_language_ = "7,1";  // German only; the user's language here is English
+  Outcome run = Run(Build(
+      true, "w64", "4 L\"" + WideEscape("Keine Java-Laufzeit (mindestens %s).") + "\\x0000\"\n"));
+  EXPECT_EQ(run.code, 204);
+  EXPECT_NE(run.err.find("Keine Java-Laufzeit (mindestens 1.2.0)."), std::string::npos) << run.err;
 }
 
 TEST_F(LauncherScenario, ApplicationExitCodes) {
