@@ -81,15 +81,36 @@ enum {
   MSG_COUNT = 21
 };
 
+/* The English text of each message, in id order from 1: the launcher shows it when no table
+ * of the program holds the message, and the generator starts every project with it. */
+/* clang-format off */
+#define MSG_DEFAULT_TEXTS                                                                          \
+  "An instance of this program is already running.",                                               \
+  "Error accessing file/directory: %s",                                                            \
+  "Error writing to file/directory: %s",                                                           \
+  "Unable to locate suitable Java Runtime (min %s) on this machine.",                              \
+  "Unable to load JVM: %s",                                                                        \
+  "Unable to locate JNI interfaces in %s",                                                         \
+  "Unable to create JVM instance using %s",                                                        \
+  "Unable to attach thread to the JVM.",                                                           \
+  "Error locating class: %s",                                                                      \
+  "Error locating method: %s",                                                                     \
+  "Error instantiating object: %s",                                                                \
+  "Error assigning string argument: %s",                                                           \
+  "Error invoking method: %s",                                                                     \
+  "Service installed: %s",                                                                         \
+  "Service uninstalled: %s",                                                                       \
+  "Service is already installed: %s",                                                              \
+  "The %s service has started.",                                                                   \
+  "The %s service has stopped.",                                                                   \
+  "The %s service failed to start.",                                                               \
+  "The %s service has timed out during a stop request and will be terminated.",                    \
+  "This program can only be run as a service."
+/* clang-format on */
+
 /* Resource ids: icon, manifest, splash bitmap, embedded archive, message table and error
  * dialog all use id 1; the dialog's controls are these. */
-enum {
-  RES_ID = 1,
-  DLG_OK = 1,
-  DLG_ICON = 1000,
-  DLG_MESSAGE = 1001,
-  DLG_DETAILS = 1002
-};
+enum { RES_ID = 1, DLG_OK = 1, DLG_ICON = 1000, DLG_MESSAGE = 1001, DLG_DETAILS = 1002 };
 
 /* The folder key that encodes the main class name (id 1012): 16 characters and the zero that
  * ends them, 17 bytes that repeat over the name. Position i is mixed with key byte i % 17. */

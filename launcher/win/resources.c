@@ -12,30 +12,7 @@ static char* config_values[CFG_LAST - CFG_FIRST + 1];
 static wchar_t* message_values[MSG_COUNT + 1];
 
 /* Used when a message is in no table of the launcher, so that a failure is never silent. */
-static const char* const default_messages[MSG_COUNT + 1] = {
-    "",
-    "An instance of this program is already running.",
-    "Error accessing file/directory: %s",
-    "Error writing to file/directory: %s",
-    "Unable to locate suitable Java Runtime (min %s) on this machine.",
-    "Unable to load JVM: %s",
-    "Unable to locate JNI interfaces in %s",
-    "Unable to create JVM instance using %s",
-    "Unable to attach thread to the JVM.",
-    "Error locating class: %s",
-    "Error locating method: %s",
-    "Error instantiating object: %s",
-    "Error assigning string argument: %s",
-    "Error invoking method: %s",
-    "Service installed: %s",
-    "Service uninstalled: %s",
-    "Service is already installed: %s",
-    "The %s service has started.",
-    "The %s service has stopped.",
-    "The %s service failed to start.",
-    "The %s service has timed out during a stop request and will be terminated.",
-    "This program can only be run as a service.",
-};
+static const char* const default_messages[MSG_COUNT + 1] = {"", MSG_DEFAULT_TEXTS};
 
 /* The entry `id` of the string table in language `language`, as a new wide text without the
  * trailing zero units a table may carry; null when the block or the entry is missing. */

@@ -1,31 +1,14 @@
 #include "project/project.h"
 
+#include <initializer_list>
+
+#include "launcher_contract.h"
 #include "platform/locale.h"
 #include "platform/paths.h"
 
-const std::array<const char*, MessageSet::kCount> kDefaultMessageTexts = {
-    "An instance of this program is already running.",
-    "Error accessing file/directory: %s",
-    "Error writing to file/directory: %s",
-    "Unable to locate suitable Java Runtime (min %s) on this machine.",
-    "Unable to load JVM: %s",
-    "Unable to locate JNI interfaces in %s",
-    "Unable to create JVM instance using %s",
-    "Unable to attach thread to the JVM.",
-    "Error locating class: %s",
-    "Error locating method: %s",
-    "Error instantiating object: %s",
-    "Error assigning string argument: %s",
-    "Error invoking method: %s",
-    "Service installed: %s",
-    "Service uninstalled: %s",
-    "Service is already installed: %s",
-    "The %s service has started.",
-    "The %s service has stopped.",
-    "The %s service failed to start.",
-    "The %s service has timed out during a stop request and will be terminated.",
-    "This program can only be run as a service.",
-};
+static_assert(MessageSet::kCount == MSG_COUNT &&
+              std::initializer_list<const char*>{MSG_DEFAULT_TEXTS}.size() == MSG_COUNT);
+const std::array<const char*, MessageSet::kCount> kDefaultMessageTexts = {MSG_DEFAULT_TEXTS};
 
 Project CurrentProject;
 
