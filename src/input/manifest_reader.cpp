@@ -4,33 +4,13 @@
 #include <vector>
 
 #include "platform/paths.h"
+#include "project/console.h"
 #include "project/failure.h"
 #include "project/project.h"
 #include "tools/run_tool.h"
 #include "tools/trace_file.h"
 
 namespace {
-
-// Splits the extractor's output into lines: CR LF, LF and CR each end one line; the text ends at
-// its first zero byte; a last line without a line end counts, a final line end adds no empty line.
-std::vector<std::string> SplitLines(std::string_view text) {
-  text = text.substr(0, text.find('\0'));
-  std::vector<std::string> lines;
-  size_t start = 0;
-  size_t i = 0;
-  while (i < text.size()) {
-    char c = text[i];
-    if (c == '\r' || c == '\n') {
-      lines.emplace_back(text.substr(start, i - start));
-      if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
-      start = ++i;
-    } else {
-      ++i;
-    }
-  }
-  if (start < text.size()) lines.emplace_back(text.substr(start));
-  return lines;
-}
 
 // Manifests wrap long values onto continuation lines that begin with one space. Each such line is
 // joined to the header line before it, without that space, so a wrapped value is read whole.
@@ -98,7 +78,10 @@ bool Project::ReadJarManifest(const std::string& jarPath) {
 
   Classpath = FileNameOf(jarPath) + ";|";
   bool versionSeen = false;
-  for (const std::string& line : JoinContinuations(SplitLines(output))) {
+  // The extractor's output ends at its first zero byte.
+  std::string_view text(output);
+  text = text.substr(0, text.find('\0'));
+  for (const std::string& line : JoinContinuations(SplitConsoleLines(text))) {
     if (StartsWithNoCase(line, "Manifest-Version: ")) versionSeen = true;
     if (StartsWithNoCase(line, "Main-Class: ")) {
       AppClass = line.substr(12);
