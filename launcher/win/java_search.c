@@ -275,24 +275,12 @@ static int try_digit(search_t* search, const wchar_t* folder, char digit) {
   }
 }
 
-static int lookup_variable(void* context, const char* name, text_t* out) {
-  (void)context;
-  wchar_t* wide_name = utf8_to_wide(name);
-  wchar_t* value = wide_name ? wide_getenv(wide_name) : NULL;
-  char* utf8 = value ? wide_to_utf8(value) : NULL;
-  if (utf8) text_append(out, utf8);
-  free(wide_name);
-  free(value);
-  free(utf8);
-  return utf8 != NULL;
-}
-
 int java_search(const wchar_t* folder, const char* jvm_dll, const char* order, const char* minimum,
                 java_runtime_t* runtime) {
   search_t search = {minimum, runtime, 0};
   if (*jvm_dll) {
     text_t path = {0};
-    expand_variables(jvm_dll, &path, lookup_variable, NULL);
+    expand_variables(jvm_dll, &path, environment_lookup, NULL);
     wchar_t* wide = utf8_to_wide(text_str(&path));
     wchar_t* full = NULL;
     if (wide && !is_absolute_path(text_str(&path))) full = wide_join(folder, L"\\", wide);

@@ -14,18 +14,6 @@
 
 typedef jint(JNICALL* create_vm_fn)(JavaVM**, void**, void*);
 
-static int lookup_variable(void* context, const char* name, text_t* out) {
-  (void)context;
-  wchar_t* wide_name = utf8_to_wide(name);
-  wchar_t* value = wide_name ? wide_getenv(wide_name) : NULL;
-  char* utf8 = value ? wide_to_utf8(value) : NULL;
-  if (utf8) text_append(out, utf8);
-  free(wide_name);
-  free(value);
-  free(utf8);
-  return utf8 != NULL;
-}
-
 /* Appends a UTF-8 path in the ANSI code page; a path with letters the code page lacks is given
  * in its short form when the system has one. */
 static void append_ansi_path(text_t* out, const char* path) {
@@ -130,8 +118,8 @@ int java_start(const java_runtime_t* runtime, const wchar_t* folder, const char*
 
   /* Options: class path, the launcher's folder, the configured words, the exit hook. */
   int items = build_class_path(classpath, folder_utf8 ? folder_utf8 : ".", &class_path,
-                               lookup_variable, NULL);
-  word_count = split_options(options, &words, lookup_variable, NULL);
+                               environment_lookup, NULL);
+  word_count = split_options(options, &words, environment_lookup, NULL);
   vm_options = (JavaVMOption*)calloc((size_t)word_count + 3, sizeof(JavaVMOption));
   ansi_words = (char**)calloc((size_t)word_count + 1, sizeof(char*));
   if (!vm_options || !ansi_words) goto done;

@@ -12,22 +12,10 @@
 
 enum { kDiscard = 0, kFile = 1 };
 
-static int lookup_variable(void* context, const char* name, text_t* out) {
-  (void)context;
-  wchar_t* wide_name = utf8_to_wide(name);
-  wchar_t* value = wide_name ? wide_getenv(wide_name) : NULL;
-  char* utf8 = value ? wide_to_utf8(value) : NULL;
-  if (utf8) text_append(out, utf8);
-  free(wide_name);
-  free(value);
-  free(utf8);
-  return utf8 != NULL;
-}
-
 /* The full path of an output file: variables expanded, relative paths below the folder. */
 static wchar_t* output_path(const wchar_t* folder, const char* configured) {
   text_t expanded = {0};
-  expand_variables(configured, &expanded, lookup_variable, NULL);
+  expand_variables(configured, &expanded, environment_lookup, NULL);
   wchar_t* wide = utf8_to_wide(text_str(&expanded));
   wchar_t* joined = NULL;
   if (wide && !is_absolute_path(text_str(&expanded))) joined = wide_join(folder, L"\\", wide);

@@ -60,6 +60,18 @@ wchar_t* wide_getenv(const wchar_t* name) {
   return out;
 }
 
+int environment_lookup(void* context, const char* name, text_t* out) {
+  (void)context;
+  wchar_t* wide_name = utf8_to_wide(name);
+  wchar_t* value = wide_name ? wide_getenv(wide_name) : NULL;
+  char* utf8 = value ? wide_to_utf8(value) : NULL;
+  if (utf8) text_append(out, utf8);
+  free(wide_name);
+  free(value);
+  free(utf8);
+  return utf8 != NULL;
+}
+
 void wide_strip_last(wchar_t* path) {
   wchar_t* slash = wcsrchr(path, L'\\');
   wchar_t* other = wcsrchr(path, L'/');

@@ -5,6 +5,8 @@
 
 #include <windows.h>
 
+#include "text.h"
+
 /// UTF-8 to UTF-16.
 wchar_t* utf8_to_wide(const char* s);
 /// UTF-16 to UTF-8.
@@ -17,6 +19,9 @@ char* wide_to_ansi(const wchar_t* s, int* lossy);
 wchar_t* wide_join(const wchar_t* a, const wchar_t* b, const wchar_t* c);
 /// The value of an environment variable, or null when it is not set.
 wchar_t* wide_getenv(const wchar_t* name);
+/// A variable_lookup_fn over the process environment (`context` is unused): appends the value of
+/// `name` to `out` as UTF-8 and returns 1, or returns 0 when it is not set.
+int environment_lookup(void* context, const char* name, text_t* out);
 /// The folder part of `path` without its last backslash, in place.
 void wide_strip_last(wchar_t* path);
 /// True when a file (not a folder) exists at `path`.
