@@ -11,13 +11,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "launcher_contract.h"
+#include "testing/scratch_folder.h"
+#include "testing/shell.h"
 
 namespace fs = std::filesystem;
 
@@ -28,32 +29,13 @@ const fs::path kFake = OSTREL_FAKE_DIR;
 const fs::path kWork = fs::path(OSTREL_WORK_DIR) / "scenarios";
 const fs::path kPrefix = fs::path(OSTREL_WORK_DIR) / "wineprefix";
 
-std::string Read(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-void Write(const fs::path& path, const std::string& text) {
-  fs::create_directories(path.parent_path());
-  std::ofstream(path, std::ios::binary) << text;
-}
-
-std::string Quote(const std::string& s) {
-  std::string quoted = "'";
-  for (char c : s) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return quoted + "'";
-}
-
-// Runs a shell command; returns its exit code.
-int Shell(const std::string& command) {
-  int status = std::system(command.c_str());
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
+using testing_support::ReadWholeFile;
+using testing_support::Shell;
+using testing_support::ShellQuote;
+using testing_support::WriteWholeFile;
 
 std::string WineEnvironment() {
-  return "WINEPREFIX=" + Quote(kPrefix.string()) +
+  return "WINEPREFIX=" + ShellQuote(kPrefix.string()) +
          " WINEDEBUG=-all WINEDLLOVERRIDES='mscoree,mshtml=' LC_ALL=C.UTF-8 ";
 }
 
@@ -135,7 +117,7 @@ class LauncherScenario : public ::testing::Test {
     fs::copy_file(kFake / (bits32 ? "jvm32.dll" : "jvm64.dll"), home / "bin/server/jvm.dll",
                   fs::copy_options::overwrite_existing);
     if (!version.empty())
-      Write(home / "release", "IMPLEMENTOR=\"Test\"\nJAVA_VERSION=\"" + version + "\"\n");
+      WriteWholeFile(home / "release", "IMPLEMENTOR=\"Test\"\nJAVA_VERSION=\"" + version + "\"\n");
     return home;
   }
 
@@ -147,8 +129,8 @@ class LauncherScenario : public ::testing::Test {
   }
 
   static void RegAdd(const std::string& key, const std::string& value, const std::string& data) {
-    ASSERT_EQ(Shell(WineEnvironment() + OSTREL_WINE " reg add " + Quote(key) + " /v " +
-                    Quote(value) + " /d " + Quote(data) + " /f >/dev/null 2>&1"),
+    ASSERT_EQ(Shell(WineEnvironment() + OSTREL_WINE " reg add " + ShellQuote(key) + " /v " +
+                    ShellQuote(value) + " /d " + ShellQuote(data) + " /f >/dev/null 2>&1"),
               0);
   }
 
@@ -177,20 +159,21 @@ class LauncherScenario : public ::testing::Test {
     rc << "END\nLANGUAGE " << message_language_ << "\nSTRINGTABLE DISCARDABLE\nBEGIN\n"
        << messages << "END\n";
     fs::path script = dir_ / "app.rc", object = dir_ / "app.o";
-    Write(script, rc.str());
+    WriteWholeFile(script, rc.str());
     fs::path tools = kStage / folder;
     fs::path exe = app_ / "app.exe";
     std::string windres =
-        "cd " + Quote(tools.string()) +
+        "cd " + ShellQuote(tools.string()) +
         " && PATH=.:\"$PATH\" windres.exe --preprocessor=cpp.exe --codepage=65001 " +
-        Quote(script.string()) + " " + Quote(object.string());
+        ShellQuote(script.string()) + " " + ShellQuote(object.string());
     EXPECT_EQ(Shell(windres), 0) << windres;
-    std::string link = Quote((tools / "ld.exe").string()) + " -Bstatic -s --gc-sections " +
-                       (console ? "" : "--subsystem windows ") + "-o " + Quote(exe.string()) + " " +
-                       Quote((tools / (console ? "c.o" : "w.o")).string()) + " " +
-                       Quote(object.string()) + " " + Quote((tools / "crt2.o").string()) + " " +
-                       Quote((tools / "crtbegin.o").string()) + " " +
-                       Quote((tools / "crtend.o").string()) + " -L" + Quote(tools.string()) +
+    std::string link = ShellQuote((tools / "ld.exe").string()) + " -Bstatic -s --gc-sections " +
+                       (console ? "" : "--subsystem windows ") + "-o " + ShellQuote(exe.string()) +
+                       " " + ShellQuote((tools / (console ? "c.o" : "w.o")).string()) + " " +
+                       ShellQuote(object.string()) + " " + ShellQuote((tools / "crt2.o").string()) +
+                       " " + ShellQuote((tools / "crtbegin.o").string()) + " " +
+                       ShellQuote((tools / "crtend.o").string()) + " -L" +
+                       ShellQuote(tools.string()) +
                        " -lruntime -lmingw32 -lgcc -lmoldname -lmingwex -lmsvcrt -lgdi32"
                        " -luser32 -lkernel32 -ladvapi32 -lshell32 -lcomctl32";
     EXPECT_EQ(Shell(link), 0) << link;
@@ -203,15 +186,16 @@ class LauncherScenario : public ::testing::Test {
     fs::path log = dir_ / "launcher.log", record = dir_ / "record.txt";
     fs::path out = dir_ / "out.txt", err = dir_ / "err.txt";
     fs::remove(log), fs::remove(record);
-    std::string command = WineEnvironment() + "OSTREL_LAUNCHER_LOG=" + Quote(WinPath(log)) +
-                          " OSTREL_FAKE_JVM_RECORD=" + Quote(WinPath(record)) + " " + environment +
-                          " " OSTREL_WINE " " + Quote(exe.string()) + " " + arguments + " >" +
-                          Quote(out.string()) + " 2>" + Quote(err.string()) + " </dev/null";
+    std::string command = WineEnvironment() + "OSTREL_LAUNCHER_LOG=" + ShellQuote(WinPath(log)) +
+                          " OSTREL_FAKE_JVM_RECORD=" + ShellQuote(WinPath(record)) + " " +
+                          environment + " " OSTREL_WINE " " + ShellQuote(exe.string()) + " " +
+                          arguments + " >" + ShellQuote(out.string()) + " 2>" +
+                          ShellQuote(err.string()) + " </dev/null";
     outcome.code = Shell(command);
-    outcome.log = Read(log);
-    outcome.record = Read(record);
-    outcome.out = Read(out);
-    outcome.err = Read(err);
+    outcome.log = ReadWholeFile(log);
+    outcome.record = ReadWholeFile(record);
+    outcome.out = ReadWholeFile(out);
+    outcome.err = ReadWholeFile(err);
     return outcome;
   }
 
@@ -264,7 +248,7 @@ INSTANTIATE_TEST_SUITE_P(
                    [](LauncherScenario* s, const fs::path& dir, const fs::path&, std::string* e) {
                      fs::path home =
                          static_cast<SearchDigit*>(s)->Home(dir / "Jävä Hömé 世界", "11.0.2");
-                     *e = "JAVA_HOME=" + Quote(WinPath(home));
+                     *e = "JAVA_HOME=" + ShellQuote(WinPath(home));
                      return JvmOf(home);
                    }},
         SearchCase{"RegistryOldJreKeyRuntimeLib", "2",
@@ -300,8 +284,8 @@ INSTANTIATE_TEST_SUITE_P(
         SearchCase{"JavaOnPath", "4",
                    [](LauncherScenario* s, const fs::path& dir, const fs::path&, std::string* e) {
                      fs::path home = static_cast<SearchDigit*>(s)->Home(dir / "on path", "17");
-                     Write(home / "bin/java.exe", "stand-in");
-                     *e = "WINEPATH=" + Quote(WinPath(home / "bin"));
+                     WriteWholeFile(home / "bin/java.exe", "stand-in");
+                     *e = "WINEPATH=" + ShellQuote(WinPath(home / "bin"));
                      return JvmOf(home);
                    }},
         SearchCase{"CurrentUserRegistry", "5",
@@ -314,7 +298,7 @@ INSTANTIATE_TEST_SUITE_P(
         SearchCase{"UnknownDigitsSkipped", "x9;1",
                    [](LauncherScenario* s, const fs::path& dir, const fs::path&, std::string* e) {
                      fs::path home = static_cast<SearchDigit*>(s)->Home(dir / "home", "17");
-                     *e = "JAVA_HOME=" + Quote(WinPath(home));
+                     *e = "JAVA_HOME=" + ShellQuote(WinPath(home));
                      return JvmOf(home);
                    }}),
     [](const auto& test) { return std::string(test.param.name); });
@@ -325,7 +309,7 @@ TEST_F(LauncherScenario, SearchFollowsTheOrderOfTheDigits) {
   for (const auto& [order, expected] : std::vector<std::pair<std::string, std::string>>{
            {"10", JvmOf(home)}, {"01", JvmOf(app_ / "jre")}}) {
     config_[CFG_JVM_SEARCH_ORDER] = order;
-    Outcome run = Run(Build(), "", "JAVA_HOME=" + Quote(WinPath(home)));
+    Outcome run = Run(Build(), "", "JAVA_HOME=" + ShellQuote(WinPath(home)));
     EXPECT_EQ(run.code, 0) << order;
     EXPECT_TRUE(run.Logged("accepted " + expected)) << order << "\n" << run.log;
   }
@@ -381,7 +365,7 @@ TEST_F(LauncherScenario, RuntimeOfTheOtherBitnessIsSkippedNotLoaded) {
   Home(app_ / "jre", "17", /*bits32=*/true);
   fs::path home = Home(dir_ / "home", "17");
   config_[CFG_JVM_SEARCH_ORDER] = "01";
-  Outcome run = Run(Build(), "", "JAVA_HOME=" + Quote(WinPath(home)));
+  Outcome run = Run(Build(), "", "JAVA_HOME=" + ShellQuote(WinPath(home)));
   EXPECT_EQ(run.code, 0) << run.log;
   EXPECT_TRUE(run.Logged("skipped not a 64-bit library")) << run.log;
   EXPECT_TRUE(run.Logged("accepted " + JvmOf(home))) << run.log;
@@ -429,7 +413,7 @@ TEST_F(LauncherScenario, LauncherInANonLatinFolderGivesTheVirtualMachineUsablePa
   app_ = dir_ / "приложение";
   fs::create_directories(app_);
   Home(app_ / "jre", "17");
-  Write(app_ / "app.jar", "jar");
+  WriteWholeFile(app_ / "app.jar", "jar");
   Outcome run = Run(Build());
   ASSERT_EQ(run.code, 0) << run.log << run.err;
   // The code page cannot hold these letters: the options carry the short form, which names
@@ -454,8 +438,8 @@ TEST_P(Failure, ReportsItsMessageAndExitCode) {
   const FailureCase& c = GetParam();
   fs::path home = Home(app_ / "jre", "17");
   fs::copy_file(kFake / "java.dll", app_ / "nojni.dll");
-  std::string head = Read(home / "bin/server/jvm.dll").substr(0, 1024);
-  Write(app_ / "broken.dll", head);
+  std::string head = ReadWholeFile(home / "bin/server/jvm.dll").substr(0, 1024);
+  WriteWholeFile(app_ / "broken.dll", head);
   config_[CFG_JVM_DLL] = c.jvm_dll;
   if (std::string(c.name) == "OutputFileNotWritable") {
     config_[CFG_STDOUT_TYPE] = "1";
@@ -541,7 +525,7 @@ TEST_F(LauncherScenario, ConsoleLauncherRedirection) {
     const char* append;
     std::string file_out, file_err, console_out, console_err;
   };
-  Write(app_ / "out.log", "before\n");
+  WriteWholeFile(app_ / "out.log", "before\n");
   for (const Case& c : std::vector<Case>{
            {"2", "2", "err.log", "0", "", "", "out line\n", "err line\n"},
            {"1", "0", "err.log", "0", "out line\n", "", "", ""},
@@ -554,7 +538,7 @@ TEST_F(LauncherScenario, ConsoleLauncherRedirection) {
     config_[CFG_STDERR_FILE] = c.err_file;
     config_[CFG_STDOUT_APPEND] = c.append;
     fs::remove(app_ / "err.log");
-    if (std::string(c.append) == "1") Write(app_ / "out.log", "before\n");
+    if (std::string(c.append) == "1") WriteWholeFile(app_ / "out.log", "before\n");
     Outcome run = Run(Build(), "", "OSTREL_FAKE_JVM_PRINT=1");
     SCOPED_TRACE(std::string(c.out_type) + c.err_type + c.err_file + c.append);
     EXPECT_EQ(run.code, 0) << run.log;
@@ -562,10 +546,10 @@ TEST_F(LauncherScenario, ConsoleLauncherRedirection) {
     EXPECT_EQ(run.err, c.console_err);
     std::string expected_out = (std::string(c.append) == "1" ? "before\n" : "") + c.file_out;
     if (std::string(c.out_type) == "1") {
-      EXPECT_EQ(Read(app_ / "out.log"), expected_out);
+      EXPECT_EQ(ReadWholeFile(app_ / "out.log"), expected_out);
     }
     if (std::string(c.err_type) == "1" && std::string(c.err_file) == "err.log") {
-      EXPECT_EQ(Read(app_ / "err.log"), c.file_err);
+      EXPECT_EQ(ReadWholeFile(app_ / "err.log"), c.file_err);
     }
   }
 }
@@ -575,8 +559,8 @@ TEST_F(LauncherScenario, WindowedLauncherWritesTheDefaultLogs) {
   Outcome run = Run(Build(/*console=*/false), "", "OSTREL_FAKE_JVM_PRINT=1");
   EXPECT_EQ(run.code, 0) << run.log;
   EXPECT_TRUE(run.Logged("launcher windowed"));
-  EXPECT_EQ(Read(app_ / "stdout.log"), "out line\n");
-  EXPECT_EQ(Read(app_ / "stderr.log"), "err line\n");
+  EXPECT_EQ(ReadWholeFile(app_ / "stdout.log"), "out line\n");
+  EXPECT_EQ(ReadWholeFile(app_ / "stderr.log"), "err line\n");
 }
 
 // The whole way: a JAR made by the JDK's tools, a launcher made by ostrelc from it, run under
@@ -584,22 +568,23 @@ TEST_F(LauncherScenario, WindowedLauncherWritesTheDefaultLogs) {
 // path come back unchanged.
 TEST_F(LauncherScenario, LauncherBuiltByOstrelcRunsTheJarsMainClass) {
   fs::path source = dir_ / "src/d\xc3\xa9/M\xc3\xa4in.java";
-  Write(source,
-        "package d\xc3\xa9;\npublic class M\xc3\xa4in {\n"
-        "  public static void main(String[] args) {}\n}\n");
-  Write(dir_ / "manifest.txt",
-        "Main-Class: d\xc3\xa9.M\xc3\xa4in\nClass-Path: lib/\xc3\xbcn\xc3\xaf.jar\n");
-  ASSERT_EQ(Shell(OSTREL_JAVAC " -encoding UTF-8 -d " + Quote((dir_ / "classes").string()) + " " +
-                  Quote(source.string())),
+  WriteWholeFile(source,
+                 "package d\xc3\xa9;\npublic class M\xc3\xa4in {\n"
+                 "  public static void main(String[] args) {}\n}\n");
+  WriteWholeFile(dir_ / "manifest.txt",
+                 "Main-Class: d\xc3\xa9.M\xc3\xa4in\nClass-Path: lib/\xc3\xbcn\xc3\xaf.jar\n");
+  ASSERT_EQ(Shell(OSTREL_JAVAC " -encoding UTF-8 -d " + ShellQuote((dir_ / "classes").string()) +
+                  " " + ShellQuote(source.string())),
             0);
-  ASSERT_EQ(Shell(OSTREL_JAR " cfm " + Quote((app_ / "app.jar").string()) + " " +
-                  Quote((dir_ / "manifest.txt").string()) + " -C " +
-                  Quote((dir_ / "classes").string()) + " ."),
+  ASSERT_EQ(Shell(OSTREL_JAR " cfm " + ShellQuote((app_ / "app.jar").string()) + " " +
+                  ShellQuote((dir_ / "manifest.txt").string()) + " -C " +
+                  ShellQuote((dir_ / "classes").string()) + " ."),
             0);
-  ASSERT_EQ(Shell("cd " + Quote(app_.string()) + " && " OSTREL_OSTRELC " build --x64 app.jar >" +
-                  Quote((dir_ / "ostrelc.txt").string()) + " 2>&1"),
-            0)
-      << Read(dir_ / "ostrelc.txt");
+  ASSERT_EQ(
+      Shell("cd " + ShellQuote(app_.string()) + " && " OSTREL_OSTRELC " build --x64 app.jar >" +
+            ShellQuote((dir_ / "ostrelc.txt").string()) + " 2>&1"),
+      0)
+      << ReadWholeFile(dir_ / "ostrelc.txt");
   Home(app_ / "jre", "17.0.2");
   Outcome run = Run(app_ / "app-x64.exe", "", "OSTREL_FAKE_JVM_PRINT=1");
   EXPECT_EQ(run.code, 0) << run.log;
@@ -616,7 +601,7 @@ TEST_F(LauncherScenario, LauncherBuiltByOstrelcRunsTheJarsMainClass) {
   EXPECT_NE(run.log.find("config 1004 app.jar;lib/\xc3\xbcn\xc3\xaf.jar"), std::string::npos)
       << run.log;
   EXPECT_TRUE(run.Recorded("findclass d\xc3\xa9/M\xc3\xa4in")) << run.record;
-  EXPECT_EQ(Read(app_ / "stdout.log"), "out line\n");
+  EXPECT_EQ(ReadWholeFile(app_ / "stdout.log"), "out line\n");
 }
 
 // The embedded archive in the format the generator writes: count, then name, FILETIME, size and
@@ -640,10 +625,10 @@ std::string EmbeddedArchive(const std::vector<std::pair<std::string, std::string
 TEST_F(LauncherScenario, ExtractsEmbeddedJarsWhereTheSettingSays) {
   Home(app_ / "jre", "17");
   archive_ = dir_ / "archive.bin";
-  Write(archive_, EmbeddedArchive({{"\\app.jar", "PK app"},
-                                   {"l\xc3\xaf"
-                                    "b.jar",
-                                    "PK lib"}}));
+  WriteWholeFile(archive_, EmbeddedArchive({{"\\app.jar", "PK app"},
+                                            {"l\xc3\xaf"
+                                             "b.jar",
+                                             "PK lib"}}));
   const std::string encoded = Encode("demo.Main");
   // The temporary folder of the wine prefix keeps what earlier runs extracted.
   for (const auto& user : fs::directory_iterator(kPrefix / "drive_c/users")) {
@@ -681,10 +666,10 @@ TEST_F(LauncherScenario, ExtractsEmbeddedJarsWhereTheSettingSays) {
     Outcome again = Run(exe);
     EXPECT_TRUE(again.Logged("embedded unchanged " + folder + "\\app.jar")) << again.log;
   }
-  EXPECT_EQ(Read(app_ / encoded / "app.jar"), "PK app");
-  EXPECT_EQ(Read(app_ / encoded /
-                 "l\xc3\xaf"
-                 "b.jar"),
+  EXPECT_EQ(ReadWholeFile(app_ / encoded / "app.jar"), "PK app");
+  EXPECT_EQ(ReadWholeFile(app_ / encoded /
+                          "l\xc3\xaf"
+                          "b.jar"),
             "PK lib");
   struct stat status;
   ASSERT_EQ(stat((app_ / encoded / "app.jar").c_str(), &status), 0);
@@ -694,7 +679,7 @@ TEST_F(LauncherScenario, ExtractsEmbeddedJarsWhereTheSettingSays) {
 TEST_F(LauncherScenario, EmbeddedNameReachingOutsideItsFolderIsRefused) {
   Home(app_ / "jre", "17");
   archive_ = dir_ / "archive.bin";
-  Write(archive_, EmbeddedArchive({{"\\app.jar", "PK"}, {"../evil.jar", "PK evil"}}));
+  WriteWholeFile(archive_, EmbeddedArchive({{"\\app.jar", "PK"}, {"../evil.jar", "PK evil"}}));
   config_[CFG_EXTRACT_JARS_LOCAL] = "0";
   Outcome run = Run(Build());
   EXPECT_EQ(run.code, 202) << run.log;
@@ -727,23 +712,23 @@ TEST_F(LauncherScenario, WindowedLauncherShowsTheErrorDialog) {
   fs::path exe = Build(/*console=*/false);
   fs::path log = dir_ / "launcher.log";
   std::string env =
-      WineEnvironment() + "DISPLAY=" + name + " OSTREL_LAUNCHER_LOG=" + Quote(WinPath(log));
+      WineEnvironment() + "DISPLAY=" + name + " OSTREL_LAUNCHER_LOG=" + ShellQuote(WinPath(log));
   // The wine session's desktop belongs to the first program of the session: end the session
   // the set-up started without a display. The dialog waits for its user: the launcher runs in
   // the background until it has shown it.
   Shell(WineEnvironment() + "wineserver -k >/dev/null 2>&1; " + WineEnvironment() +
         "wineserver -w");
-  Shell(env + " " OSTREL_WINE " " + Quote(exe.string()) + " >" +
-        Quote((dir_ / "wine.txt").string()) + " 2>&1 &");
+  Shell(env + " " OSTREL_WINE " " + ShellQuote(exe.string()) + " >" +
+        ShellQuote((dir_ / "wine.txt").string()) + " 2>&1 &");
   bool shown = false;
   for (int i = 0; i < 200 && !shown; ++i) {
     usleep(100000);
-    shown = Read(log).find("dialog shown\n") != std::string::npos;
+    shown = ReadWholeFile(log).find("dialog shown\n") != std::string::npos;
   }
   Shell(WineEnvironment() + "wineserver -k >/dev/null 2>&1");
   kill(server, SIGTERM);
   waitpid(server, nullptr, 0);
-  std::string text = Read(log);
+  std::string text = ReadWholeFile(log);
   EXPECT_TRUE(shown) << text;
   EXPECT_NE(
       text.find("failure text Unable to locate suitable Java Runtime (min 99) on this machine.\n"),
@@ -761,9 +746,10 @@ TEST_F(LauncherScenario, WindowedLauncherShowsTheErrorDialog) {
 TEST_F(LauncherScenario, ThirtyTwoBitLauncherLinksAgainstOnlyTheNamedLibraries) {
   fs::path exe = Build(false, "w32");
   fs::path dump = dir_ / "dump.txt";
-  ASSERT_EQ(
-      Shell("i686-w64-mingw32-objdump -p " + Quote(exe.string()) + " >" + Quote(dump.string())), 0);
-  std::string text = Read(dump);
+  ASSERT_EQ(Shell("i686-w64-mingw32-objdump -p " + ShellQuote(exe.string()) + " >" +
+                  ShellQuote(dump.string())),
+            0);
+  std::string text = ReadWholeFile(dump);
   EXPECT_NE(text.find("Magic\t\t\t010b\t(PE32)"), std::string::npos);
   EXPECT_NE(text.find("Subsystem\t\t00000002\t(Windows GUI)"), std::string::npos);
   std::istringstream lines(text);

@@ -25,11 +25,9 @@ ScratchFolder::~ScratchFolder() {
 }
 
 std::string ScratchFolder::Write(const std::string& name, const std::string& contents) const {
-  fs::path file = fs::path(path_) / name;
-  fs::create_directories(file.parent_path());
-  std::ofstream out(file, std::ios::binary);
-  out << contents;
-  return file.string();
+  std::string file = (fs::path(path_) / name).string();
+  WriteWholeFile(file, contents);
+  return file;
 }
 
 std::string ScratchFolder::MakeFolder(const std::string& name) const {
@@ -82,6 +80,13 @@ std::string ReadWholeFile(const std::string& path) {
   std::ostringstream text;
   text << in.rdbuf();
   return text.str();
+}
+
+void WriteWholeFile(const std::string& path, const std::string& text) {
+  fs::path file(path);
+  if (file.has_parent_path()) fs::create_directories(file.parent_path());
+  std::ofstream out(file, std::ios::binary);
+  out << text;
 }
 
 }  // namespace testing_support

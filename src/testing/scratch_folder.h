@@ -57,5 +57,7 @@ class EnvironmentGuard {
 
 /// The whole contents of a file; empty when it cannot be read.
 std::string ReadWholeFile(const std::string& path);
+/// Writes a file whole, creating the folders it goes in.
+void WriteWholeFile(const std::string& path, const std::string& text);
 
 }  // namespace testing_support

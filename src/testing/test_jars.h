@@ -8,15 +8,11 @@
 #include <vector>
 
 #include "testing/scratch_folder.h"
+#include "testing/shell.h"
 
 namespace testing_support {
 
 using FileList = std::vector<std::pair<std::string, std::string>>;  // name, contents
-
-/// Runs a command with /bin/sh; returns its exit status, or -1 when it did not end normally.
-int Shell(const std::string& command);
-/// The text as one single-quoted shell word.
-std::string ShellQuote(const std::string& text);
 
 /// Builds jarName below the scratch folder with `jar --create --manifest`: the manifest text is
 /// merged by the tool (which wraps long values at 72 bytes and adds Manifest-Version and
