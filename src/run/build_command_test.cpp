@@ -4,9 +4,9 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
+
+#include "testing/scratch_folder.h"
 
 namespace fs = std::filesystem;
 
@@ -18,17 +18,8 @@ struct Result {
   std::string err;
 };
 
-std::string ReadAll(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-void WriteFile(const fs::path& path, const std::string& text) {
-  std::ofstream out(path, std::ios::binary);
-  out << text;
-}
+using testing_support::ReadWholeFile;
+using testing_support::WriteWholeFile;
 
 class BuildCommandTest : public ::testing::Test {
  protected:
@@ -46,8 +37,8 @@ class BuildCommandTest : public ::testing::Test {
     int status = std::system(command.c_str());
     Result result;
     result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    result.out = ReadAll(folder_ / "stdout.txt");
-    result.err = ReadAll(folder_ / "stderr.txt");
+    result.out = ReadWholeFile(folder_ / "stdout.txt");
+    result.err = ReadWholeFile(folder_ / "stderr.txt");
     return result;
   }
 
@@ -55,8 +46,9 @@ class BuildCommandTest : public ::testing::Test {
   void MakeJar(const std::string& name, const std::string& mainClass) {
     fs::path content = folder_ / "content";
     fs::create_directories(content);
-    WriteFile(content / "readme.txt", "content\n");
-    WriteFile(folder_ / "manifest.mf", mainClass.empty() ? "" : "Main-Class: " + mainClass + "\n");
+    WriteWholeFile(content / "readme.txt", "content\n");
+    WriteWholeFile(folder_ / "manifest.mf",
+                   mainClass.empty() ? "" : "Main-Class: " + mainClass + "\n");
     std::string command = "cd '" + folder_.string() + "' && jar cfm 'jars/" + name +
                           "' manifest.mf -C content . 2>&1";
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
@@ -81,7 +73,7 @@ TEST_F(BuildCommandTest, BuildsBothLaunchersBesideTheJarFromRelativeNames) {
 TEST_F(BuildCommandTest, FailuresGoToStandardErrorWithANonZeroExit) {
   MakeJar("library.jar", "");
   MakeJar("app.jar", "Main");
-  WriteFile(folder_ / "jars" / "broken.jar", "no zip");
+  WriteWholeFile(folder_ / "jars" / "broken.jar", "no zip");
   const std::string advice =
       "Please check that the path is correct, and the file is not locked or corrupted.\n";
   const std::string jars = folder_.string() + "/jars/";

@@ -4,69 +4,24 @@
 #include <stdlib.h>
 #include <unistd.h>
 
-#include <array>
-#include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "platform/paths.h"
 #include "project/failure.h"
 #include "project/project.h"
+#include "testing/scratch_folder.h"
+#include "testing/shell.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-std::string ReadText(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-void WriteText(const fs::path& path, const std::string& text) {
-  std::ofstream out(path, std::ios::binary);
-  out << text;
-}
-
-/// Runs a shell command and returns what it wrote to standard output.
-std::string CommandOutput(const std::string& command) {
-  std::string output;
-  std::FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return output;
-  std::array<char, 4096> buffer;
-  size_t n;
-  while ((n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0)
-    output.append(buffer.data(), n);
-  pclose(pipe);
-  return output;
-}
-
-/// Sets an environment variable for one scope, then puts back what was there.
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, const std::string& value) : name_(name) {
-    const char* old = std::getenv(name);
-    had_ = old != nullptr;
-    if (had_) old_ = old;
-    setenv(name, value.c_str(), 1);
-  }
-  ~ScopedEnv() {
-    if (had_) {
-      setenv(name_, old_.c_str(), 1);
-    } else {
-      unsetenv(name_);
-    }
-  }
-
- private:
-  const char* name_;
-  bool had_ = false;
-  std::string old_;
-};
+using testing_support::CommandOutput;
+using testing_support::EnvironmentGuard;
+using testing_support::ReadWholeFile;
+using testing_support::WriteWholeFile;
 
 const std::string kStage = OSTREL_STAGE_DIR;
 
@@ -75,15 +30,12 @@ const std::string kStage = OSTREL_STAGE_DIR;
 class CompileLinkTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/ostrel-compile-link-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    root_ = pattern;
     fs::create_directories(root_ / "config" / "Tarnwick");
     fs::create_directories(root_ / "work");
     trace_ = root_ / "trace.txt";
-    WriteText(root_ / "config" / "Tarnwick" / "Korvane.conf",
-              "[General]\nTraceFile=" + trace_.string() + "\n");
-    config_env_ = std::make_unique<ScopedEnv>("XDG_CONFIG_HOME", (root_ / "config").string());
+    WriteWholeFile(root_ / "config" / "Tarnwick" / "Korvane.conf",
+                   "[General]\nTraceFile=" + trace_.string() + "\n");
+    config_env_ = std::make_unique<EnvironmentGuard>("XDG_CONFIG_HOME", (root_ / "config").c_str());
     saved_folder_ = fs::current_path();
     fs::current_path(root_ / "work");
     platform::SetInstallFolderForTesting(kStage);
@@ -95,14 +47,12 @@ class CompileLinkTest : public ::testing::Test {
     platform::SetInstallFolderForTesting("");
     fs::current_path(saved_folder_);
     config_env_.reset();
-    std::error_code ignored;
-    fs::remove_all(root_, ignored);
   }
 
   /// A small script: the default icon and one configuration string with non-ASCII letters.
   void WriteScript(const std::string& iconPath) {
-    WriteText(script_, "LANGUAGE 0,0\n1 ICON \"" + iconPath +
-                           "\"\nSTRINGTABLE\nBEGIN\n1012, \"Grüße Жук\"\nEND\n");
+    WriteWholeFile(script_, "LANGUAGE 0,0\n1 ICON \"" + iconPath +
+                                "\"\nSTRINGTABLE\nBEGIN\n1012, \"Grüße Жук\"\nEND\n");
   }
 
   /// A copy of the staged installation made of links to its files, with the named files of the
@@ -123,7 +73,7 @@ class CompileLinkTest : public ::testing::Test {
       fs::path file = copy / toolchain / name;
       fs::remove(file);
       if (!replacement.empty()) {
-        WriteText(file, replacement);
+        WriteWholeFile(file, replacement);
         fs::permissions(file, fs::perms::owner_all);
       }
     }
@@ -132,12 +82,13 @@ class CompileLinkTest : public ::testing::Test {
     return folder;
   }
 
-  fs::path root_;
+  testing_support::ScratchFolder scratch_;
+  const fs::path root_ = scratch_.path();
   fs::path trace_;
   fs::path saved_folder_;
   std::string script_;
   std::string object_;
-  std::unique_ptr<ScopedEnv> config_env_;
+  std::unique_ptr<EnvironmentGuard> config_env_;
 };
 
 std::string ExpectedLinkLine(const std::string& folder, bool windowed, const std::string& target,
@@ -185,7 +136,7 @@ TEST_F(CompileLinkTest, BuildsEachToolchainAndApplicationType) {
     const std::string target = (root_ / "work" / "app.exe").string();
     const std::string windres = "windres.exe --preprocessor=cpp.exe --codepage=65001 \"" + script_ +
                                 "\" \"" + object_ + "\"";
-    EXPECT_EQ(ReadText(trace_),
+    EXPECT_EQ(ReadWholeFile(trace_),
               "cmd: [] " + windres + "\nout: \n" + "cmd: [" + folder + "/ld.exe] " +
                   ExpectedLinkLine(folder, c.applicationType != 0, "app.exe", object_) +
                   "\nout: \n");
@@ -203,7 +154,7 @@ TEST_F(CompileLinkTest, BuildsEachToolchainAndApplicationType) {
 
 TEST_F(CompileLinkTest, NoTraceFileConfiguredWritesNone) {
   WriteScript(kStage + "res/icon.ico");
-  ScopedEnv emptyConfig("XDG_CONFIG_HOME", (root_ / "no-config").string());
+  EnvironmentGuard emptyConfig("XDG_CONFIG_HOME", (root_ / "no-config").c_str());
   Project project;
   ASSERT_NO_THROW(project.CompileAndLink("w64", script_, object_, "app.exe"));
   EXPECT_TRUE(fs::exists(root_ / "work" / "app.exe"));
@@ -277,7 +228,7 @@ TEST_F(CompileLinkTest, DamagedToolchainFailsWithItsText) {
     EXPECT_EQ(fs::current_path(), root_ / "work");
     EXPECT_FALSE(fs::exists(root_ / "work" / "app.exe"));
     EXPECT_EQ(fs::exists(object_), c.objectWritten);
-    std::string trace = ReadText(trace_);
+    std::string trace = ReadWholeFile(trace_);
     size_t runs = 0;
     for (size_t at = trace.find("cmd: ["); at != std::string::npos;
          at = trace.find("cmd: [", at + 1)) {
@@ -293,7 +244,7 @@ TEST_F(CompileLinkTest, ToolOutputGoesToTheTraceUnchanged) {
   Project project;
   EXPECT_THROW(project.CompileAndLink("w64", script_, object_, "100%s/app.exe"),
                FileWriteException);
-  std::string trace = ReadText(trace_);
+  std::string trace = ReadWholeFile(trace_);
   size_t out = trace.rfind("out: ");
   ASSERT_NE(out, std::string::npos) << trace;
   EXPECT_NE(trace.find("100%s/app.exe", out), std::string::npos) << trace;
@@ -302,7 +253,7 @@ TEST_F(CompileLinkTest, ToolOutputGoesToTheTraceUnchanged) {
 // A target whose folder cannot be written to: the failure names the target as passed.
 TEST_F(CompileLinkTest, UnwritableTargetFolderNamesTheTarget) {
   WriteScript(kStage + "res/icon.ico");
-  WriteText(root_ / "work" / "file", "");
+  WriteWholeFile(root_ / "work" / "file", "");
   Project project;
   try {
     project.CompileAndLink("w32", script_, object_, "sub/../file/app.exe");

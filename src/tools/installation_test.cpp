@@ -9,6 +9,8 @@
 #include <filesystem>
 #include <string>
 
+#include "testing/scratch_folder.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -57,19 +59,13 @@ void CopyInstallation(const fs::path& to, bool withCompilerProper) {
 class InstallationTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/ostrel-installation-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    root_ = pattern;
     fs::create_directories(root_ / "app");
     fs::copy_file(fs::path(OSTREL_SOURCE_DIR) / "examples/hello/hello.jar",
                   root_ / "app" / "hello.jar");
   }
-  void TearDown() override {
-    std::error_code ignored;
-    fs::remove_all(root_, ignored);
-  }
 
-  fs::path root_;
+  testing_support::ScratchFolder scratch_;
+  const fs::path root_ = scratch_.path();
 };
 
 struct PlaceCase {

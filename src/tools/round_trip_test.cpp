@@ -5,12 +5,11 @@
 #include <stdlib.h>
 #include <unistd.h>
 
-#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <map>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <tuple>
@@ -20,22 +19,14 @@
 #include "platform/paths.h"
 #include "project/failure.h"
 #include "project/project.h"
+#include "testing/scratch_folder.h"
+#include "testing/shell.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-std::string CommandOutput(const std::string& command) {
-  std::string output;
-  std::FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return output;
-  std::array<char, 4096> buffer;
-  size_t n;
-  while ((n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0)
-    output.append(buffer.data(), n);
-  pclose(pipe);
-  return output;
-}
+using testing_support::CommandOutput;
 
 std::u16string U16(const std::string& ascii) {
   return std::u16string(ascii.begin(), ascii.end());
@@ -84,15 +75,10 @@ std::map<std::pair<uint16_t, uint16_t>, std::u16string> StringTables(const std::
 class RoundTripTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/ostrel-round-trip-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    root_ = pattern;
     fs::create_directories(root_ / "temp");
     fs::create_directories(root_ / "app");
-    const char* old = std::getenv("TMPDIR");
-    had_tmpdir_ = old != nullptr;
-    if (had_tmpdir_) old_tmpdir_ = old;
-    setenv("TMPDIR", (root_ / "temp").c_str(), 1);
+    tmpdir_ =
+        std::make_unique<testing_support::EnvironmentGuard>("TMPDIR", (root_ / "temp").c_str());
     saved_folder_ = fs::current_path();
     fs::current_path(root_ / "app");
     platform::SetInstallFolderForTesting(OSTREL_STAGE_DIR);
@@ -100,13 +86,7 @@ class RoundTripTest : public ::testing::Test {
   void TearDown() override {
     platform::SetInstallFolderForTesting("");
     fs::current_path(saved_folder_);
-    if (had_tmpdir_) {
-      setenv("TMPDIR", old_tmpdir_.c_str(), 1);
-    } else {
-      unsetenv("TMPDIR");
-    }
-    std::error_code ignored;
-    fs::remove_all(root_, ignored);
+    tmpdir_.reset();
   }
 
   size_t TempFiles() const {
@@ -117,10 +97,10 @@ class RoundTripTest : public ::testing::Test {
     return count;
   }
 
-  fs::path root_;
+  testing_support::ScratchFolder scratch_;
+  const fs::path root_ = scratch_.path();
   fs::path saved_folder_;
-  bool had_tmpdir_ = false;
-  std::string old_tmpdir_;
+  std::unique_ptr<testing_support::EnvironmentGuard> tmpdir_;
 };
 
 struct TargetCase {
