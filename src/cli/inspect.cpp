@@ -8,6 +8,7 @@
 #include "platform/paths.h"
 #include "project/failure.h"
 #include "project/project.h"
+#include "run/generation_run.h"
 #include "run/report_failure.h"
 
 namespace {
@@ -17,20 +18,11 @@ constexpr int kExecutable = 0;
 constexpr int kNotExecutable = 1;
 constexpr int kUnreadable = 2;
 
-std::string FolderOf(const std::string& path) {
-  size_t end = 0;
-  for (size_t i = 0; i < path.size(); ++i) {
-    if (platform::IsFolderSeparator(path[i])) end = i;
-  }
-  // The root folder keeps its separator.
-  return path.substr(0, end == 0 ? 1 : end);
-}
-
 int Inspect(const std::string& jarArgument) {
   // The run reads a full path and makes the JAR's folder the current folder; a relative name
   // is therefore taken against the folder the command started in, before that change.
   std::string jarPath = platform::FullPath(jarArgument);
-  platform::SetCurrentFolder(FolderOf(jarPath));
+  platform::SetCurrentFolder(FolderPart(jarPath));
 
   bool executable;
   try {

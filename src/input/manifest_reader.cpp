@@ -32,14 +32,6 @@ bool StartsWithNoCase(const std::string& line, const char* prefix) {
   return line.size() >= n && strncasecmp(line.c_str(), prefix, n) == 0;
 }
 
-std::string FileNameOf(const std::string& path) {
-  size_t start = 0;
-  for (size_t i = 0; i < path.size(); ++i) {
-    if (platform::IsFolderSeparator(path[i])) start = i + 1;
-  }
-  return path.substr(start);
-}
-
 // The extractor reads its archive name as a wildcard pattern, so a name holding "[", "*" or "?"
 // would match other files (app[1].jar reads app1.jar). Each of them is written as a one-letter
 // set, which matches exactly that character.
@@ -76,7 +68,7 @@ bool Project::ReadJarManifest(const std::string& jarPath) {
   trace.WriteRun(tool.c_str(), commandLine, output);
   if (result != 0) throw MakeFileReadException(jarPath);
 
-  Classpath = FileNameOf(jarPath) + ";|";
+  Classpath = jarPath.substr(platform::FileNameStart(jarPath)) + ";|";
   bool versionSeen = false;
   // The extractor's output ends at its first zero byte.
   std::string_view text(output);

@@ -9,8 +9,9 @@ namespace platform {
 /// The path separator of this host.
 extern const char kPathSeparator;
 
-/// True when c ends the folder part of a path on this host (Windows: backslash or colon).
-bool IsFolderSeparator(char c);
+/// Where the file name of a path begins: just behind the end of its folder part (Windows: the
+/// last backslash or colon), or 0 when it has none.
+size_t FileNameStart(const std::string& path);
 
 /// Folder of the running program, with a trailing separator.
 std::string InstallFolder();

@@ -11,8 +11,9 @@ namespace platform {
 
 const char kPathSeparator = '/';
 
-bool IsFolderSeparator(char c) {
-  return c == '/';
+size_t FileNameStart(const std::string& path) {
+  size_t last = path.find_last_of('/');
+  return last == std::string::npos ? 0 : last + 1;
 }
 
 namespace {

@@ -47,12 +47,6 @@ Project::Project(DefaultsTag) {
 }
 
 std::string Project::ResolvePath(const std::string& name) const {
-  for (char c : name) {
-    if (platform::IsFolderSeparator(c)) return platform::FullPath(name);
-  }
-  size_t folderEnd = 0;
-  for (size_t i = 0; i < ProjectFile.size(); ++i) {
-    if (platform::IsFolderSeparator(ProjectFile[i])) folderEnd = i + 1;
-  }
-  return ProjectFile.substr(0, folderEnd) + name;
+  if (platform::FileNameStart(name) > 0) return platform::FullPath(name);
+  return ProjectFile.substr(0, platform::FileNameStart(ProjectFile)) + name;
 }

@@ -7,13 +7,6 @@
 
 namespace {
 
-size_t FileNameStart(const std::string& path) {
-  for (size_t i = path.size(); i > 0; --i) {
-    if (platform::IsFolderSeparator(path[i - 1])) return i;
-  }
-  return 0;
-}
-
 // Puts the windows in the state of a failed run: the failure's lines are already printed.
 void ShowFailedState(MainWindowView& mainWindow, ConsoleWindowView& console) {
   console.AddLine(kGenerationFailedLine);
@@ -25,14 +18,14 @@ void ShowFailedState(MainWindowView& mainWindow, ConsoleWindowView& console) {
 }  // namespace
 
 std::string TargetExeName(const std::string& jarPath, const std::string& suffix) {
-  std::string name = jarPath.substr(FileNameStart(jarPath));
+  std::string name = jarPath.substr(platform::FileNameStart(jarPath));
   size_t dot = name.rfind('.');
   if (dot != std::string::npos) name.erase(dot);
   return name + suffix + ".exe";
 }
 
 std::string FolderPart(const std::string& path) {
-  size_t keep = FileNameStart(path);
+  size_t keep = platform::FileNameStart(path);
   if (keep == 0) return std::string();
   // Keep the separator of a root folder ("/", "D:\") and a drive's own colon ("D:").
   bool root = keep == 1 || path[keep - 1] == ':' || path[keep - 2] == ':';
