@@ -87,23 +87,58 @@ int build_class_path(const char* classpath, const char* folder, text_t* out,
   return count;
 }
 
+/* The java launcher's options that take their value as the next word; the virtual machine
+ * reads them only in the joined form --name=value. */
+static const char* const kValueOptions[] = {
+    "--add-opens",           "--add-exports",   "--add-reads",
+    "--add-modules",         "--limit-modules", "--patch-module",
+    "--upgrade-module-path", "--module-path",   "--enable-native-access"};
+
+static int takes_next_word(const char* word) {
+  for (size_t i = 0; i < sizeof kValueOptions / sizeof kValueOptions[0]; ++i) {
+    if (strcmp(word, kValueOptions[i]) == 0) return 1;
+  }
+  return 0;
+}
+
+/* Appends the next word of `*p` with its variables expanded and returns 1, or returns 0 at the
+ * end of the text. `*p` moves past the word. */
+static int next_word(const char** p, text_t* out, variable_lookup_fn lookup, void* context) {
+  while (is_blank(**p)) ++*p;
+  if (!**p) return 0;
+  const char* end = *p;
+  while (*end && !is_blank(*end)) ++end;
+  text_t word = {0};
+  text_append_n(&word, *p, (size_t)(end - *p));
+  if (word.failed) out->failed = 1;
+  expand_variables(text_str(&word), out, lookup, context);
+  text_free(&word);
+  *p = end;
+  return 1;
+}
+
 int split_options(const char* options, text_t* out, variable_lookup_fn lookup, void* context) {
   int count = 0;
   const char* p = options;
   for (;;) {
-    while (is_blank(*p)) ++p;
-    if (!*p) break;
-    const char* end = p;
-    while (*end && !is_blank(*end)) ++end;
-    text_t word = {0};
-    text_append_n(&word, p, (size_t)(end - p));
-    expand_variables(text_str(&word), out, lookup, context);
+    size_t start = out->size;
+    if (!next_word(&p, out, lookup, context)) break;
+    if (out->size == start) continue; /* expanded to nothing */
+    if (takes_next_word(out->data + start)) {
+      size_t joint = out->size;
+      text_append_char(out, '=');
+      while (next_word(&p, out, lookup, context) && out->size == joint + 1) {
+      }
+      if (out->size == joint + 1) {
+        /* No value follows: the option goes alone, and the virtual machine names it. */
+        out->size = joint;
+        if (out->data) out->data[joint] = 0;
+      }
+    }
     text_append_n(out, "", 1);
-    text_free(&word);
     ++count;
-    p = end;
   }
-  return count;
+  return out->failed ? -1 : count;
 }
 
 void jni_class_name(const char* class_name, text_t* out) {

@@ -32,7 +32,12 @@ int build_class_path(const char* classpath, const char* folder, text_t* out,
                      variable_lookup_fn lookup, void* context);
 
 /// Splits `options` into words at characters with codes 1 to 32 and appends each word, with its
-/// variables expanded, followed by a zero byte, to `out`. Returns the number of words.
+/// variables expanded, followed by a zero byte, to `out`. A word that expands to nothing is
+/// dropped. A module option of the java launcher that takes its value as the next word
+/// (--add-opens, --add-exports, --add-reads, --add-modules, --limit-modules, --patch-module,
+/// --module-path, --upgrade-module-path, --enable-native-access) is joined with it as
+/// name=value, the only form the virtual machine reads. Returns the number of words, or -1 when
+/// memory ran out.
 int split_options(const char* options, text_t* out, variable_lookup_fn lookup, void* context);
 
 /// Appends the JNI name of `class_name` to `out`: dots become slashes and characters outside the

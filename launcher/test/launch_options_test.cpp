@@ -76,6 +76,37 @@ TEST(SplitOptions, SplitsAtBlanksAndExpandsEachWord) {
   text_free(&none);
 }
 
+TEST(SplitOptions, DropsWordsThatExpandToNothingAndJoinsModuleOptionsWithTheirValues) {
+  struct Case {
+    const char* in;
+    std::vector<std::string> words;
+  };
+  for (const Case& c : std::vector<Case>{
+           {"%EMPTY% -Xmx64m %EMPTY%", {"-Xmx64m"}},
+           {"%EMPTY%", {}},
+           {"--add-opens java.base/java.lang=ALL-UNNAMED",
+            {"--add-opens=java.base/java.lang=ALL-UNNAMED"}},
+           {"--add-opens=java.base/java.lang=ALL-UNNAMED -Xss2m",
+            {"--add-opens=java.base/java.lang=ALL-UNNAMED", "-Xss2m"}},
+           {"--add-exports %EMPTY% a/b=c --add-modules %LIBS%",
+            {"--add-exports=a/b=c", "--add-modules=D:\\libs"}},
+           {"--module-path %HOME%\\mods --enable-native-access ALL-UNNAMED",
+            {"--module-path=C:\\Users\\Ana\\mods", "--enable-native-access=ALL-UNNAMED"}},
+           // Without a value the option goes alone, for the virtual machine to name it.
+           {"-Xmx64m --add-reads", {"-Xmx64m", "--add-reads"}},
+           {"--add-reads %EMPTY%", {"--add-reads"}},
+           // Only the exact names take the next word.
+           {"--add-opensx y -add-opens y", {"--add-opensx", "y", "-add-opens", "y"}},
+       }) {
+    text_t out = {};
+    int count = split_options(c.in, &out, Lookup, nullptr);
+    std::string joined;
+    for (const std::string& word : c.words) joined += word + std::string(1, '\0');
+    EXPECT_EQ(count, static_cast<int>(c.words.size())) << c.in;
+    EXPECT_EQ(Take(&out), joined) << c.in;
+  }
+}
+
 TEST(JniClassName, TurnsDotsIntoSlashesAndEncodesSupplementaryLetters) {
   struct Case {
     const char* in;
