@@ -405,8 +405,71 @@ TEST_F(LauncherScenario, PassesClassPathOptionsClassAndUnicodeArguments) {
   EXPECT_TRUE(run.Recorded("method main ([Ljava/lang/String;)V"));
   EXPECT_TRUE(
       run.Recorded("array 4\nargument ünï cödé\nargument a b\nargument \nargument Ω\nmain\n"
-                   "destroy"))
+                   "detach\ndestroy"))
       << run.record;
+}
+
+// The Windows layer's part of starting as java does: the virtual machine is created, and main
+// runs, on a new thread whose stack is reserved at the size -Xss asks for (1 MiB without it).
+TEST_F(LauncherScenario, MainRunsOnANewThreadWithTheStackXssAsksFor) {
+  Home(app_ / "jre", "17");
+  struct Case {
+    const char* options;
+    const char* kib;
+  };
+  for (const Case& c :
+       std::vector<Case>{{"", "1024"}, {"-Xss2m -Xmx64m", "2048"}, {"-Xss8m -Xss3m", "3072"}}) {
+    config_[CFG_JVM_OPTIONS] = c.options;
+    Outcome run = Run(Build());
+    ASSERT_EQ(run.code, 0) << run.log << run.err;
+    EXPECT_TRUE(run.Recorded("thread other")) << run.record;
+    EXPECT_TRUE(run.Recorded(std::string("stack KiB ") + c.kib)) << c.options << run.record;
+  }
+}
+
+// Blanks around the main class are ignored, and a name of any length is looked up whole.
+TEST_F(LauncherScenario, MainClassIsTrimmedAndMayBeLong) {
+  Home(app_ / "jre", "17");
+  std::string long_name;
+  for (int i = 0; i < 6; ++i)
+    long_name += "package" + std::string(100, static_cast<char>('a' + i)) + ".";
+  long_name += "Main";
+  for (const std::string& name : {std::string(" \tdemo.Main  "), long_name}) {
+    config_[CFG_MAIN_CLASS] = Encode(name);
+    Outcome run = Run(Build());
+    ASSERT_EQ(run.code, 0) << run.log << run.err;
+    std::string lookup = name == long_name ? long_name : "demo.Main";
+    for (char& c : lookup) c = c == '.' ? '/' : c;
+    EXPECT_TRUE(run.Recorded("findclass " + lookup)) << run.record;
+  }
+}
+
+// Options the virtual machine cannot read are named: one the ANSI code page cannot hold stops
+// the start before the virtual machine sees it; a refusal by the virtual machine lists them all.
+TEST_F(LauncherScenario, OptionsThatCannotBeGivenAreNamed) {
+  Home(app_ / "jre", "17");
+  config_[CFG_JVM_OPTIONS] = "-Xmx64m %OSTREL_EMPTY% -Dname=Ωmega";
+  fs::path exe = Build();
+  Outcome lossy = Run(exe, "", "OSTREL_EMPTY=");
+  EXPECT_EQ(lossy.code, 207) << lossy.log;
+  EXPECT_NE(lossy.err.find("The option -Dname=Ωmega holds letters"), std::string::npos)
+      << lossy.err;
+  EXPECT_TRUE(lossy.Logged("refused option -Dname=Ωmega")) << lossy.log;
+  EXPECT_EQ(lossy.record, "");
+
+  config_[CFG_JVM_OPTIONS] = "-Xmx64m %OSTREL_EMPTY% -Dname=mega";
+  Outcome refused = Run(Build(), "", "OSTREL_EMPTY= OSTREL_FAKE_JVM_FAIL=create");
+  EXPECT_EQ(refused.code, 207) << refused.log;
+  EXPECT_NE(refused.err.find("JNI_CreateJavaVM returned -1. Options given:\r\n"), std::string::npos)
+      << refused.err;
+  EXPECT_NE(refused.err.find("\n-Xmx64m\r\n-Dname=mega"), std::string::npos) << refused.err;
+  EXPECT_NE(refused.log.find("failure details JNI_CreateJavaVM returned -1. Options given:"),
+            std::string::npos)
+      << refused.log;
+  // The word that expanded to nothing reached the virtual machine neither time.
+  EXPECT_EQ(refused.record.find("option \n"), std::string::npos) << refused.record;
+  EXPECT_TRUE(refused.Recorded("option -Xmx64m\noption -Dname=mega\noption exit (hook)"))
+      << refused.record;
 }
 
 TEST_F(LauncherScenario, LauncherInANonLatinFolderGivesTheVirtualMachineUsablePaths) {
@@ -456,7 +519,7 @@ TEST_P(Failure, ReportsItsMessageAndExitCode) {
   EXPECT_EQ(run.code, c.code) << run.log;
   EXPECT_NE(run.err.find(message), std::string::npos) << run.err;
   EXPECT_TRUE(run.Logged("failure text " + message)) << run.log;
-  EXPECT_FALSE(run.Recorded("main"));
+  EXPECT_EQ(run.Recorded("main"), std::string(c.name) == "DetachFails");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -474,7 +537,8 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"MethodNotFound", "method", "", 210, "Error locating method: main"},
         FailureCase{"ArgumentArray", "array", "", 211,
                     "Error instantiating object: java.lang.String[]"},
-        FailureCase{"ArgumentString", "string", "", 212, "Error assigning string argument: arg"}),
+        FailureCase{"ArgumentString", "string", "", 212, "Error assigning string argument: arg"},
+        FailureCase{"DetachFails", "detach", "", 208, "Unable to attach thread to the JVM."}),
     [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(LauncherScenario, NoRuntimeListsWhatWasTriedAndUsesTheLaunchersOwnMessage) {
@@ -508,7 +572,8 @@ TEST_F(LauncherScenario, ApplicationExitCodes) {
   Outcome thrown = Run(exe, "", "OSTREL_FAKE_JVM_FAIL=throw");
   EXPECT_EQ(thrown.code, 1);
   EXPECT_NE(thrown.err.find("Exception in thread \"main\""), std::string::npos) << thrown.err;
-  EXPECT_TRUE(thrown.Recorded("destroy"));
+  // The exception is still pending when the thread is detached: that hands it to the handler.
+  EXPECT_TRUE(thrown.Recorded("main\ndetach\ndescribe\ndestroy")) << thrown.record;
 
   Outcome normal = Run(exe);
   EXPECT_EQ(normal.code, 0);

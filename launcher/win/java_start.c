@@ -6,7 +6,7 @@
 #include <windows.h>
 
 #include "command_line.h"
-#include "launch_options.h"
+#include "jvm_start.h"
 #include "launcher_contract.h"
 #include "log.h"
 #include "report.h"
@@ -14,13 +14,15 @@
 
 typedef jint(JNICALL* create_vm_fn)(JavaVM**, void**, void*);
 
-/* Appends a UTF-8 path in the ANSI code page; a path with letters the code page lacks is given
- * in its short form when the system has one. */
-static void append_ansi_path(text_t* out, const char* path) {
-  wchar_t* wide = utf8_to_wide(path);
+/* Appends `utf8` in the ANSI code page, which the virtual machine reads its options in. A path
+ * with letters the code page lacks is given in its short form when the system has one; any
+ * other text the code page cannot hold is refused rather than passed with "?" in it. */
+static int encode_ansi(void* context, const char* utf8, int is_path, text_t* out) {
+  (void)context;
+  wchar_t* wide = utf8_to_wide(utf8);
   int lossy = 0;
   char* ansi = wide ? wide_to_ansi(wide, &lossy) : NULL;
-  if (ansi && lossy) {
+  if (ansi && lossy && is_path) {
     wchar_t short_path[MAX_PATH];
     DWORD length = GetShortPathNameW(wide, short_path, MAX_PATH);
     if (length > 0 && length < MAX_PATH) {
@@ -29,69 +31,73 @@ static void append_ansi_path(text_t* out, const char* path) {
       if (shorter && !still_lossy) {
         free(ansi);
         ansi = shorter;
+        lossy = 0;
       } else {
         free(shorter);
       }
     }
   }
-  text_append(out, ansi ? ansi : path);
+  int encoded = ansi && !lossy;
+  if (encoded) text_append(out, ansi);
+  if (!ansi) out->failed = 1;
   free(ansi);
   free(wide);
+  return encoded;
 }
 
-static char* ansi_text(const char* utf8) {
-  wchar_t* wide = utf8_to_wide(utf8);
-  int lossy = 0;
-  char* ansi = wide ? wide_to_ansi(wide, &lossy) : NULL;
-  free(wide);
-  return ansi;
+static void log_utf8(void* context, const char* label, const char* value) {
+  (void)context;
+  log_line(label, value);
 }
 
-static jint JNICALL exit_hook(jint code) {
+static void exit_logged(int code) {
   log_number("exit code", code);
   log_close();
+}
+
+static int report_utf8(void* context, int message_id, const char* argument, const char* details) {
+  (void)context;
+  wchar_t* wide_argument = argument ? utf8_to_wide(argument) : NULL;
+  wchar_t* wide_details = details && *details ? utf8_to_wide(details) : NULL;
+  int code = report_failure(message_id, wide_argument, wide_details);
+  free(wide_argument);
+  free(wide_details);
+  return code;
+}
+
+typedef struct {
+  void (*body)(void*);
+  void* argument;
+} thread_start_t;
+
+static DWORD WINAPI thread_main(void* argument) {
+  thread_start_t* start = (thread_start_t*)argument;
+  start->body(start->argument);
   return 0;
 }
 
-/* Describes a pending Java exception in `details` (its toString) and clears it. */
-static wchar_t* exception_text(JNIEnv* env) {
-  jthrowable thrown = (*env)->ExceptionOccurred(env);
-  if (!thrown) return NULL;
-  (*env)->ExceptionClear(env);
-  wchar_t* text = NULL;
-  jclass object = (*env)->FindClass(env, "java/lang/Object");
-  jmethodID to_string =
-      object ? (*env)->GetMethodID(env, object, "toString", "()Ljava/lang/String;") : NULL;
-  jstring value = to_string ? (jstring)(*env)->CallObjectMethod(env, thrown, to_string) : NULL;
-  if (value) {
-    jsize length = (*env)->GetStringLength(env, value);
-    const jchar* chars = (*env)->GetStringChars(env, value, NULL);
-    text = (wchar_t*)malloc(sizeof(wchar_t) * ((size_t)length + 1));
-    if (text && chars) {
-      memcpy(text, chars, sizeof(wchar_t) * (size_t)length);
-      text[length] = 0;
-    }
-    if (chars) (*env)->ReleaseStringChars(env, value, chars);
-  }
-  (*env)->ExceptionClear(env);
-  return text;
+/* The application's main thread: its stack is reserved at the size asked for, as java does. */
+static int run_thread(void* context, size_t stack_size, void (*body)(void*), void* argument) {
+  (void)context;
+  thread_start_t start = {body, argument};
+  HANDLE thread =
+      CreateThread(NULL, stack_size, thread_main, &start, STACK_SIZE_PARAM_IS_A_RESERVATION, NULL);
+  if (!thread) return 0;
+  WaitForSingleObject(thread, INFINITE);
+  CloseHandle(thread);
+  return 1;
 }
 
 int java_start(const java_runtime_t* runtime, const wchar_t* folder, const char* classpath,
                const char* options, const char* main_class) {
   int code = 0;
   HMODULE library = NULL;
-  JavaVM* vm = NULL;
-  JNIEnv* env = NULL;
-  JavaVMOption* vm_options = NULL;
-  text_t class_path = {0}, words = {0}, folder_option = {0}, class_path_option = {0};
-  text_t class_name = {0};
+  jvm_options_t vm_options;
+  memset(&vm_options, 0, sizeof vm_options);
   char* folder_utf8 = wide_to_utf8(folder);
-  char** ansi_words = NULL;
-  int word_count = 0;
+  char* library_utf8 = wide_to_utf8(runtime->dll);
   utf16_t** argv = NULL;
   int argc = 0;
-  wchar_t* main_wide = utf8_to_wide(main_class);
 
   /* The library and its own dependencies come from the runtime, never the current folder. */
   if (runtime->bin) SetDllDirectoryW(runtime->bin);
@@ -106,140 +112,64 @@ int java_start(const java_runtime_t* runtime, const wchar_t* folder, const char*
     LocalFree(system_text);
     goto done;
   }
-  create_vm_fn create_vm =
-      (create_vm_fn)(void (*)(void))GetProcAddress(library, "JNI_CreateJavaVM");
-  if (!create_vm) {
-    create_vm = (create_vm_fn)(void (*)(void))GetProcAddress(library, "_JNI_CreateJavaVM@12");
+  jvm_host_t host;
+  memset(&host, 0, sizeof host);
+  host.create_vm = (create_vm_fn)(void (*)(void))GetProcAddress(library, "JNI_CreateJavaVM");
+  if (!host.create_vm) {
+    host.create_vm = (create_vm_fn)(void (*)(void))GetProcAddress(library, "_JNI_CreateJavaVM@12");
   }
-  if (!create_vm) {
+  if (!host.create_vm) {
     code = report_failure(MSG_NO_JNI, runtime->dll, NULL);
     goto done;
   }
-
-  /* Options: class path, the launcher's folder, the configured words, the exit hook. */
-  int items = build_class_path(classpath, folder_utf8 ? folder_utf8 : ".", &class_path,
-                               environment_lookup, NULL);
-  word_count = split_options(options, &words, environment_lookup, NULL);
-  vm_options = (JavaVMOption*)calloc((size_t)word_count + 3, sizeof(JavaVMOption));
-  ansi_words = (char**)calloc((size_t)word_count + 1, sizeof(char*));
-  if (!vm_options || !ansi_words) goto done;
-  int count = 0;
-  if (items > 0) {
-    text_append(&class_path_option, "-Djava.class.path=");
-    const char* item = text_str(&class_path);
-    for (int i = 0; i < items; ++i) {
-      const char* end = strchr(item, ';');
-      text_t one = {0};
-      text_append_n(&one, item, end ? (size_t)(end - item) : strlen(item));
-      if (i) text_append_char(&class_path_option, ';');
-      append_ansi_path(&class_path_option, text_str(&one));
-      text_free(&one);
-      item = end ? end + 1 : item + strlen(item);
-    }
-    vm_options[count++].optionString = (char*)text_str(&class_path_option);
+  if (!folder_utf8 || !library_utf8) {
+    code = report_failure(0, L"the virtual machine's options", NULL);
+    goto done;
   }
-  text_append(&folder_option, "-Dostrel.launcher.dir=");
-  append_ansi_path(&folder_option, folder_utf8 ? folder_utf8 : ".");
-  vm_options[count++].optionString = (char*)text_str(&folder_option);
-  const char* word = text_str(&words);
-  for (int i = 0; i < word_count; ++i) {
-    ansi_words[i] = ansi_text(word);
-    vm_options[count++].optionString = ansi_words[i] ? ansi_words[i] : (char*)word;
-    word += strlen(word) + 1;
+  int built = jvm_options_build(&vm_options, classpath, ';', folder_utf8, options,
+                                environment_lookup, NULL, encode_ansi, NULL);
+  if (built < 0) {
+    code = report_failure(0, L"the virtual machine's options", NULL);
+    goto done;
   }
-  for (int i = 0; i < count; ++i) {
-    wchar_t* wide = ansi_to_wide(vm_options[i].optionString);
-    log_wide("jvm option", wide);
+  if (built == 0) {
+    text_t details = {0};
+    text_append(&details, "The option ");
+    text_append(&details, text_str(&vm_options.refused));
+    text_append(&details,
+                " holds letters that the system's ANSI code page cannot represent, and the "
+                "virtual machine reads its options in that code page.");
+    wchar_t* wide = utf8_to_wide(text_str(&details));
+    log_line("refused option", text_str(&vm_options.refused));
+    code = wide ? report_failure(MSG_CREATE_JVM, runtime->dll, wide)
+                : report_failure(0, L"the failure text", NULL);
     free(wide);
-  }
-  vm_options[count].optionString = "exit";
-  /* JNI passes the hook as a data pointer; both have the same size on Windows. */
-  jint(JNICALL * hook)(jint) = exit_hook;
-  memcpy(&vm_options[count++].extraInfo, &hook, sizeof hook);
-
-  JavaVMInitArgs init;
-  memset(&init, 0, sizeof init);
-  init.version = JNI_VERSION_1_2;
-  init.nOptions = count;
-  init.options = vm_options;
-  init.ignoreUnrecognized = JNI_FALSE;
-  jint created = create_vm(&vm, (void**)&env, &init);
-  if (created != JNI_OK || !vm || !env) {
-    wchar_t details[64] = L"JNI_CreateJavaVM returned ";
-    wchar_t digits[16];
-    _itow(created, digits, 10);
-    wcscat(details, digits);
-    code = report_failure(MSG_CREATE_JVM, runtime->dll, details);
-    vm = NULL;
+    text_free(&details);
     goto done;
   }
-
-  jni_class_name(main_class, &class_name);
-  log_line("class lookup", text_str(&class_name));
-  jclass main_type = (*env)->FindClass(env, text_str(&class_name));
-  if (!main_type) {
-    wchar_t* details = exception_text(env);
-    code = report_failure(MSG_CLASS_NOT_FOUND, main_wide ? main_wide : L"", details);
-    free(details);
-    goto done;
-  }
-  jmethodID main_method =
-      (*env)->GetStaticMethodID(env, main_type, "main", "([Ljava/lang/String;)V");
-  if (!main_method) {
-    wchar_t* details = exception_text(env);
-    code = report_failure(MSG_METHOD_NOT_FOUND, L"main", main_wide);
-    free(details);
-    goto done;
-  }
-
   argv = split_command_line((const utf16_t*)GetCommandLineW(), &argc);
-  jclass string_type = (*env)->FindClass(env, "java/lang/String");
-  jobjectArray arguments =
-      string_type ? (*env)->NewObjectArray(env, argc > 1 ? argc - 1 : 0, string_type, NULL) : NULL;
-  if (!arguments) {
-    (*env)->ExceptionClear(env);
-    code = report_failure(MSG_INSTANTIATE, L"java.lang.String[]", NULL);
+  if (!argv) {
+    code = report_failure(0, L"the arguments", NULL);
     goto done;
   }
-  for (int i = 1; i < argc; ++i) {
-    const wchar_t* text = (const wchar_t*)argv[i];
-    log_wide("argument", text);
-    jstring argument = (*env)->NewString(env, (const jchar*)text, (jsize)wcslen(text));
-    if (!argument) {
-      (*env)->ExceptionClear(env);
-      code = report_failure(MSG_STRING_ARG, text, NULL);
-      goto done;
-    }
-    (*env)->SetObjectArrayElement(env, arguments, i - 1, argument);
-    (*env)->DeleteLocalRef(env, argument);
-  }
-
-  log_line("calling main", NULL);
-  (*env)->CallStaticVoidMethod(env, main_type, main_method, arguments);
-  if ((*env)->ExceptionCheck(env)) {
-    (*env)->ExceptionDescribe(env);
-    (*env)->ExceptionClear(env);
-    code = 1;
-  }
+  host.run_thread = run_thread;
+  host.report = report_utf8;
+  host.log = log_utf8;
+  host.on_exit = exit_logged;
+  jvm_launch_t launch;
+  memset(&launch, 0, sizeof launch);
+  launch.options = &vm_options;
+  launch.library = library_utf8;
+  launch.main_class = main_class;
+  launch.arguments = (const jchar* const*)(argc > 1 ? argv + 1 : argv);
+  launch.argument_count = argc > 1 ? argc - 1 : 0;
+  code = jvm_start(&host, &launch);
 
 done:
-  if (vm) {
-    /* Waits for the application's other non-daemon threads, as java does. */
-    (*vm)->DestroyJavaVM(vm);
-  }
   free(argv);
-  if (ansi_words) {
-    for (int i = 0; i < word_count; ++i) free(ansi_words[i]);
-  }
-  free(ansi_words);
-  free(vm_options);
   free(folder_utf8);
-  free(main_wide);
-  text_free(&class_path);
-  text_free(&words);
-  text_free(&folder_option);
-  text_free(&class_path_option);
-  text_free(&class_name);
+  free(library_utf8);
+  jvm_options_free(&vm_options);
   /* The library stays loaded: the virtual machine cannot be unloaded safely. */
   (void)library;
   return code;

@@ -98,9 +98,11 @@ static void write_error(const wchar_t* text) {
 }
 
 int report_failure(int message_id, const wchar_t* argument, const wchar_t* details) {
-  wchar_t* text = format_message(message_text(message_id), argument);
-  const wchar_t* shown = text ? text : message_text(message_id);
-  int code = kFailureExitBase + message_id;
+  const wchar_t* message =
+      message_id ? message_text(message_id) : L"The launcher ran out of memory while preparing %s.";
+  wchar_t* text = format_message(message, argument);
+  const wchar_t* shown = text ? text : message;
+  int code = message_id ? kFailureExitBase + message_id : kOutOfMemoryExit;
   log_number("failure", message_id);
   log_wide("failure text", shown);
   if (details) log_wide("failure details", details);

@@ -5,14 +5,16 @@
 
 #include <wchar.h>
 
-/// Exit code of a launcher whose failure was message n: kFailureExitBase + n.
-enum { kFailureExitBase = 200 };
+/// Exit code of a launcher whose failure was message n: kFailureExitBase + n; message id 0 is
+/// memory running out, which has no entry in the message table: kOutOfMemoryExit.
+enum { kFailureExitBase = 200, kOutOfMemoryExit = 222 };
 
 /// Chooses the dialog or standard error; `error_handle` is where console text goes.
 void report_init(int windowed, void* error_handle);
 
 /// Shows message `message_id` with `argument` in place of its %s and `details` (may be null)
-/// below it; logs both. Returns the exit code for that failure.
+/// below it; logs both. Message id 0 is memory running out, with what was being prepared as its
+/// argument. Returns the exit code for that failure.
 int report_failure(int message_id, const wchar_t* argument, const wchar_t* details);
 
 #endif

@@ -34,13 +34,18 @@ static wchar_t* launcher_folder(void) {
 
 /* The main class name: UTF-8 when its decoded bytes are valid UTF-8, else the ANSI code page. */
 static char* main_class_name(void) {
-  char decoded[512];
-  int length = decode_folder_name(config_text(CFG_MAIN_CLASS), decoded, sizeof decoded);
-  if (length <= 0) return NULL;
-  if (is_valid_utf8(decoded, (size_t)length)) return _strdup(decoded);
+  const char* encoded = config_text(CFG_MAIN_CLASS);
+  size_t size = strlen(encoded) / 2 + 1;
+  char* decoded = (char*)malloc(size);
+  int length = decoded ? decode_folder_name(encoded, decoded, size) : -1;
+  if (length <= 0 || is_valid_utf8(decoded, (size_t)length)) {
+    if (length <= 0) free(decoded);
+    return length > 0 ? decoded : NULL;
+  }
   wchar_t* wide = ansi_to_wide(decoded);
   char* utf8 = wide ? wide_to_utf8(wide) : NULL;
   free(wide);
+  free(decoded);
   return utf8;
 }
 

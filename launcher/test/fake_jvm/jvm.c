@@ -5,7 +5,12 @@
  * OSTREL_FAKE_JVM_FAIL names one step to fail: create, class, method, array, string, throw;
  * OSTREL_FAKE_JVM_EXIT=n makes main end the process with n as System.exit does, and
  * OSTREL_FAKE_JVM_PRINT makes main write one line to standard output and one to standard error.
- * It also records whether each class path item names an existing file. */
+ * It also records whether each class path item names an existing file, and the thread that
+ * creates the virtual machine: whether it is the one that loaded the library, and the size of
+ * the stack reserved for it. OSTREL_FAKE_JVM_FAIL=detach fails DetachCurrentThread; a pending
+ * exception at DetachCurrentThread is written to standard error, as the real uncaught-exception
+ * handler does. */
+#define _WIN32_WINNT 0x0602 /* GetCurrentThreadStackLimits */
 #include <windows.h>
 /* After windows.h; this library is the implementation, so jni.h exports its functions. */
 #define _JNI_IMPLEMENTATION_
@@ -20,7 +25,8 @@ typedef struct {
 
 static char fail_step[32];
 static int exception_pending;
-static jint(JNICALL* exit_hook)(jint);
+static void(JNICALL* exit_hook)(jint);
+static DWORD loading_thread;
 static char some_object;
 static fake_string_t* exception_string;
 
@@ -209,6 +215,32 @@ static jint JNICALL destroy_vm(JavaVM* vm) {
   return JNI_OK;
 }
 
+static jint JNICALL detach_thread(JavaVM* vm) {
+  (void)vm;
+  record("detach", NULL);
+  if (exception_pending) {
+    exception_describe(NULL);
+    exception_pending = 0;
+  }
+  return failing("detach") ? JNI_ERR : JNI_OK;
+}
+
+/* Records which thread creates the virtual machine and the stack reserved for it. */
+static void record_thread(void) {
+  ULONG_PTR low = 0, high = 0;
+  GetCurrentThreadStackLimits(&low, &high);
+  char digits[32];
+  _ultoa((unsigned long)((high - low) / 1024), digits, 10);
+  record("thread", GetCurrentThreadId() == loading_thread ? "first" : "other");
+  record("stack KiB", digits);
+}
+
+BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, void* reserved) {
+  (void)instance, (void)reserved;
+  if (reason == DLL_PROCESS_ATTACH) loading_thread = GetCurrentThreadId();
+  return TRUE;
+}
+
 static struct JNIInvokeInterface_ invoke_functions;
 static const struct JNIInvokeInterface_* vm_table = &invoke_functions;
 
@@ -217,6 +249,7 @@ JNIEXPORT jint JNICALL JNI_CreateJavaVM(JavaVM** vm, void** env, void* arguments
   wchar_t step[32] = L"";
   GetEnvironmentVariableW(L"OSTREL_FAKE_JVM_FAIL", step, 32);
   WideCharToMultiByte(CP_UTF8, 0, step, -1, fail_step, sizeof fail_step, NULL, NULL);
+  record_thread();
   for (jint i = 0; i < init->nOptions; ++i) {
     if (strcmp(init->options[i].optionString, "exit") == 0) {
       memcpy(&exit_hook, &init->options[i].extraInfo, sizeof exit_hook);
@@ -244,6 +277,7 @@ JNIEXPORT jint JNICALL JNI_CreateJavaVM(JavaVM** vm, void** env, void* arguments
   functions.DeleteLocalRef = delete_local_ref;
   functions.CallStaticVoidMethod = call_static_void;
   invoke_functions.DestroyJavaVM = destroy_vm;
+  invoke_functions.DetachCurrentThread = detach_thread;
   *vm = (JavaVM*)&vm_table;
   *env = (void*)&env_table;
   return JNI_OK;

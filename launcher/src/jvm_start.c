@@ -1,0 +1,384 @@
+#include "jvm_start.h"
+
+#include <stdint.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include "launcher_contract.h"
+
+/* Appends a decimal number; the launcher carries no printf. */
+static void append_number(text_t* out, long long value) {
+  char digits[24];
+  int at = (int)sizeof digits;
+  unsigned long long magnitude =
+      value < 0 ? 0ULL - (unsigned long long)value : (unsigned long long)value;
+  digits[--at] = 0;
+  do {
+    digits[--at] = (char)('0' + magnitude % 10);
+    magnitude /= 10;
+  } while (magnitude);
+  if (value < 0) digits[--at] = '-';
+  text_append(out, digits + at);
+}
+
+static int is_blank(char c) {
+  return c >= 1 && c <= 32;
+}
+
+/* Adds one option in both forms; `prefix` is ASCII and `value` is encoded as a path or not. */
+static int add_option(jvm_options_t* out, const char* prefix, const char* value, int is_path,
+                      option_encode_fn encode, void* context) {
+  text_append(&out->texts, prefix);
+  if (!encode(context, value, is_path, &out->texts)) {
+    text_append(&out->refused, prefix);
+    text_append(&out->refused, value);
+    return 0;
+  }
+  text_append_n(&out->texts, "", 1);
+  text_append(&out->utf8, prefix);
+  text_append(&out->utf8, value);
+  text_append_n(&out->utf8, "", 1);
+  ++out->count;
+  return 1;
+}
+
+/* The class path option: each item encoded as a path on its own, items joined with
+ * `separator`. */
+static int add_class_path(jvm_options_t* out, const char* items, int count, char separator,
+                          option_encode_fn encode, void* context) {
+  static const char prefix[] = "-Djava.class.path=";
+  text_append(&out->texts, prefix);
+  text_append(&out->utf8, prefix);
+  const char* item = items;
+  for (int i = 0; i < count; ++i) {
+    const char* end = strchr(item, ';');
+    text_t one = {0};
+    text_append_n(&one, item, end ? (size_t)(end - item) : strlen(item));
+    if (i) {
+      text_append_char(&out->texts, separator);
+      text_append_char(&out->utf8, separator);
+    }
+    text_append(&out->utf8, text_str(&one));
+    int encoded = !one.failed && encode(context, text_str(&one), 1, &out->texts);
+    text_free(&one);
+    if (!encoded) {
+      text_append(&out->refused, prefix);
+      text_append(&out->refused, items);
+      return 0;
+    }
+    item = end ? end + 1 : item + strlen(item);
+  }
+  text_append_n(&out->texts, "", 1);
+  text_append_n(&out->utf8, "", 1);
+  ++out->count;
+  return 1;
+}
+
+int jvm_options_build(jvm_options_t* out, const char* classpath, char separator, const char* folder,
+                      const char* options, variable_lookup_fn lookup, void* lookup_context,
+                      option_encode_fn encode, void* encode_context) {
+  text_t class_path = {0}, words = {0};
+  int result = 1;
+  int items = build_class_path(classpath, folder, &class_path, lookup, lookup_context);
+  int word_count = split_options(options, &words, lookup, lookup_context);
+  if (class_path.failed || word_count < 0) {
+    result = -1;
+  } else if (items > 0 && !add_class_path(out, text_str(&class_path), items, separator, encode,
+                                          encode_context)) {
+    result = 0;
+  } else if (!add_option(out, "-Dostrel.launcher.dir=", folder, 1, encode, encode_context)) {
+    result = 0;
+  } else {
+    const char* word = text_str(&words);
+    for (int i = 0; i < word_count && result == 1; ++i) {
+      if (!add_option(out, "", word, 0, encode, encode_context)) result = 0;
+      word += strlen(word) + 1;
+    }
+  }
+  if (out->texts.failed || out->utf8.failed || out->refused.failed) result = -1;
+  text_free(&class_path);
+  text_free(&words);
+  return result;
+}
+
+void jvm_options_free(jvm_options_t* options) {
+  text_free(&options->texts);
+  text_free(&options->utf8);
+  text_free(&options->refused);
+  options->count = 0;
+}
+
+/* The size of -Xss<size>, or 0 when the text is not a size that fits. */
+static size_t parse_size(const char* text) {
+  size_t value = 0;
+  if (*text < '0' || *text > '9') return 0;
+  for (; *text >= '0' && *text <= '9'; ++text) {
+    size_t digit = (size_t)(*text - '0');
+    if (value > (SIZE_MAX - digit) / 10) return 0;
+    value = value * 10 + digit;
+  }
+  int shift = 0;
+  switch (*text) {
+    case 'k':
+    case 'K':
+      shift = 10;
+      break;
+    case 'm':
+    case 'M':
+      shift = 20;
+      break;
+    case 'g':
+    case 'G':
+      shift = 30;
+      break;
+    case 0:
+      return value;
+    default:
+      return 0;
+  }
+  if (text[1] || value > (SIZE_MAX >> shift)) return 0;
+  return value << shift;
+}
+
+size_t jvm_stack_size(const jvm_options_t* options) {
+  size_t size = 0;
+  const char* text = text_str(&options->texts);
+  for (int i = 0; i < options->count; ++i) {
+    if (strncmp(text, "-Xss", 4) == 0) {
+      size_t value = parse_size(text + 4);
+      if (value) size = value;
+    }
+    text += strlen(text) + 1;
+  }
+  if (size == 0) return JVM_DEFAULT_STACK;
+  return size < JVM_MINIMUM_STACK ? JVM_MINIMUM_STACK : size;
+}
+
+/* Appends UTF-16 text as UTF-8; an unpaired surrogate becomes U+FFFD. */
+static void append_utf16(text_t* out, const jchar* chars, size_t length) {
+  for (size_t i = 0; i < length; ++i) {
+    unsigned long c = chars[i];
+    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < length && chars[i + 1] >= 0xDC00 &&
+        chars[i + 1] <= 0xDFFF) {
+      c = 0x10000 + ((c - 0xD800) << 10) + (chars[++i] - 0xDC00);
+    } else if (c >= 0xD800 && c <= 0xDFFF) {
+      c = 0xFFFD;
+    }
+    char bytes[4];
+    size_t count;
+    if (c < 0x80) {
+      bytes[0] = (char)c, count = 1;
+    } else if (c < 0x800) {
+      bytes[0] = (char)(0xC0 | c >> 6), bytes[1] = (char)(0x80 | (c & 0x3F)), count = 2;
+    } else if (c < 0x10000) {
+      bytes[0] = (char)(0xE0 | c >> 12), bytes[1] = (char)(0x80 | (c >> 6 & 0x3F));
+      bytes[2] = (char)(0x80 | (c & 0x3F)), count = 3;
+    } else {
+      bytes[0] = (char)(0xF0 | c >> 18), bytes[1] = (char)(0x80 | (c >> 12 & 0x3F));
+      bytes[2] = (char)(0x80 | (c >> 6 & 0x3F)), bytes[3] = (char)(0x80 | (c & 0x3F));
+      count = 4;
+    }
+    text_append_n(out, bytes, count);
+  }
+}
+
+static size_t utf16_length(const jchar* text) {
+  size_t length = 0;
+  while (text[length]) ++length;
+  return length;
+}
+
+/* The run of one start, shared by the first thread and the main thread. */
+typedef struct {
+  const jvm_host_t* host;
+  const jvm_launch_t* launch;
+  int code;
+} start_t;
+
+static void log_text(const start_t* start, const char* label, const char* value) {
+  if (start->host->log) start->host->log(start->host->context, label, value);
+}
+
+static int report(const start_t* start, int message_id, const char* argument, const char* details) {
+  return start->host->report(start->host->context, message_id, argument, details);
+}
+
+/* The text of the pending exception (its toString), or "" when there is none; clears it. */
+static void take_exception(JNIEnv* env, text_t* out) {
+  jthrowable thrown = (*env)->ExceptionOccurred(env);
+  if (!thrown) return;
+  (*env)->ExceptionClear(env);
+  jclass object = (*env)->FindClass(env, "java/lang/Object");
+  jmethodID to_string =
+      object ? (*env)->GetMethodID(env, object, "toString", "()Ljava/lang/String;") : NULL;
+  jstring value = to_string ? (jstring)(*env)->CallObjectMethod(env, thrown, to_string) : NULL;
+  if (value) {
+    jsize length = (*env)->GetStringLength(env, value);
+    const jchar* chars = (*env)->GetStringChars(env, value, NULL);
+    if (chars) {
+      append_utf16(out, chars, (size_t)length);
+      (*env)->ReleaseStringChars(env, value, chars);
+    }
+  }
+  (*env)->ExceptionClear(env);
+}
+
+/* The hook the virtual machine calls when the process ends through System.exit. */
+static void (*exit_target)(int code);
+
+static void JNICALL exit_hook(jint code) {
+  if (exit_target) exit_target((int)code);
+}
+
+static char exit_option[] = "exit";
+
+static int create_vm(start_t* start, JavaVM** vm, JNIEnv** env) {
+  const jvm_options_t* options = start->launch->options;
+  JavaVMOption* vm_options = (JavaVMOption*)calloc((size_t)options->count + 1, sizeof *vm_options);
+  if (!vm_options) return report(start, JVM_OUT_OF_MEMORY, "the virtual machine's options", NULL);
+  char* text = options->texts.data;
+  const char* utf8 = text_str(&options->utf8);
+  for (int i = 0; i < options->count; ++i) {
+    vm_options[i].optionString = text;
+    log_text(start, "jvm option", utf8);
+    text += strlen(text) + 1;
+    utf8 += strlen(utf8) + 1;
+  }
+  exit_target = start->host->on_exit;
+  vm_options[options->count].optionString = exit_option;
+  /* JNI passes the hook as a data pointer; the two have the same size on every target. */
+  void(JNICALL * hook)(jint) = exit_hook;
+  memcpy(&vm_options[options->count].extraInfo, &hook, sizeof hook);
+
+  JavaVMInitArgs init;
+  memset(&init, 0, sizeof init);
+  init.version = JNI_VERSION_1_2;
+  init.nOptions = options->count + 1;
+  init.options = vm_options;
+  init.ignoreUnrecognized = JNI_FALSE;
+  jint created = start->host->create_vm(vm, (void**)env, &init);
+  free(vm_options);
+  if (created == JNI_OK && *vm && *env) return 0;
+  *vm = NULL;
+  /* The virtual machine says which option it refused on standard error; the details name
+   * every option it was given. */
+  text_t details = {0};
+  text_append(&details, "JNI_CreateJavaVM returned ");
+  append_number(&details, (long)created);
+  text_append(&details, ".");
+  if (options->count) text_append(&details, " Options given:");
+  utf8 = text_str(&options->utf8);
+  for (int i = 0; i < options->count; ++i) {
+    text_append(&details, "\r\n"); /* the line break of the error dialog */
+    text_append(&details, utf8);
+    utf8 += strlen(utf8) + 1;
+  }
+  int code = details.failed
+                 ? report(start, JVM_OUT_OF_MEMORY, "the failure text", NULL)
+                 : report(start, MSG_CREATE_JVM, start->launch->library, text_str(&details));
+  text_free(&details);
+  return code;
+}
+
+/* Finds the main class and main, makes the String[] and calls main. Returns the exit code; a
+ * pending exception of main stays pending for the uncaught-exception handler. */
+static int call_main(start_t* start, JNIEnv* env) {
+  const jvm_launch_t* launch = start->launch;
+  const char* first = launch->main_class;
+  const char* last = first + strlen(first);
+  while (first < last && is_blank(*first)) ++first;
+  while (last > first && is_blank(last[-1])) --last;
+  text_t name = {0}, lookup = {0}, details = {0};
+  int code = 0;
+  text_append_n(&name, first, (size_t)(last - first));
+  jni_class_name(text_str(&name), &lookup);
+  if (name.failed || lookup.failed) {
+    code = report(start, JVM_OUT_OF_MEMORY, "the main class name", NULL);
+    goto done;
+  }
+  log_text(start, "class lookup", text_str(&lookup));
+  jclass main_type = (*env)->FindClass(env, text_str(&lookup));
+  if (!main_type) {
+    take_exception(env, &details);
+    code = report(start, MSG_CLASS_NOT_FOUND, text_str(&name), text_str(&details));
+    goto done;
+  }
+  jmethodID main_method =
+      (*env)->GetStaticMethodID(env, main_type, "main", "([Ljava/lang/String;)V");
+  if (!main_method) {
+    take_exception(env, &details);
+    code = report(start, MSG_METHOD_NOT_FOUND, "main", text_str(&name));
+    goto done;
+  }
+  jclass string_type = (*env)->FindClass(env, "java/lang/String");
+  jobjectArray arguments =
+      string_type ? (*env)->NewObjectArray(env, launch->argument_count, string_type, NULL) : NULL;
+  if (!arguments) {
+    take_exception(env, &details);
+    code = report(start, MSG_INSTANTIATE, "java.lang.String[]", text_str(&details));
+    goto done;
+  }
+  for (int i = 0; i < launch->argument_count; ++i) {
+    const jchar* chars = launch->arguments[i];
+    size_t length = utf16_length(chars);
+    text_t utf8 = {0};
+    append_utf16(&utf8, chars, length);
+    log_text(start, "argument", text_str(&utf8));
+    jstring argument = (*env)->NewString(env, chars, (jsize)length);
+    if (argument) {
+      (*env)->SetObjectArrayElement(env, arguments, i, argument);
+      (*env)->DeleteLocalRef(env, argument);
+    }
+    if (!argument || (*env)->ExceptionCheck(env)) {
+      take_exception(env, &details);
+      code = report(start, MSG_STRING_ARG, text_str(&utf8), text_str(&details));
+      text_free(&utf8);
+      goto done;
+    }
+    text_free(&utf8);
+  }
+  log_text(start, "calling main", NULL);
+  (*env)->CallStaticVoidMethod(env, main_type, main_method, arguments);
+  code = (*env)->ExceptionCheck(env) ? 1 : 0;
+done:
+  text_free(&name);
+  text_free(&lookup);
+  text_free(&details);
+  return code;
+}
+
+/* The body of the main thread: everything from creating the virtual machine to its end, as
+ * java runs it. */
+static void java_main(void* argument) {
+  start_t* start = (start_t*)argument;
+  JavaVM* vm = NULL;
+  JNIEnv* env = NULL;
+  start->code = create_vm(start, &vm, &env);
+  if (!vm) return;
+  start->code = call_main(start, env);
+  /* Detaching the thread hands a pending exception of main to the uncaught-exception handler,
+   * as for any other thread that ends with one. */
+  jint detached = (*vm)->DetachCurrentThread(vm);
+  if (detached != JNI_OK) {
+    text_t details = {0};
+    text_append(&details, "DetachCurrentThread returned ");
+    append_number(&details, (long)detached);
+    start->code = report(start, MSG_ATTACH_THREAD, NULL, text_str(&details));
+    text_free(&details);
+  }
+  /* Waits for the application's other non-daemon threads, as java does. */
+  (*vm)->DestroyJavaVM(vm);
+}
+
+int jvm_start(const jvm_host_t* host, const jvm_launch_t* launch) {
+  start_t start = {host, launch, 0};
+  size_t stack = jvm_stack_size(launch->options);
+  text_t number = {0};
+  append_number(&number, (long long)stack);
+  log_text(&start, "main thread stack", text_str(&number));
+  text_free(&number);
+  if (!host->run_thread(host->context, stack, java_main, &start)) {
+    return report(&start, MSG_INVOKE, "main", "The main thread cannot be started.");
+  }
+  return start.code;
+}

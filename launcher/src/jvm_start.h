@@ -1,0 +1,97 @@
+/* Starts a Java application the way the java launcher does, over the JNI invocation interface:
+ * the option texts, a new main thread with the stack that -Xss asks for, the virtual machine,
+ * the main class, the String[] of arguments, main itself, the uncaught exception, the exit code
+ * and DestroyJavaVM. The operating system layer supplies the loaded library, the thread, the
+ * text encoding of options and the way failures are shown. */
+#ifndef OSTREL_LAUNCHER_JVM_START_H
+#define OSTREL_LAUNCHER_JVM_START_H
+
+#include <jni.h>
+#include <stddef.h>
+
+#include "launch_options.h"
+#include "text.h"
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+enum {
+  /// The main thread's stack without -Xss, as java gives it.
+  JVM_DEFAULT_STACK = 1024 * 1024,
+  /// The smallest main thread stack; a smaller -Xss is raised to it, as java does.
+  JVM_MINIMUM_STACK = 64 * 1024,
+  /// The message id of a failed allocation: it has no entry in the message table.
+  JVM_OUT_OF_MEMORY = 0
+};
+
+/// Appends `utf8` to `out` in the encoding the virtual machine reads its options in and returns
+/// 1, or returns 0 when that encoding cannot hold it. `is_path` is set for a file path, which
+/// may be given another way (a short name).
+typedef int (*option_encode_fn)(void* context, const char* utf8, int is_path, text_t* out);
+
+/// The options for the virtual machine: `texts` holds `count` encoded texts and `utf8` the same
+/// options in UTF-8 (for messages and the log), each text followed by a zero byte.
+typedef struct {
+  text_t texts;
+  text_t utf8;
+  int count;
+  /// After a refusal: the option (UTF-8) that the encoding cannot hold.
+  text_t refused;
+} jvm_options_t;
+
+/// Builds the options in order: -Djava.class.path= with the items of build_class_path (when
+/// there are any) joined with `separator` (the path separator of the virtual machine's system,
+/// ';' on Windows), -Dostrel.launcher.dir=`folder`, the words of split_options. Returns 1; 0
+/// when the encoding cannot hold an option (`refused` names it); -1 when memory ran out.
+int jvm_options_build(jvm_options_t* out, const char* classpath, char separator, const char* folder,
+                      const char* options, variable_lookup_fn lookup, void* lookup_context,
+                      option_encode_fn encode, void* encode_context);
+void jvm_options_free(jvm_options_t* options);
+
+/// The stack size for the main thread: that of the last -Xss<size> option (k, m or g after
+/// the number multiply by 1024, 1024² or 1024³), raised to JVM_MINIMUM_STACK;
+/// JVM_DEFAULT_STACK when no option gives a size above 0.
+size_t jvm_stack_size(const jvm_options_t* options);
+
+/// What the operating system layer supplies.
+typedef struct {
+  void* context;
+  /// JNI_CreateJavaVM of the loaded library.
+  jint(JNICALL* create_vm)(JavaVM**, void**, void*);
+  /// Runs body(argument) on a new thread with a stack of `stack_size` bytes and waits for it
+  /// to end. Returns 0 when no thread can be started.
+  int (*run_thread)(void* context, size_t stack_size, void (*body)(void*), void* argument);
+  /// Shows failure `message_id` (JVM_OUT_OF_MEMORY or a message of the table) with its
+  /// argument and details (UTF-8, details may be null); returns the exit code for it.
+  int (*report)(void* context, int message_id, const char* argument, const char* details);
+  /// Writes one line of the diagnostic log; may be null.
+  void (*log)(void* context, const char* label, const char* value);
+  /// Called with the exit code when the application ends the process (System.exit), just
+  /// before the virtual machine ends it; may be null.
+  void (*on_exit)(int code);
+} jvm_host_t;
+
+/// What to start.
+typedef struct {
+  const jvm_options_t* options;
+  /// The library's path (UTF-8), named when the virtual machine cannot be created.
+  const char* library;
+  /// The main class, UTF-8, dotted; blanks around it are ignored.
+  const char* main_class;
+  /// The arguments of main, zero-terminated UTF-16.
+  const jchar* const* arguments;
+  int argument_count;
+} jvm_launch_t;
+
+/// Runs the application and returns its exit code: 0 when main returned, 1 when it ended with
+/// an uncaught exception (given first to the default uncaught-exception handler), or the code
+/// of the failure reported. The virtual machine waits for the application's other non-daemon
+/// threads before this returns; System.exit(n) ends the process with n.
+int jvm_start(const jvm_host_t* host, const jvm_launch_t* launch);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif
