@@ -14,13 +14,14 @@
 
 typedef jint(JNICALL* create_vm_fn)(JavaVM**, void**, void*);
 
-/* Appends a UTF-8 path in the ANSI code page; a path with letters the code page lacks is given
- * in its short form when the system has one. */
-static void append_ansi_path(text_t* out, const char* path) {
+/* Appends a UTF-8 path in the ANSI code page; a path with letters the code page lacks, or a class
+ * path item holding the separator ";" (`list_item`), is given in its short form when the system
+ * has one. */
+static void append_ansi_path(text_t* out, const char* path, int list_item) {
   wchar_t* wide = utf8_to_wide(path);
   int lossy = 0;
   char* ansi = wide ? wide_to_ansi(wide, &lossy) : NULL;
-  if (ansi && lossy) {
+  if (ansi && (lossy || (list_item && strchr(path, ';')))) {
     wchar_t short_path[MAX_PATH];
     DWORD length = GetShortPathNameW(wide, short_path, MAX_PATH);
     if (length > 0 && length < MAX_PATH) {
@@ -78,7 +79,8 @@ static wchar_t* exception_text(JNIEnv* env) {
 }
 
 int java_start(const java_runtime_t* runtime, const wchar_t* folder, const char* classpath,
-               const char* options, const char* main_class) {
+               const char* extracted, int extracted_count, const char* options,
+               const char* main_class) {
   int code = 0;
   HMODULE library = NULL;
   JavaVM* vm = NULL;
@@ -117,8 +119,9 @@ int java_start(const java_runtime_t* runtime, const wchar_t* folder, const char*
   }
 
   /* Options: class path, the launcher's folder, the configured words, the exit hook. */
-  int items = build_class_path(classpath, folder_utf8 ? folder_utf8 : ".", &class_path,
-                               environment_lookup, NULL);
+  int items =
+      build_class_path(classpath, extracted, extracted_count, folder_utf8 ? folder_utf8 : ".",
+                       &class_path, environment_lookup, NULL);
   word_count = split_options(options, &words, environment_lookup, NULL);
   vm_options = (JavaVMOption*)calloc((size_t)word_count + 3, sizeof(JavaVMOption));
   ansi_words = (char**)calloc((size_t)word_count + 1, sizeof(char*));
@@ -127,19 +130,14 @@ int java_start(const java_runtime_t* runtime, const wchar_t* folder, const char*
   if (items > 0) {
     text_append(&class_path_option, "-Djava.class.path=");
     const char* item = text_str(&class_path);
-    for (int i = 0; i < items; ++i) {
-      const char* end = strchr(item, ';');
-      text_t one = {0};
-      text_append_n(&one, item, end ? (size_t)(end - item) : strlen(item));
+    for (int i = 0; i < items; ++i, item += strlen(item) + 1) {
       if (i) text_append_char(&class_path_option, ';');
-      append_ansi_path(&class_path_option, text_str(&one));
-      text_free(&one);
-      item = end ? end + 1 : item + strlen(item);
+      append_ansi_path(&class_path_option, item, 1);
     }
     vm_options[count++].optionString = (char*)text_str(&class_path_option);
   }
   text_append(&folder_option, "-Dostrel.launcher.dir=");
-  append_ansi_path(&folder_option, folder_utf8 ? folder_utf8 : ".");
+  append_ansi_path(&folder_option, folder_utf8 ? folder_utf8 : ".", 0);
   vm_options[count++].optionString = (char*)text_str(&folder_option);
   const char* word = text_str(&words);
   for (int i = 0; i < word_count; ++i) {
