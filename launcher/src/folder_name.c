@@ -57,3 +57,15 @@ int is_valid_utf8(const char* bytes, size_t size) {
   }
   return 1;
 }
+
+unsigned long long folder_hash(unsigned long long hash, const void* bytes, size_t size) {
+  const unsigned char* p = (const unsigned char*)bytes;
+  for (size_t i = 0; i < size; ++i) hash = (hash ^ p[i]) * 1099511628211ULL;
+  return hash;
+}
+
+void folder_hash_text(unsigned long long hash, char out[17]) {
+  static const char digits[] = "0123456789abcdef";
+  for (int i = 15; i >= 0; --i, hash >>= 4) out[i] = digits[hash & 15];
+  out[16] = 0;
+}

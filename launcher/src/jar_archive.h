@@ -10,9 +10,20 @@
 extern "C" {
 #endif
 
+/* The time given to an entry whose own time Windows cannot store or reads as "no change":
+ * 1980-01-01 00:00:00 UTC, in 100 ns ticks since 1601-01-01 UTC. */
+#define ARCHIVE_SUBSTITUTE_TIME 119600064000000000ULL
+/* Entry times from 1980-01-01 up to the end of the year 9999 are kept as they are. */
+#define ARCHIVE_LATEST_TIME 2650467743999999999ULL
+
+/* The part the extraction adds to a name while the file is written: "." and eight hexadecimal
+ * digits of the process id, then ".part". Names must leave room for it within 255 UTF-16 units. */
+#define ARCHIVE_PART_SUFFIX_LENGTH 14
+#define ARCHIVE_NAME_LIMIT (255 - ARCHIVE_PART_SUFFIX_LENGTH)
+
 typedef struct {
   const char* name;             /* the file name, the leading backslash of folder scans removed */
-  unsigned long long file_time; /* 100 ns ticks since 1601-01-01 UTC */
+  unsigned long long file_time; /* 100 ns ticks since 1601-01-01 UTC, substituted when unusable */
   unsigned long size;
   const unsigned char* contents;
 } archive_entry_t;
@@ -22,15 +33,29 @@ typedef struct {
   size_t size;
   size_t offset;
   unsigned long remaining;
+  const char* bad_name; /* after -1: the entry whose name was refused, null when cut short */
 } archive_reader_t;
 
 /// Starts reading `size` bytes; returns 0 when they cannot hold the entry count.
 int archive_open(archive_reader_t* reader, const unsigned char* data, size_t size);
 
 /// The next entry: 1 when one was read, 0 after the last, -1 when the archive is damaged (an
-/// entry runs past the end) or names a file unsafely (empty, ".", "..", or holding a slash,
-/// backslash or colon), so that no entry can be written outside the extraction folder.
+/// entry runs past the end; `bad_name` is null) or names a file that cannot be written safely on
+/// Windows (`bad_name` is that name): see archive_name_is_safe.
 int archive_next(archive_reader_t* reader, archive_entry_t* entry);
+
+/// True for a name that lands inside the extraction folder as exactly that file: not empty, "."
+/// or "..", no "/", "\", ":", control character or any of <>"|?*, no trailing dot or blank, not
+/// a device name (CON, PRN, AUX, NUL, COM0 to COM9, LPT0 to LPT9, CONIN$, CONOUT$, with or
+/// without an extension), not ending in ".part" (the extraction's own temporary names), and at
+/// most ARCHIVE_NAME_LIMIT UTF-16 units long (bytes, when the name is not UTF-8).
+int archive_name_is_safe(const char* name);
+
+/// Reads the whole archive: 1 when every entry is readable, safely named, and no two names are
+/// the same once ASCII letter case is ignored (Windows would make them one file). Otherwise 0,
+/// with `*bad_name` the refused (or second of the duplicate) name, or null when the archive is
+/// cut short. Takes O(n log n) time for n entries.
+int archive_check(const unsigned char* data, size_t size, const char** bad_name);
 
 #ifdef __cplusplus
 }

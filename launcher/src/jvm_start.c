@@ -42,31 +42,25 @@ static int add_option(jvm_options_t* out, const char* prefix, const char* value,
   return 1;
 }
 
-/* The class path option: each item encoded as a path on its own, items joined with
- * `separator`. */
+/* The class path option: each item (of `count`, each followed by a zero byte) encoded on its
+ * own, items joined with `separator`. */
 static int add_class_path(jvm_options_t* out, const char* items, int count, char separator,
                           option_encode_fn encode, void* context) {
   static const char prefix[] = "-Djava.class.path=";
   text_append(&out->texts, prefix);
   text_append(&out->utf8, prefix);
   const char* item = items;
-  for (int i = 0; i < count; ++i) {
-    const char* end = strchr(item, ';');
-    text_t one = {0};
-    text_append_n(&one, item, end ? (size_t)(end - item) : strlen(item));
+  for (int i = 0; i < count; ++i, item += strlen(item) + 1) {
     if (i) {
       text_append_char(&out->texts, separator);
       text_append_char(&out->utf8, separator);
     }
-    text_append(&out->utf8, text_str(&one));
-    int encoded = !one.failed && encode(context, text_str(&one), 1, &out->texts);
-    text_free(&one);
-    if (!encoded) {
+    text_append(&out->utf8, item);
+    if (!encode(context, item, OPTION_CLASS_PATH_ITEM, &out->texts)) {
       text_append(&out->refused, prefix);
-      text_append(&out->refused, items);
+      text_append(&out->refused, item);
       return 0;
     }
-    item = end ? end + 1 : item + strlen(item);
   }
   text_append_n(&out->texts, "", 1);
   text_append_n(&out->utf8, "", 1);
@@ -74,24 +68,25 @@ static int add_class_path(jvm_options_t* out, const char* items, int count, char
   return 1;
 }
 
-int jvm_options_build(jvm_options_t* out, const char* classpath, char separator, const char* folder,
-                      const char* options, variable_lookup_fn lookup, void* lookup_context,
+int jvm_options_build(jvm_options_t* out, const char* classpath, const char* extracted,
+                      int extracted_count, char separator, const char* folder, const char* options, variable_lookup_fn lookup, void* lookup_context,
                       option_encode_fn encode, void* encode_context) {
   text_t class_path = {0}, words = {0};
   int result = 1;
-  int items = build_class_path(classpath, folder, &class_path, lookup, lookup_context);
+  int items = build_class_path(classpath, extracted, extracted_count, folder, &class_path, lookup,
+                               lookup_context);
   int word_count = split_options(options, &words, lookup, lookup_context);
   if (class_path.failed || word_count < 0) {
     result = -1;
   } else if (items > 0 && !add_class_path(out, text_str(&class_path), items, separator, encode,
                                           encode_context)) {
     result = 0;
-  } else if (!add_option(out, "-Dostrel.launcher.dir=", folder, 1, encode, encode_context)) {
+  } else if (!add_option(out, "-Dostrel.launcher.dir=", folder, OPTION_PATH, encode, encode_context)) {
     result = 0;
   } else {
     const char* word = text_str(&words);
     for (int i = 0; i < word_count && result == 1; ++i) {
-      if (!add_option(out, "", word, 0, encode, encode_context)) result = 0;
+      if (!add_option(out, "", word, OPTION_TEXT, encode, encode_context)) result = 0;
       word += strlen(word) + 1;
     }
   }

@@ -25,9 +25,13 @@ enum {
   JVM_OUT_OF_MEMORY = 0
 };
 
+/// What an option text is, for its encoding: a file path may be given another way (a short
+/// name), and a class path item must also not hold the separator ";".
+enum { OPTION_TEXT = 0, OPTION_PATH = 1, OPTION_CLASS_PATH_ITEM = 2 };
+
 /// Appends `utf8` to `out` in the encoding the virtual machine reads its options in and returns
-/// 1, or returns 0 when that encoding cannot hold it. `is_path` is set for a file path, which
-/// may be given another way (a short name).
+/// 1, or returns 0 when that encoding cannot hold it. `is_path` is one of OPTION_TEXT,
+/// OPTION_PATH and OPTION_CLASS_PATH_ITEM.
 typedef int (*option_encode_fn)(void* context, const char* utf8, int is_path, text_t* out);
 
 /// The options for the virtual machine: `texts` holds `count` encoded texts and `utf8` the same
@@ -40,12 +44,13 @@ typedef struct {
   text_t refused;
 } jvm_options_t;
 
-/// Builds the options in order: -Djava.class.path= with the items of build_class_path (when
-/// there are any) joined with `separator` (the path separator of the virtual machine's system,
+/// Builds the options in order: -Djava.class.path= with the items of build_class_path (the
+/// configured `classpath`, then the `extracted_count` extracted files of `extracted`; when there
+/// are any) joined with `separator` (the path separator of the virtual machine's system,
 /// ';' on Windows), -Dostrel.launcher.dir=`folder`, the words of split_options. Returns 1; 0
 /// when the encoding cannot hold an option (`refused` names it); -1 when memory ran out.
-int jvm_options_build(jvm_options_t* out, const char* classpath, char separator, const char* folder,
-                      const char* options, variable_lookup_fn lookup, void* lookup_context,
+int jvm_options_build(jvm_options_t* out, const char* classpath, const char* extracted,
+                      int extracted_count, char separator, const char* folder, const char* options, variable_lookup_fn lookup, void* lookup_context,
                       option_encode_fn encode, void* encode_context);
 void jvm_options_free(jvm_options_t* options);
 

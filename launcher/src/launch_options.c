@@ -1,5 +1,6 @@
 #include "launch_options.h"
 
+#include <stdlib.h>
 #include <string.h>
 
 void expand_variables(const char* in, text_t* out, variable_lookup_fn lookup, void* context) {
@@ -37,27 +38,48 @@ static char fold(char c) {
   return c == '/' ? '\\' : c;
 }
 
-/* True when the ";"-separated `list` holds `item`, compared as Windows compares paths here:
- * ASCII letters without case, / and \ alike. */
-static int contains_item(const char* list, const char* item) {
-  size_t length = strlen(item);
-  while (*list) {
-    const char* end = strchr(list, ';');
-    size_t size = end ? (size_t)(end - list) : strlen(list);
-    if (size == length) {
-      size_t i = 0;
-      while (i < length && fold(list[i]) == fold(item[i])) ++i;
-      if (i == length) return 1;
-    }
-    list += size;
-    if (*list) ++list;
-  }
-  return 0;
+static unsigned long long item_hash(const char* item) {
+  unsigned long long hash = 14695981039346656037ULL;
+  for (; *item; ++item) hash = (hash ^ (unsigned char)fold(*item)) * 1099511628211ULL;
+  return hash;
 }
 
-int build_class_path(const char* classpath, const char* folder, text_t* out,
-                     variable_lookup_fn lookup, void* context) {
-  text_t expanded = {0};
+static int same_item(const char* a, const char* b) {
+  while (*a && fold(*a) == fold(*b)) ++a, ++b;
+  return !*a && !*b;
+}
+
+/* Appends the zero-terminated items of `items` (`count` of them) to `out`, each once. */
+static int append_distinct(const char* items, int count, text_t* out) {
+  size_t slots = 16;
+  while (slots < 2 * (size_t)count) slots *= 2;
+  size_t* table = (size_t*)calloc(slots, sizeof *table); /* offset in out plus 1; 0 is free */
+  if (!table) {
+    out->failed = 1;
+    return 0;
+  }
+  size_t base = out->size;
+  int kept = 0;
+  for (int i = 0; i < count; ++i, items += strlen(items) + 1) {
+    size_t slot = (size_t)item_hash(items) & (slots - 1);
+    int seen = 0;
+    while (table[slot] && !seen) {
+      seen = same_item(text_str(out) + base + table[slot] - 1, items);
+      slot = (slot + 1) & (slots - 1);
+    }
+    if (seen) continue;
+    table[slot] = out->size - base + 1;
+    text_append_n(out, items, strlen(items) + 1);
+    if (out->failed) break;
+    ++kept;
+  }
+  free(table);
+  return out->failed ? 0 : kept;
+}
+
+int build_class_path(const char* classpath, const char* extra, int extra_count, const char* folder,
+                     text_t* out, variable_lookup_fn lookup, void* context) {
+  text_t expanded = {0}, items = {0};
   expand_variables(classpath, &expanded, lookup, context);
   const char* p = text_str(&expanded);
   int count = 0;
@@ -69,21 +91,23 @@ int build_class_path(const char* classpath, const char* folder, text_t* out,
     while (first < last && is_blank(*first)) ++first;
     while (last > first && is_blank(last[-1])) --last;
     if (last > first) {
-      text_t item = {0};
       if (!is_absolute_path(first)) {
-        text_append(&item, folder);
-        text_append_char(&item, '\\');
+        text_append(&items, folder);
+        text_append_char(&items, '\\');
       }
-      text_append_n(&item, first, (size_t)(last - first));
-      if (!contains_item(text_str(out), text_str(&item))) {
-        if (count++) text_append_char(out, ';');
-        text_append(out, text_str(&item));
-      }
-      text_free(&item);
+      text_append_n(&items, first, (size_t)(last - first));
+      text_append_n(&items, "", 1);
+      ++count;
     }
     p = *end ? end + 1 : end;
   }
+  for (int i = 0; i < extra_count; ++i, extra += strlen(extra) + 1) {
+    text_append_n(&items, extra, strlen(extra) + 1);
+    ++count;
+  }
+  count = items.failed ? 0 : append_distinct(text_str(&items), count, out);
   text_free(&expanded);
+  text_free(&items);
   return count;
 }
 

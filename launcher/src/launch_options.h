@@ -24,12 +24,14 @@ void expand_variables(const char* in, text_t* out, variable_lookup_fn lookup, vo
 /// True for X:..., \..., /... (a drive or a root): paths not taken relative to the launcher.
 int is_absolute_path(const char* path);
 
-/// Appends the class path for `classpath` (items separated by ";", variables expanded, blank
-/// items dropped) to `out`: each relative item placed below `folder` (no trailing backslash),
-/// items joined with ";"; an item already in the list (letter case and / against \ ignored) is
-/// dropped. Returns the number of items.
-int build_class_path(const char* classpath, const char* folder, text_t* out,
-                     variable_lookup_fn lookup, void* context);
+/// Appends the class path to `out` as a list: every item followed by a zero byte. The items are
+/// those of `classpath` (separated by ";", variables expanded, blank items dropped, each relative
+/// item placed below `folder`, which has no trailing backslash), then the `extra_count` full
+/// paths of `extra` (each followed by a zero byte), taken as they are: never split at ";" or
+/// expanded. An item already in the list (ASCII letter case and / against \ ignored) is
+/// dropped. Returns the number of items; the time grows linearly with the items.
+int build_class_path(const char* classpath, const char* extra, int extra_count, const char* folder,
+                     text_t* out, variable_lookup_fn lookup, void* context);
 
 /// Splits `options` into words at characters with codes 1 to 32 and appends each word, with its
 /// variables expanded, followed by a zero byte, to `out`. A word that expands to nothing is

@@ -39,3 +39,17 @@ void text_free(text_t* text) {
   text->size = text->capacity = 0;
   text->failed = 0;
 }
+
+long text_to_number(const char* s, long fallback) {
+  int negative = *s == '-';
+  if (negative) ++s;
+  if (*s < '0' || *s > '9') return fallback;
+  long long value = 0;
+  const long long limit = negative ? 2147483648LL : 2147483647LL;
+  for (; *s >= '0' && *s <= '9'; ++s) {
+    value = value * 10 + (*s - '0');
+    if (value > limit) return fallback;
+  }
+  if (*s) return fallback;
+  return (long)(negative ? -value : value);
+}

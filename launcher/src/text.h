@@ -24,6 +24,10 @@ void text_append_char(text_t* text, char c);
 const char* text_str(const text_t* text);
 void text_free(text_t* text);
 
+/// The decimal number `s` (an optional "-", then digits and nothing else) when it lies within
+/// the signed 32-bit range, else `fallback`.
+long text_to_number(const char* s, long fallback);
+
 #ifdef __cplusplus
 }
 #endif

@@ -66,4 +66,16 @@ TEST(IsValidUtf8, TellsUtf8FromAnsiBytes) {
   }
 }
 
+// The extraction folder's name comes from this hash: 64-bit FNV-1a, written as 16 digits.
+TEST(FolderHash, IsFnv1aAndDependsOnEveryByte) {
+  char text[17];
+  folder_hash_text(folder_hash(FOLDER_HASH_START, "", 0), text);
+  EXPECT_STREQ(text, "cbf29ce484222325");
+  folder_hash_text(folder_hash(FOLDER_HASH_START, "a", 1), text);
+  EXPECT_STREQ(text, "af63dc4c8601ec8c");
+  unsigned long long whole = folder_hash(FOLDER_HASH_START, "launcher", 8);
+  EXPECT_EQ(folder_hash(folder_hash(FOLDER_HASH_START, "laun", 4), "cher", 4), whole);
+  EXPECT_NE(folder_hash(FOLDER_HASH_START, "launchez", 8), whole);
+}
+
 }  // namespace

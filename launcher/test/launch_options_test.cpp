@@ -46,23 +46,56 @@ TEST(ExpandVariables, ReplacesSetNamesAndKeepsTheRest) {
   }
 }
 
+// The class path is a list: every item followed by a zero byte. Shown here with ";" for it.
+std::string Joined(text_t* text) {
+  std::string s = Take(text);
+  if (!s.empty() && s.back() == '\0') s.pop_back();
+  for (char& c : s) c = c == '\0' ? ';' : c;
+  return s;
+}
+
 TEST(BuildClassPath, PlacesRelativeItemsBelowTheFolder) {
   text_t out = {};
   int count =
-      build_class_path(" app.jar;lib\\a.jar;;  ;C:\\abs.jar;\\\\server\\x.jar;%LIBS%\\b.jar;",
-                       "C:\\My App", &out, Lookup, nullptr);
+      build_class_path(" app.jar;lib\\a.jar;;  ;C:\\abs.jar;\\\\server\\x.jar;%LIBS%\\b.jar;", "",
+                       0, "C:\\My App", &out, Lookup, nullptr);
   EXPECT_EQ(count, 5);
-  EXPECT_EQ(Take(&out),
+  EXPECT_EQ(Joined(&out),
             "C:\\My App\\app.jar;C:\\My App\\lib\\a.jar;C:\\abs.jar;\\\\server\\x.jar;"
             "D:\\libs\\b.jar");
   text_t twice = {};
-  EXPECT_EQ(build_class_path("app.jar;C:\\My App\\APP.JAR;lib/a.jar;lib\\a.jar", "C:\\My App",
-                             &twice, Lookup, nullptr),
+  EXPECT_EQ(build_class_path("app.jar;C:\\My App\\APP.JAR;lib/a.jar;lib\\a.jar", "", 0,
+                             "C:\\My App", &twice, Lookup, nullptr),
             2);
-  EXPECT_EQ(Take(&twice), "C:\\My App\\app.jar;C:\\My App\\lib/a.jar");
+  EXPECT_EQ(Joined(&twice), "C:\\My App\\app.jar;C:\\My App\\lib/a.jar");
   text_t empty = {};
-  EXPECT_EQ(build_class_path("; ;", "C:\\x", &empty, Lookup, nullptr), 0);
+  EXPECT_EQ(build_class_path("; ;", "", 0, "C:\\x", &empty, Lookup, nullptr), 0);
   EXPECT_EQ(Take(&empty), "");
+}
+
+// A folder holding ";" or "%" stays one item: extracted files are whole paths, never split again
+// or expanded, and a relative item below such a folder is not split either.
+TEST(BuildClassPath, ExtractedPathsAreItemsAsTheyAre) {
+  static const char kExtracted[] = "C:\\a;b %LIBS%\\x.jar\0C:\\A;B %libs%\\X.JAR\0C:\\t\\y.jar\0";
+  text_t out = {};
+  EXPECT_EQ(
+      build_class_path("app.jar;C:\\t\\Y.jar", kExtracted, 3, "C:\\a;b", &out, Lookup, nullptr), 3);
+  static const char kItems[] = "C:\\a;b\\app.jar\0C:\\t\\Y.jar\0C:\\a;b %LIBS%\\x.jar\0";
+  EXPECT_EQ(Take(&out), std::string(kItems, sizeof kItems - 1));
+}
+
+// Duplicates are found through a hash table: 20,000 items, half of them repeated in another
+// letter case, keep their first forms in order.
+TEST(BuildClassPath, RemovesDuplicatesAmongManyItems) {
+  std::string classpath;
+  for (int i = 0; i < 10000; ++i) classpath += "lib/" + std::to_string(i) + ".jar;";
+  for (int i = 0; i < 10000; ++i) classpath += "LIB\\" + std::to_string(i) + ".JAR;";
+  text_t out = {};
+  EXPECT_EQ(build_class_path(classpath.c_str(), "", 0, "C:\\x", &out, Lookup, nullptr), 10000);
+  std::string items = Joined(&out);
+  EXPECT_EQ(items.substr(0, items.find(';')), "C:\\x\\lib/0.jar");
+  EXPECT_EQ(items.substr(items.rfind(';') + 1), "C:\\x\\lib/9999.jar");
+  EXPECT_EQ(items.find("LIB"), std::string::npos);
 }
 
 TEST(SplitOptions, SplitsAtBlanksAndExpandsEachWord) {

@@ -181,14 +181,14 @@ class LauncherScenario : public ::testing::Test {
   }
 
   Outcome Run(const fs::path& exe, const std::string& arguments = "",
-              const std::string& environment = "") {
+              const std::string& environment = "", const std::string& wine = OSTREL_WINE) {
     Outcome outcome;
     fs::path log = dir_ / "launcher.log", record = dir_ / "record.txt";
     fs::path out = dir_ / "out.txt", err = dir_ / "err.txt";
     fs::remove(log), fs::remove(record);
     std::string command = WineEnvironment() + "OSTREL_LAUNCHER_LOG=" + ShellQuote(WinPath(log)) +
                           " OSTREL_FAKE_JVM_RECORD=" + ShellQuote(WinPath(record)) + " " +
-                          environment + " " OSTREL_WINE " " + ShellQuote(exe.string()) + " " +
+                          environment + " " + wine + " " + ShellQuote(exe.string()) + " " +
                           arguments + " >" + ShellQuote(out.string()) + " 2>" +
                           ShellQuote(err.string()) + " </dev/null";
     outcome.code = Shell(command);
@@ -197,6 +197,41 @@ class LauncherScenario : public ::testing::Test {
     outcome.out = ReadWholeFile(out);
     outcome.err = ReadWholeFile(err);
     return outcome;
+  }
+
+  // Starts the launcher as Explorer does: through the shell, without standard handles or a
+  // console (wine's start, which waits and passes the exit code on).
+  Outcome RunStarted(const fs::path& exe, const std::string& environment = "") {
+    return Run(exe, "", environment, OSTREL_WINE " start /wait /unix");
+  }
+
+  // The temporary folder of the wine prefix keeps what earlier runs extracted.
+  static void RemoveExtractionFolders() {
+    for (const auto& user : fs::directory_iterator(kPrefix / "drive_c/users")) {
+      for (const char* temp : {"Temp", "AppData/Local/Temp"}) {
+        std::error_code error;
+        for (const auto& entry : fs::directory_iterator(user.path() / temp, error)) {
+          if (entry.path().filename().string().rfind("ostrel-", 0) == 0) {
+            Shell("chattr -R -i " + ShellQuote(entry.path().string()) + " 2>/dev/null");
+            fs::remove_all(entry.path());
+          }
+        }
+      }
+    }
+  }
+
+  // The extraction folder the launcher logged, in its Windows form.
+  static std::string ExtractionFolder(const Outcome& run) {
+    size_t at = run.log.find("embedded folder ");
+    if (at == std::string::npos) return "";
+    return run.log.substr(at + 16, run.log.find('\n', at) - at - 16);
+  }
+
+  // The host path of a Windows path below the prefix's C: drive.
+  static fs::path HostPath(std::string windows) {
+    for (char& c : windows) c = c == '\\' ? '/' : c;
+    if (windows.rfind("C:/", 0) == 0) return kPrefix / "drive_c" / windows.substr(3);
+    return windows.rfind("Z:", 0) == 0 ? fs::path(windows.substr(2)) : fs::path(windows);
   }
 
   fs::path dir_, app_, archive_;
@@ -621,7 +656,7 @@ TEST_F(LauncherScenario, ConsoleLauncherRedirection) {
 
 TEST_F(LauncherScenario, WindowedLauncherWritesTheDefaultLogs) {
   Home(app_ / "jre", "17");
-  Outcome run = Run(Build(/*console=*/false), "", "OSTREL_FAKE_JVM_PRINT=1");
+  Outcome run = RunStarted(Build(/*console=*/false), "OSTREL_FAKE_JVM_PRINT=1");
   EXPECT_EQ(run.code, 0) << run.log;
   EXPECT_TRUE(run.Logged("launcher windowed"));
   EXPECT_EQ(ReadWholeFile(app_ / "stdout.log"), "out line\n");
@@ -651,7 +686,7 @@ TEST_F(LauncherScenario, LauncherBuiltByOstrelcRunsTheJarsMainClass) {
       0)
       << ReadWholeFile(dir_ / "ostrelc.txt");
   Home(app_ / "jre", "17.0.2");
-  Outcome run = Run(app_ / "app-x64.exe", "", "OSTREL_FAKE_JVM_PRINT=1");
+  Outcome run = RunStarted(app_ / "app-x64.exe", "OSTREL_FAKE_JVM_PRINT=1");
   EXPECT_EQ(run.code, 0) << run.log;
   for (const char* line :
        {"launcher windowed", "config 1001 1.2.0", "config 1002 ", "config 1005 012345",
@@ -671,7 +706,8 @@ TEST_F(LauncherScenario, LauncherBuiltByOstrelcRunsTheJarsMainClass) {
 
 // The embedded archive in the format the generator writes: count, then name, FILETIME, size and
 // contents per entry.
-std::string EmbeddedArchive(const std::vector<std::pair<std::string, std::string>>& files) {
+std::string EmbeddedArchive(const std::vector<std::pair<std::string, std::string>>& files,
+                            unsigned long long time = 133000000000000000ULL) {
   std::string out;
   auto put = [&](unsigned long long v, int bytes) {
     for (int i = 0; i < bytes; ++i) out += static_cast<char>(v >> (8 * i));
@@ -680,7 +716,7 @@ std::string EmbeddedArchive(const std::vector<std::pair<std::string, std::string
   for (const auto& [name, contents] : files) {
     out += name;
     out += '\0';
-    put(133000000000000000ULL, 8);  // 2022-06-18 04:26:40 UTC
+    put(time, 8);  // by default 2022-06-18 04:26:40 UTC
     put(contents.size(), 4);
     out += contents;
   }
@@ -694,36 +730,36 @@ TEST_F(LauncherScenario, ExtractsEmbeddedJarsWhereTheSettingSays) {
                                             {"l\xc3\xaf"
                                              "b.jar",
                                              "PK lib"}}));
-  const std::string encoded = Encode("demo.Main");
-  // The temporary folder of the wine prefix keeps what earlier runs extracted.
-  for (const auto& user : fs::directory_iterator(kPrefix / "drive_c/users")) {
-    fs::remove_all(user.path() / "Temp" / encoded);
-    fs::remove_all(user.path() / "AppData/Local/Temp" / encoded);
-  }
+  RemoveExtractionFolders();
+  std::string below_app;
   for (const char* where : {"0", "1", "2"}) {
     SCOPED_TRACE(where);
     config_[CFG_EXTRACT_JARS_LOCAL] = where;
     fs::path exe = Build();
     Outcome run = Run(exe);
     ASSERT_EQ(run.code, 0) << run.log << run.err;
-    size_t at = run.log.find("embedded folder ");
-    ASSERT_NE(at, std::string::npos) << run.log;
-    std::string folder = run.log.substr(at + 16, run.log.find('\n', at) - at - 16);
+    std::string folder = ExtractionFolder(run);
+    // Below the launcher's folder and the temporary folder: named after this launcher alone.
+    const std::string name = folder.substr(folder.rfind('\\') + 1);
     if (std::string(where) == "0") {
       EXPECT_EQ(folder, WinPath(app_));
+    } else {
+      EXPECT_EQ(name.size(), 23u) << name;
+      EXPECT_EQ(name.rfind("ostrel-", 0), 0u) << name;
+      EXPECT_EQ(name.find_first_not_of("0123456789abcdef", 7), std::string::npos) << name;
     }
     if (std::string(where) == "1") {
-      EXPECT_EQ(folder, WinPath(app_ / encoded));
+      EXPECT_EQ(folder, WinPath(app_) + "\\" + name);
+      below_app = name;
     }
     if (std::string(where) == "2") {
       EXPECT_EQ(folder.rfind("C:\\users\\", 0), 0u) << folder;
-      EXPECT_EQ(folder.substr(folder.size() - encoded.size() - 1), "\\" + encoded);
     }
-    for (const char* name : {"\\app.jar",
+    for (const char* file : {"\\app.jar",
                              "\\l\xc3\xaf"
                              "b.jar"}) {
-      EXPECT_TRUE(run.Logged("embedded written " + folder + name)) << run.log;
-      EXPECT_NE(run.log.find(folder + name), std::string::npos);
+      EXPECT_TRUE(run.Logged("embedded written " + folder + file)) << run.log;
+      EXPECT_NE(run.log.find(folder + file), std::string::npos);
     }
     EXPECT_EQ(run.record.find("classpath missing"), std::string::npos) << run.record;
     // The class path names app.jar once, though it is both configured and extracted in case 0.
@@ -731,6 +767,7 @@ TEST_F(LauncherScenario, ExtractsEmbeddedJarsWhereTheSettingSays) {
     Outcome again = Run(exe);
     EXPECT_TRUE(again.Logged("embedded unchanged " + folder + "\\app.jar")) << again.log;
   }
+  const fs::path encoded = below_app;
   EXPECT_EQ(ReadWholeFile(app_ / encoded / "app.jar"), "PK app");
   EXPECT_EQ(ReadWholeFile(app_ / encoded /
                           "l\xc3\xaf"
@@ -753,6 +790,296 @@ TEST_F(LauncherScenario, EmbeddedNameReachingOutsideItsFolderIsRefused) {
       << run.err;
   EXPECT_FALSE(fs::exists(dir_ / "evil.jar"));
   EXPECT_FALSE(run.Recorded("main"));
+}
+
+// Makes a folder unwritable for the duration of a test. The tests run as root, which the
+// read-only attribute does not stop, so the folder is made immutable (chattr +i) instead: then
+// no file can be created in it by anyone, as in Program Files for a normal user.
+class Unwritable {
+ public:
+  explicit Unwritable(fs::path folder) : folder_(std::move(folder)) {
+    made_ = Shell("chattr +i " + ShellQuote(folder_.string())) == 0;
+  }
+  ~Unwritable() { Shell("chattr -i " + ShellQuote(folder_.string())); }
+  bool Made() const { return made_; }
+
+ private:
+  fs::path folder_;
+  bool made_ = false;
+};
+
+TEST_F(LauncherScenario, AutomaticOutputMovesToTheUserFolderWhenTheLaunchersIsNotWritable) {
+  Home(app_ / "jre", "17");
+  fs::path user;
+  for (const auto& entry : fs::directory_iterator(kPrefix / "drive_c/users")) {
+    if (entry.path().filename() != "Public") user = entry.path() / "AppData/Local/app";
+  }
+  ASSERT_FALSE(user.empty());
+  fs::remove_all(user);
+  config_[CFG_STDOUT_TYPE] = "1";
+  fs::rename(Build(), app_ / "explicit.exe");
+  config_[CFG_STDOUT_TYPE] = "2";
+  fs::path exe = Build(/*console=*/false);
+  Unwritable locked(app_);
+  ASSERT_TRUE(locked.Made()) << "chattr +i failed: the test needs an ext2/3/4 file system and "
+                                "CAP_LINUX_IMMUTABLE to make a folder unwritable";
+  ASSERT_FALSE(Shell("touch " + ShellQuote((app_ / "probe").string()) + " 2>/dev/null") == 0);
+
+  Outcome run = RunStarted(exe, "OSTREL_FAKE_JVM_PRINT=1");
+  EXPECT_EQ(run.code, 0) << run.log;
+  EXPECT_TRUE(run.Recorded("main")) << run.record;
+  EXPECT_FALSE(fs::exists(app_ / "stdout.log"));
+  EXPECT_EQ(ReadWholeFile(user / "stdout.log"), "out line\n") << run.log;
+  EXPECT_EQ(ReadWholeFile(user / "stderr.log"), "err line\n") << run.log;
+
+  // No per-user folder either (a file stands in its place): the output is discarded and the
+  // application still starts.
+  fs::remove_all(user);
+  WriteWholeFile(user, "not a folder");
+  Outcome nowhere = RunStarted(exe, "OSTREL_FAKE_JVM_PRINT=1");
+  EXPECT_EQ(nowhere.code, 0) << nowhere.log;
+  EXPECT_TRUE(nowhere.Logged("output stdout discard")) << nowhere.log;
+  EXPECT_TRUE(nowhere.Logged("output stderr discard")) << nowhere.log;
+  EXPECT_TRUE(nowhere.Recorded("main"));
+  fs::remove(user);
+
+  // Only an explicit file may stop the start, and its message gives the system's reason.
+  Outcome explicit_file = Run(app_ / "explicit.exe");
+  EXPECT_EQ(explicit_file.code, 203) << explicit_file.log;
+  EXPECT_TRUE(explicit_file.Logged("failure text Error writing to file/directory: " +
+                                   WinPath(app_ / "stdout.log")))
+      << explicit_file.log;
+  size_t details = explicit_file.log.find("failure details ");
+  ASSERT_NE(details, std::string::npos) << explicit_file.log;
+  EXPECT_NE(explicit_file.log[details + 16], '\n') << "no system text";
+}
+
+TEST_F(LauncherScenario, WindowedLauncherStartedFromAConsoleWritesToIt) {
+  Home(app_ / "jre", "17");
+  fs::path exe = Build(/*console=*/false);
+  // A terminal gives wine's cmd a console; the windowed launcher it starts writes there.
+  fs::path typescript = dir_ / "typescript";
+  std::string command = WineEnvironment() + "OSTREL_FAKE_JVM_PRINT=1 OSTREL_LAUNCHER_LOG=" +
+                        ShellQuote(WinPath(dir_ / "launcher.log")) + " " OSTREL_WINE " cmd /c " +
+                        ShellQuote(WinPath(exe));
+  ASSERT_EQ(Shell("script -qec " + ShellQuote(command) + " " + ShellQuote(typescript.string()) +
+                  " </dev/null >/dev/null 2>&1"),
+            0);
+  std::string log = ReadWholeFile(dir_ / "launcher.log");
+  std::string screen = ReadWholeFile(typescript);
+  EXPECT_NE(screen.find("out line"), std::string::npos) << screen << log;
+  EXPECT_NE(screen.find("err line"), std::string::npos) << screen << log;
+  EXPECT_FALSE(fs::exists(app_ / "stdout.log"));
+  EXPECT_FALSE(fs::exists(app_ / "stderr.log"));
+}
+
+// One file for both streams, named two ways: through \\?\ and through a hard link. It is opened
+// once, so neither stream truncates or overwrites the other's lines.
+TEST_F(LauncherScenario, OneOutputFileNamedTwoWaysIsOpenedOnce) {
+  Home(app_ / "jre", "17");
+  WriteWholeFile(app_ / "out.log", "before\n");
+  fs::create_hard_link(app_ / "out.log", app_ / "same.log");
+  config_[CFG_STDOUT_TYPE] = config_[CFG_STDERR_TYPE] = "1";
+  config_[CFG_STDOUT_FILE] = "out.log";
+  for (const std::string& other :
+       {"\\\\?\\" + WinPath(app_ / "out.log"), std::string("same.log")}) {
+    SCOPED_TRACE(other);
+    config_[CFG_STDERR_FILE] = other;
+    Outcome run = Run(Build(), "", "OSTREL_FAKE_JVM_PRINT=1");
+    EXPECT_EQ(run.code, 0) << run.log;
+    EXPECT_EQ(ReadWholeFile(app_ / "out.log"), "out line\nerr line\n");
+  }
+}
+
+// Numbers beyond 32 bits take the documented default instead of wrapping round to 0 or 1.
+TEST_F(LauncherScenario, OverflowingNumbersTakeTheDefault) {
+  Home(app_ / "jre", "17");
+  archive_ = dir_ / "archive.bin";
+  WriteWholeFile(archive_, EmbeddedArchive({{"\\lib.jar", "PK lib"}}));
+  config_[CFG_EXTRACT_JARS_LOCAL] = "4294967296";                      // would be 0: the app folder
+  config_[CFG_STDOUT_TYPE] = config_[CFG_STDERR_TYPE] = "4294967297";  // would be 1: a file
+  Outcome run = Run(Build(), "", "OSTREL_FAKE_JVM_PRINT=1");
+  EXPECT_EQ(run.code, 0) << run.log;
+  EXPECT_EQ(ExtractionFolder(run).rfind("C:\\users\\", 0), 0u) << run.log;
+  EXPECT_FALSE(fs::exists(app_ / "lib.jar"));
+  EXPECT_EQ(run.out, "out line\n");
+  EXPECT_EQ(run.err, "err line\n");
+  EXPECT_FALSE(fs::exists(app_ / "stdout.log"));
+}
+
+// A ";" in the launcher's folder does not split its class path items: the extracted files reach
+// the virtual machine whole (in their short form, which holds no ";").
+TEST_F(LauncherScenario, SemicolonInTheLaunchersFolderKeepsTheClassPathWhole) {
+  app_ = dir_ / "app;folder";
+  fs::create_directories(app_);
+  Home(app_ / "jre", "17");
+  archive_ = dir_ / "archive.bin";
+  WriteWholeFile(archive_, EmbeddedArchive({{"\\lib.jar", "PK lib"}}));
+  WriteWholeFile(app_ / "app.jar", "PK app");
+  for (const char* where : {"0", "1"}) {
+    SCOPED_TRACE(where);
+    config_[CFG_EXTRACT_JARS_LOCAL] = where;
+    Outcome run = Run(Build());
+    EXPECT_EQ(run.code, 0) << run.log;
+    EXPECT_EQ(run.record.find("classpath missing"), std::string::npos) << run.record;
+    size_t found = 0;
+    for (size_t at = 0; (at = run.record.find("classpath exists ", at)) != std::string::npos; ++at)
+      ++found;
+    EXPECT_EQ(found, 2u) << run.record;
+  }
+}
+
+// Four launchers started together, three times over from an empty folder: every start extracts
+// or finds the files in place, none fails, and no temporary file is left behind.
+TEST_F(LauncherScenario, LaunchersStartedTogetherAllExtract) {
+  Home(app_ / "jre", "17");
+  archive_ = dir_ / "archive.bin";
+  WriteWholeFile(archive_, EmbeddedArchive({{"\\app.jar", std::string(300000, 'a')},
+                                            {"\\lib.jar", std::string(200000, 'b')}}));
+  fs::path exe = Build();
+  std::string folder = ExtractionFolder(Run(exe));
+  ASSERT_FALSE(folder.empty());
+  for (int round = 0; round < 3; ++round) {
+    fs::remove_all(HostPath(folder));
+    std::string command;
+    for (int i = 0; i < 4; ++i) {
+      const std::string n = std::to_string(i);
+      command += "(" + WineEnvironment() +
+                 "OSTREL_LAUNCHER_LOG=" + ShellQuote(WinPath(dir_ / ("log" + n))) +
+                 " " OSTREL_WINE " " + ShellQuote(exe.string()) + " >/dev/null 2>&1; echo $? >" +
+                 ShellQuote((dir_ / ("code" + n)).string()) + ") & ";
+    }
+    Shell(command + "wait");
+    for (int i = 0; i < 4; ++i) {
+      const std::string n = std::to_string(i);
+      EXPECT_EQ(ReadWholeFile(dir_ / ("code" + n)), "0\n")
+          << "round " << round << " launcher " << n << "\n"
+          << ReadWholeFile(dir_ / ("log" + n));
+    }
+    for (const auto& entry : fs::directory_iterator(HostPath(folder))) {
+      EXPECT_EQ(entry.path().extension(), ".jar") << entry.path();
+    }
+    EXPECT_EQ(ReadWholeFile(HostPath(folder) / "app.jar"), std::string(300000, 'a'));
+  }
+}
+
+// Two applications with the same main class never share their extraction folder.
+TEST_F(LauncherScenario, EachLauncherHasItsOwnExtractionFolder) {
+  Home(app_ / "jre", "17");
+  archive_ = dir_ / "archive.bin";
+  WriteWholeFile(archive_, EmbeddedArchive({{"\\lib.jar", "PK one"}}));
+  config_[CFG_MAIN_CLASS] = Encode(std::string(300, 'M'));  // no limit from the folder's name
+  fs::path first = Build();
+  fs::rename(first, app_ / "first.exe");
+  WriteWholeFile(archive_, EmbeddedArchive({{"\\lib.jar", "PK two"}}));
+  fs::path second = Build();
+  Outcome one = Run(app_ / "first.exe"), two = Run(second);
+  EXPECT_EQ(one.code, 0) << one.log;
+  EXPECT_EQ(two.code, 0) << two.log;
+  EXPECT_NE(ExtractionFolder(one), ExtractionFolder(two));
+  EXPECT_EQ(ReadWholeFile(HostPath(ExtractionFolder(one)) / "lib.jar"), "PK one");
+  EXPECT_EQ(ReadWholeFile(HostPath(ExtractionFolder(two)) / "lib.jar"), "PK two");
+}
+
+// The temporary folder is shared with other users: the launcher makes its folder its own and
+// trusts what is there by size and time only then; it refuses a link in its place.
+TEST_F(LauncherScenario, NothingInTheTemporaryFolderIsTrusted) {
+  Home(app_ / "jre", "17");
+  archive_ = dir_ / "archive.bin";
+  WriteWholeFile(archive_, EmbeddedArchive({{"\\app.jar", "PK genuine"}}));
+  fs::path exe = Build();
+  Outcome first = Run(exe);
+  ASSERT_EQ(first.code, 0) << first.log;
+  const fs::path folder = HostPath(ExtractionFolder(first));
+  fs::remove_all(folder);
+  Outcome created = Run(exe);
+  EXPECT_TRUE(created.Logged("embedded trust size and time")) << created.log;
+  EXPECT_TRUE(created.Logged("embedded written " + ExtractionFolder(first) + "\\app.jar"));
+
+  // A folder someone else made (here: made outside wine, so it carries no owner-only access
+  // list): a planted file of the same size and time is compared byte by byte and replaced.
+  fs::remove_all(folder);
+  fs::create_directories(folder);
+  fs::permissions(folder, fs::perms::all);
+  WriteWholeFile(folder / "app.jar", "PK planted");  // the same size as "PK genuine"
+  ASSERT_EQ(Shell("touch -d @1655526400 " + ShellQuote((folder / "app.jar").string())), 0);
+  Outcome planted = Run(exe);
+  EXPECT_EQ(planted.code, 0) << planted.log;
+  EXPECT_TRUE(planted.Logged("embedded trust content")) << planted.log;
+  EXPECT_TRUE(planted.Logged("embedded written " + ExtractionFolder(first) + "\\app.jar"))
+      << planted.log;
+  EXPECT_EQ(ReadWholeFile(folder / "app.jar"), "PK genuine");
+
+  // A link in the folder's place is refused.
+  fs::remove_all(folder);
+  fs::create_directories(dir_ / "elsewhere");
+  fs::create_directory_symlink(dir_ / "elsewhere", folder);
+  Outcome linked = Run(exe);
+  EXPECT_EQ(linked.code, 203) << linked.log;
+  EXPECT_TRUE(
+      linked.Logged("failure text Error writing to file/directory: " + ExtractionFolder(first)))
+      << linked.log;
+  EXPECT_FALSE(fs::exists(dir_ / "elsewhere/app.jar"));
+  EXPECT_FALSE(linked.Recorded("main"));
+
+  // A folder that belongs to another user is refused.
+  fs::remove(folder);
+  fs::create_directories(folder);
+  ASSERT_EQ(chown(folder.c_str(), 4242, 4242), 0);
+  Outcome foreign = Run(exe);
+  EXPECT_EQ(foreign.code, 203) << foreign.log;
+  EXPECT_NE(foreign.log.find("belongs to another user"), std::string::npos) << foreign.log;
+  fs::remove_all(folder);
+}
+
+// Names Windows would not keep as written are refused before anything is extracted, and the
+// message names the entry.
+TEST_F(LauncherScenario, UnsafeEmbeddedNamesAreRefusedAndNamed) {
+  Home(app_ / "jre", "17");
+  config_[CFG_EXTRACT_JARS_LOCAL] = "0";
+  for (const std::vector<std::pair<std::string, std::string>>& files :
+       std::vector<std::vector<std::pair<std::string, std::string>>>{
+           {{"\\ok.jar", "PK"}, {"\\NUL.jar", "PK"}},
+           {{"\\ok.jar", "PK"}, {"\\CON", "PK"}},
+           {{"\\ok.jar", "PK"}, {"\\a.jar.", "PK"}},
+           {{"\\ok.jar", "PK"}, {"\\a\x01.jar", "PK"}},
+           {{"\\ok.jar", "PK"}, {"\\OK.JAR", "PK"}},
+           {{"\\ok.jar", "PK"}, {"\\ok.jar.part", "PK"}},
+           {{"\\ok.jar", "PK"}, {"\\" + std::string(250, 'n') + ".jar", "PK"}}}) {
+    const std::string name = files.back().first.substr(1);
+    SCOPED_TRACE(name);
+    archive_ = dir_ / "archive.bin";
+    WriteWholeFile(archive_, EmbeddedArchive(files));
+    Outcome run = Run(Build());
+    EXPECT_EQ(run.code, 202) << run.log;
+    EXPECT_NE(run.err.find(name.find('\x01') == std::string::npos ? name : "a"), std::string::npos)
+        << run.err;
+    EXPECT_FALSE(fs::exists(app_ / "ok.jar"));
+    EXPECT_FALSE(run.Recorded("main"));
+  }
+}
+
+// An entry time of 0 (which Windows reads as "leave unchanged") is stored as 1980-01-01, so the
+// file is found unchanged on the next start.
+TEST_F(LauncherScenario, EntryTimeWindowsCannotStoreGetsTheSubstitute) {
+  Home(app_ / "jre", "17");
+  archive_ = dir_ / "archive.bin";
+  config_[CFG_EXTRACT_JARS_LOCAL] = "1";
+  for (unsigned long long time : {0ULL, 0xFFFFFFFFFFFFFFF0ULL}) {
+    SCOPED_TRACE(time);
+    WriteWholeFile(archive_, EmbeddedArchive({{"\\app.jar", "PK " + std::to_string(time)}}, time));
+    fs::path exe = Build();
+    Outcome run = Run(exe);
+    ASSERT_EQ(run.code, 0) << run.log;
+    const fs::path jar = HostPath(ExtractionFolder(run)) / "app.jar";
+    struct stat status;
+    ASSERT_EQ(stat(jar.c_str(), &status), 0);
+    EXPECT_EQ(status.st_mtime, 315532800);
+    Outcome again = Run(exe);
+    EXPECT_EQ(again.code, 0) << again.log;
+    EXPECT_TRUE(again.Logged("embedded unchanged " + ExtractionFolder(run) + "\\app.jar"))
+        << again.log;
+  }
 }
 
 // A windowed launcher shows its failure in the error dialog; the dialog needs a display, so the

@@ -1,5 +1,7 @@
 #include "embedded_jars.h"
 
+#include <aclapi.h>
+#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <windows.h>
@@ -12,53 +14,238 @@
 #include "resources.h"
 #include "wtext.h"
 
-/* The folder the entries go to: the launcher's folder (0), a folder named after the encoded main
- * class below it (1) or below the temporary folder (2 and any other value). */
-static wchar_t* extraction_folder(const wchar_t* folder, const char* folder_name) {
-  long where = config_number(CFG_EXTRACT_JARS_LOCAL, 2);
+/* How far the files already in the extraction folder are trusted. */
+enum { kCompareContent = 0, kTrustSizeAndTime = 1 };
+
+/* The folder the entries go to: the launcher's folder (0), or a folder below it (1) or below
+ * the temporary folder (2 and any other value) named after this launcher: a hash of its path
+ * and its archive, so that no other application shares it and the name stays short. */
+static wchar_t* extraction_folder(long where, const wchar_t* folder, const wchar_t* self,
+                                  const unsigned char* data, DWORD size) {
   if (where == 0) return wide_join(folder, NULL, NULL);
-  wchar_t* name = utf8_to_wide(*folder_name ? folder_name : "embedded");
-  wchar_t* result = NULL;
-  if (where == 1) {
-    result = wide_join(folder, L"\\", name);
-  } else {
-    wchar_t temp[MAX_PATH + 1];
-    DWORD length = GetTempPathW(MAX_PATH + 1, temp);
-    if (length > 0 && length <= MAX_PATH) result = wide_join(temp, name, NULL);
+  unsigned long long hash = folder_hash(FOLDER_HASH_START, self, wcslen(self) * sizeof *self);
+  hash = folder_hash(hash, data, size);
+  char digits[17];
+  folder_hash_text(hash, digits);
+  wchar_t name[24];
+  _snwprintf(name, 24, L"ostrel-%hs", digits);
+  name[23] = 0;
+  if (where == 1) return wide_join(folder, L"\\", name);
+  wchar_t temp[MAX_PATH + 1];
+  DWORD length = GetTempPathW(MAX_PATH + 1, temp);
+  return length > 0 && length <= MAX_PATH ? wide_join(temp, name, NULL) : NULL;
+}
+
+/* The security identifier of the user this process runs as, allocated; null on failure. */
+static PSID current_user(void) {
+  HANDLE token;
+  if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) return NULL;
+  DWORD size = 0;
+  GetTokenInformation(token, TokenUser, NULL, 0, &size);
+  TOKEN_USER* user = size ? (TOKEN_USER*)malloc(size) : NULL;
+  PSID sid = NULL;
+  if (user && GetTokenInformation(token, TokenUser, user, size, &size)) {
+    DWORD length = GetLengthSid(user->User.Sid);
+    sid = malloc(length);
+    if (sid && !CopySid(length, sid, user->User.Sid)) {
+      free(sid);
+      sid = NULL;
+    }
   }
-  free(name);
-  return result;
+  free(user);
+  CloseHandle(token);
+  return sid;
 }
 
-static int same_file(const wchar_t* path, const archive_entry_t* entry) {
-  WIN32_FILE_ATTRIBUTE_DATA data;
-  if (!GetFileAttributesExW(path, GetFileExInfoStandard, &data)) return 0;
-  unsigned long long time = (unsigned long long)data.ftLastWriteTime.dwHighDateTime << 32 |
-                            data.ftLastWriteTime.dwLowDateTime;
-  return data.nFileSizeHigh == 0 && data.nFileSizeLow == entry->size && time == entry->file_time;
+/* True when every access the list grants goes to `user` alone, or to the system account, which
+ * can do everything anyway. */
+static int only_user_allowed(PACL dacl, PSID user) {
+  if (!dacl) return 0; /* no list: everyone may do everything */
+  for (DWORD i = 0; i < dacl->AceCount; ++i) {
+    ACE_HEADER* ace;
+    if (!GetAce(dacl, i, (void**)&ace)) return 0;
+    if (ace->AceType == ACCESS_DENIED_ACE_TYPE) continue;
+    if (ace->AceType != ACCESS_ALLOWED_ACE_TYPE) return 0;
+    PSID sid = (PSID) & ((ACCESS_ALLOWED_ACE*)ace)->SidStart;
+    if (!EqualSid(sid, user) && !IsWellKnownSid(sid, WinLocalSystemSid)) return 0;
+  }
+  return 1;
 }
 
-/* Writes the entry beside its final name first, so that a file cut short never takes its
- * place. */
-static int write_entry(const wchar_t* path, const archive_entry_t* entry) {
-  wchar_t* partial = wide_join(path, L".part", NULL);
-  if (!partial) return 0;
+/* The path the system reached through `handle`, every link resolved; null on failure. */
+static wchar_t* final_path(HANDLE handle) {
+  DWORD size = GetFinalPathNameByHandleW(handle, NULL, 0, FILE_NAME_NORMALIZED);
+  wchar_t* path = size ? (wchar_t*)malloc(sizeof(wchar_t) * (size + 1)) : NULL;
+  if (path && GetFinalPathNameByHandleW(handle, path, size + 1, FILE_NAME_NORMALIZED) > size) {
+    free(path);
+    path = NULL;
+  }
+  return path;
+}
+
+/* True when the folder open as `folder` is the entry `path` names in its parent folder itself,
+ * not a link (a reparse point, or a link of the file system below) leading elsewhere. */
+static int is_plain_folder(const wchar_t* path, HANDLE folder) {
+  BY_HANDLE_FILE_INFORMATION info;
+  if (!GetFileInformationByHandle(folder, &info) ||
+      !(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ||
+      (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+    return 0;
+  }
+  wchar_t* parent_path = wide_join(path, NULL, NULL);
+  if (!parent_path) return 0;
+  wide_strip_last(parent_path);
+  HANDLE parent = CreateFileW(parent_path, FILE_READ_ATTRIBUTES,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, NULL,
+                              OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, NULL);
+  wchar_t* reached = final_path(folder);
+  wchar_t* above = parent != INVALID_HANDLE_VALUE ? final_path(parent) : NULL;
+  wchar_t* expected = above ? wide_join(above, L"\\", path + wcslen(parent_path) + 1) : NULL;
+  int plain = reached && expected && _wcsicmp(reached, expected) == 0;
+  if (parent != INVALID_HANDLE_VALUE) CloseHandle(parent);
+  free(expected);
+  free(above);
+  free(reached);
+  free(parent_path);
+  return plain;
+}
+
+/* Creates the folder below the temporary folder so that only this user can use it, or checks
+ * the one already there: a link or a folder of another user is refused (message 3). Sets the
+ * trust its files deserve and keeps it open in `hold`, so that it cannot be renamed or removed
+ * while the files are checked and written. Returns 0 or the exit code of the failure. */
+static int prepare_private_folder(const wchar_t* path, int* trust, HANDLE* hold) {
+  PSID user = current_user();
+  if (!user) return report_system_failure(MSG_FILE_WRITE, path, GetLastError(), NULL);
+  int code = 0;
+  DWORD acl_size = sizeof(ACL) + sizeof(ACCESS_ALLOWED_ACE) + GetLengthSid(user);
+  PACL acl = (PACL)malloc(acl_size);
+  SECURITY_DESCRIPTOR descriptor;
+  SECURITY_ATTRIBUTES attributes = {sizeof attributes, &descriptor, FALSE};
+  if (!acl || !InitializeAcl(acl, acl_size, ACL_REVISION) ||
+      !AddAccessAllowedAceEx(acl, ACL_REVISION, OBJECT_INHERIT_ACE | CONTAINER_INHERIT_ACE,
+                             FILE_ALL_ACCESS, user) ||
+      !InitializeSecurityDescriptor(&descriptor, SECURITY_DESCRIPTOR_REVISION) ||
+      !SetSecurityDescriptorOwner(&descriptor, user, FALSE) ||
+      !SetSecurityDescriptorDacl(&descriptor, TRUE, acl, FALSE) ||
+      !SetSecurityDescriptorControl(&descriptor, SE_DACL_PROTECTED, SE_DACL_PROTECTED)) {
+    code = report_system_failure(MSG_FILE_WRITE, path, GetLastError(), NULL);
+    goto done;
+  }
+  if (!CreateDirectoryW(path, &attributes) && GetLastError() != ERROR_ALREADY_EXISTS) {
+    code = report_system_failure(MSG_FILE_WRITE, path, GetLastError(), NULL);
+    goto done;
+  }
+  *hold = CreateFileW(path, READ_CONTROL | FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                      NULL, OPEN_EXISTING,
+                      FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, NULL);
+  if (*hold == INVALID_HANDLE_VALUE) {
+    code = report_system_failure(MSG_FILE_WRITE, path, GetLastError(), NULL);
+    goto done;
+  }
+  if (!is_plain_folder(path, *hold)) {
+    code = report_system_failure(MSG_FILE_WRITE, path, ERROR_ACCESS_DENIED,
+                                 L"The extraction folder is a link or not a folder.");
+    goto done;
+  }
+  PSID owner = NULL;
+  PACL dacl = NULL;
+  PSECURITY_DESCRIPTOR found = NULL;
+  DWORD error =
+      GetSecurityInfo(*hold, SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION,
+                      &owner, NULL, &dacl, NULL, &found);
+  if (error != ERROR_SUCCESS) {
+    code = report_system_failure(MSG_FILE_WRITE, path, error, NULL);
+  } else if (!owner || !EqualSid(owner, user)) {
+    code = report_system_failure(MSG_FILE_WRITE, path, ERROR_ACCESS_DENIED,
+                                 L"The extraction folder belongs to another user.");
+  } else {
+    *trust = only_user_allowed(dacl, user) ? kTrustSizeAndTime : kCompareContent;
+  }
+  LocalFree(found);
+done:
+  free(acl);
+  free(user);
+  return code;
+}
+
+/* Opens an existing file for reading without following a link; INVALID_HANDLE_VALUE when it is
+ * missing, a folder or a link. */
+static HANDLE open_plain_file(const wchar_t* path, BY_HANDLE_FILE_INFORMATION* info) {
   HANDLE file =
-      CreateFileW(partial, GENERIC_WRITE, 0, NULL, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, NULL);
-  int ok = file != INVALID_HANDLE_VALUE;
-  if (ok) {
+      CreateFileW(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, NULL,
+                  OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, NULL);
+  if (file == INVALID_HANDLE_VALUE) return file;
+  if (!GetFileInformationByHandle(file, info) ||
+      (info->dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT))) {
+    CloseHandle(file);
+    return INVALID_HANDLE_VALUE;
+  }
+  return file;
+}
+
+/* True when the file at `path` is already the entry: the same size and last-write time when the
+ * folder is trusted, else the same bytes. */
+static int is_entry(const wchar_t* path, const archive_entry_t* entry, int trust) {
+  BY_HANDLE_FILE_INFORMATION info;
+  HANDLE file = open_plain_file(path, &info);
+  if (file == INVALID_HANDLE_VALUE) return 0;
+  int same = info.nFileSizeHigh == 0 && info.nFileSizeLow == entry->size;
+  if (same && trust == kTrustSizeAndTime) {
+    unsigned long long time = (unsigned long long)info.ftLastWriteTime.dwHighDateTime << 32 |
+                              info.ftLastWriteTime.dwLowDateTime;
+    same = time == entry->file_time;
+  } else if (same) {
+    enum { kBlock = 65536 };
+    unsigned char* block = (unsigned char*)malloc(kBlock);
+    unsigned long done = 0;
+    same = block != NULL;
+    while (same && done < entry->size) {
+      DWORD want = entry->size - done < kBlock ? (DWORD)(entry->size - done) : kBlock, got = 0;
+      same = ReadFile(file, block, want, &got, NULL) && got == want &&
+             memcmp(block, entry->contents + done, want) == 0;
+      done += want;
+    }
+    free(block);
+  }
+  CloseHandle(file);
+  return same;
+}
+
+/* Writes the entry beside its final name under a name of this process first, so that a file cut
+ * short never takes its place and two launchers starting at once never share one. When the move
+ * fails because another instance has just put the same file in place, that is success. Returns 0
+ * or the Windows error. */
+static DWORD write_entry(const wchar_t* path, const archive_entry_t* entry) {
+  wchar_t suffix[ARCHIVE_PART_SUFFIX_LENGTH + 1];
+  _snwprintf(suffix, ARCHIVE_PART_SUFFIX_LENGTH + 1, L".%08lx.part", GetCurrentProcessId());
+  suffix[ARCHIVE_PART_SUFFIX_LENGTH] = 0;
+  wchar_t* partial = wide_join(path, suffix, NULL);
+  if (!partial) return ERROR_NOT_ENOUGH_MEMORY;
+  HANDLE file =
+      CreateFileW(partial, GENERIC_WRITE, 0, NULL, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, NULL);
+  if (file == INVALID_HANDLE_VALUE && GetLastError() == ERROR_FILE_EXISTS) {
+    DeleteFileW(partial); /* left by an earlier process of the same id that was stopped */
+    file = CreateFileW(partial, GENERIC_WRITE, 0, NULL, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, NULL);
+  }
+  DWORD error = file == INVALID_HANDLE_VALUE ? GetLastError() : 0;
+  if (!error) {
     DWORD written = 0;
-    ok = (entry->size == 0 ||
-          WriteFile(file, entry->contents, (DWORD)entry->size, &written, NULL)) &&
-         written == entry->size;
+    if (entry->size && (!WriteFile(file, entry->contents, (DWORD)entry->size, &written, NULL) ||
+                        written != entry->size)) {
+      error = GetLastError() ? GetLastError() : ERROR_WRITE_FAULT;
+    }
     FILETIME time = {(DWORD)entry->file_time, (DWORD)(entry->file_time >> 32)};
-    ok = SetFileTime(file, NULL, NULL, &time) && ok;
-    ok = CloseHandle(file) && ok;
-    ok = ok && MoveFileExW(partial, path, MOVEFILE_REPLACE_EXISTING);
-    if (!ok) DeleteFileW(partial);
+    if (!error && !SetFileTime(file, NULL, NULL, &time)) error = GetLastError();
+    if (!CloseHandle(file) && !error) error = GetLastError();
+    if (!error && !MoveFileExW(partial, path, MOVEFILE_REPLACE_EXISTING)) {
+      error = GetLastError();
+      if (is_entry(path, entry, kCompareContent)) error = 0;
+    }
+    DeleteFileW(partial);
   }
   free(partial);
-  return ok;
+  return error;
 }
 
 static wchar_t* entry_name(const char* name) {
@@ -66,57 +253,82 @@ static wchar_t* entry_name(const char* name) {
   return ansi_to_wide(name);
 }
 
-int extract_embedded_jars(const wchar_t* folder, const char* folder_name, text_t* class_path) {
+static int refuse_archive(const wchar_t* self, const char* bad_name) {
+  if (!bad_name) {
+    return report_failure(MSG_FILE_ACCESS, self, L"The embedded JAR archive is damaged.");
+  }
+  wchar_t* name = entry_name(bad_name);
+  wchar_t* details = wide_join(
+      L"The embedded JAR archive holds a file name that cannot be used on Windows "
+      L"(a device name, a character or ending Windows does not keep, too long, or the "
+      L"same as another but for letter case): ",
+      name ? name : L"?", NULL);
+  int code = report_failure(MSG_FILE_ACCESS, self, details);
+  free(details);
+  free(name);
+  return code;
+}
+
+int extract_embedded_jars(const wchar_t* folder, text_t* extracted, int* count) {
   HRSRC found = FindResourceW(NULL, MAKEINTRESOURCEW(RES_ID), (LPCWSTR)RT_RCDATA);
   if (!found) return 0;
   HGLOBAL loaded = LoadResource(NULL, found);
   const unsigned char* data = loaded ? (const unsigned char*)LockResource(loaded) : NULL;
-  archive_reader_t reader;
-  wchar_t* target = extraction_folder(folder, folder_name);
+  DWORD size = SizeofResource(NULL, found);
+  wchar_t* self = wide_module_path();
+  long where = config_number(CFG_EXTRACT_JARS_LOCAL, 2);
+  wchar_t* target = self && data ? extraction_folder(where, folder, self, data, size) : NULL;
+  HANDLE hold = INVALID_HANDLE_VALUE;
+  int trust = kCompareContent;
   int code = 0;
+  const char* bad_name = NULL;
   log_wide("embedded folder", target);
-  if (!data || !target || !archive_open(&reader, data, SizeofResource(NULL, found))) {
-    wchar_t self[MAX_PATH];
-    GetModuleFileNameW(NULL, self, MAX_PATH);
-    code = report_failure(MSG_FILE_ACCESS, self, L"The embedded JAR archive cannot be read.");
+  if (!target) {
+    code = report_failure(MSG_FILE_ACCESS, self ? self : L"",
+                          L"The embedded JAR archive cannot be read.");
     goto done;
   }
-  if (!CreateDirectoryW(target, NULL) && GetLastError() != ERROR_ALREADY_EXISTS) {
-    code = report_failure(MSG_FILE_WRITE, target, NULL);
+  if (!archive_check(data, size, &bad_name)) {
+    code = refuse_archive(self, bad_name);
     goto done;
   }
+  if (where != 0 && where != 1) {
+    code = prepare_private_folder(target, &trust, &hold);
+    if (code) goto done;
+    log_line("embedded trust", trust == kTrustSizeAndTime ? "size and time" : "content");
+  } else if (!CreateDirectoryW(target, NULL) && GetLastError() != ERROR_ALREADY_EXISTS) {
+    code = report_system_failure(MSG_FILE_WRITE, target, GetLastError(), NULL);
+    goto done;
+  }
+  archive_reader_t reader;
   archive_entry_t entry;
-  int result;
-  while ((result = archive_next(&reader, &entry)) == 1) {
+  archive_open(&reader, data, size);
+  while (archive_next(&reader, &entry) == 1) {
     wchar_t* name = entry_name(entry.name);
     wchar_t* path = name ? wide_join(target, L"\\", name) : NULL;
     free(name);
     if (!path) continue;
-    if (same_file(path, &entry)) {
+    DWORD error = 0;
+    if (is_entry(path, &entry, trust)) {
       log_wide("embedded unchanged", path);
-    } else if (write_entry(path, &entry)) {
+    } else if ((error = write_entry(path, &entry)) == 0) {
       log_wide("embedded written", path);
     } else {
-      code = report_failure(MSG_FILE_WRITE, path, NULL);
+      code = report_system_failure(MSG_FILE_WRITE, path, error, NULL);
       free(path);
       goto done;
     }
     char* utf8 = wide_to_utf8(path);
     if (utf8) {
-      text_append_char(class_path, ';');
-      text_append(class_path, utf8);
+      text_append_n(extracted, utf8, strlen(utf8) + 1);
+      ++*count;
     }
     free(utf8);
     free(path);
   }
-  if (result < 0) {
-    wchar_t self[MAX_PATH];
-    GetModuleFileNameW(NULL, self, MAX_PATH);
-    code =
-        report_failure(MSG_FILE_ACCESS, self,
-                       L"The embedded JAR archive is damaged or names a file outside its folder.");
-  }
 done:
+  if (hold != INVALID_HANDLE_VALUE) CloseHandle(hold);
   free(target);
+  free(self);
   return code;
 }

@@ -6,10 +6,11 @@
 
 #include "text.h"
 
-/// Writes every entry into the extraction folder (a file already there with the same size and
-/// time is kept) and appends each file's full path, UTF-8, preceded by ";", to `class_path`.
-/// Returns 0, or the exit code of the failure it reported. A launcher without the resource
-/// extracts nothing.
-int extract_embedded_jars(const wchar_t* folder, const char* folder_name, text_t* class_path);
+/// Writes every entry into the extraction folder and appends each file's full path, UTF-8 and
+/// followed by a zero byte, to `extracted`, counting them in `count`. A file already there is
+/// kept when it is the entry's (the same size and time inside a folder only this user can
+/// write, the same content anywhere else). Returns 0, or the exit code of the failure it
+/// reported. A launcher without the resource extracts nothing.
+int extract_embedded_jars(const wchar_t* folder, text_t* extracted, int* count);
 
 #endif

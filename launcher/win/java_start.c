@@ -15,14 +15,15 @@
 typedef jint(JNICALL* create_vm_fn)(JavaVM**, void**, void*);
 
 /* Appends `utf8` in the ANSI code page, which the virtual machine reads its options in. A path
- * with letters the code page lacks is given in its short form when the system has one; any
- * other text the code page cannot hold is refused rather than passed with "?" in it. */
+ * with letters the code page lacks, or a class path item holding the separator ";", is given in
+ * its short form when the system has one; any other text the code page cannot hold is refused
+ * rather than passed with "?" in it. */
 static int encode_ansi(void* context, const char* utf8, int is_path, text_t* out) {
   (void)context;
   wchar_t* wide = utf8_to_wide(utf8);
   int lossy = 0;
   char* ansi = wide ? wide_to_ansi(wide, &lossy) : NULL;
-  if (ansi && lossy && is_path) {
+  if (ansi && is_path && (lossy || (is_path == OPTION_CLASS_PATH_ITEM && strchr(utf8, ';')))) {
     wchar_t short_path[MAX_PATH];
     DWORD length = GetShortPathNameW(wide, short_path, MAX_PATH);
     if (length > 0 && length < MAX_PATH) {
@@ -89,7 +90,8 @@ static int run_thread(void* context, size_t stack_size, void (*body)(void*), voi
 }
 
 int java_start(const java_runtime_t* runtime, const wchar_t* folder, const char* classpath,
-               const char* options, const char* main_class) {
+               const char* extracted, int extracted_count, const char* options,
+               const char* main_class) {
   int code = 0;
   HMODULE library = NULL;
   jvm_options_t vm_options;
@@ -126,7 +128,8 @@ int java_start(const java_runtime_t* runtime, const wchar_t* folder, const char*
     code = report_failure(0, L"the virtual machine's options", NULL);
     goto done;
   }
-  int built = jvm_options_build(&vm_options, classpath, ';', folder_utf8, options,
+  int built = jvm_options_build(&vm_options, classpath, extracted, extracted_count, ';', folder_utf8,
+                                options,
                                 environment_lookup, NULL, encode_ansi, NULL);
   if (built < 0) {
     code = report_failure(0, L"the virtual machine's options", NULL);

@@ -12,25 +12,32 @@
 
 enum { kDiscard = 0, kFile = 1 };
 
-/* The full path of an output file: variables expanded, relative paths below the folder. */
-static wchar_t* output_path(const wchar_t* folder, const char* configured) {
+/* A configured output path with its variables expanded, as UTF-16. */
+static wchar_t* expanded_path(const char* configured) {
   text_t expanded = {0};
   expand_variables(configured, &expanded, environment_lookup, NULL);
-  wchar_t* wide = utf8_to_wide(text_str(&expanded));
-  wchar_t* joined = NULL;
-  if (wide && !is_absolute_path(text_str(&expanded))) joined = wide_join(folder, L"\\", wide);
+  wchar_t* wide = expanded.failed ? NULL : utf8_to_wide(text_str(&expanded));
   text_free(&expanded);
-  if (joined) {
-    free(wide);
-    wide = joined;
-  }
-  wchar_t full[MAX_PATH];
-  DWORD length = wide ? GetFullPathNameW(wide, MAX_PATH, full, NULL) : 0;
-  if (length > 0 && length < MAX_PATH) {
-    free(wide);
-    wide = wide_join(full, NULL, NULL);
-  }
   return wide;
+}
+
+/* The full form of `path` (relative paths below `folder`); `path` is released. */
+static wchar_t* full_path(const wchar_t* folder, wchar_t* path) {
+  if (!path) return NULL;
+  char* utf8 = wide_to_utf8(path);
+  if (utf8 && !is_absolute_path(utf8)) {
+    wchar_t* joined = wide_join(folder, L"\\", path);
+    free(path);
+    path = joined;
+  }
+  free(utf8);
+  wchar_t full[MAX_PATH];
+  DWORD length = path ? GetFullPathNameW(path, MAX_PATH, full, NULL) : 0;
+  if (length > 0 && length < MAX_PATH) {
+    free(path);
+    path = wide_join(full, NULL, NULL);
+  }
+  return path;
 }
 
 static HANDLE open_output(const wchar_t* path, int append) {
@@ -41,64 +48,161 @@ static HANDLE open_output(const wchar_t* path, int append) {
   return file;
 }
 
-static HANDLE discard(void) {
+/* True when `path` names the file open as `file`, whatever form either name has (a \\?\ prefix,
+ * a short name, a link): the volume and the file index decide, never the texts. */
+static int is_open_file(const wchar_t* path, HANDLE file) {
+  BY_HANDLE_FILE_INFORMATION a, b;
+  if (file == INVALID_HANDLE_VALUE || !GetFileInformationByHandle(file, &a)) return 0;
+  HANDLE probe = CreateFileW(path, FILE_READ_ATTRIBUTES,
+                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, NULL,
+                             OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, NULL);
+  if (probe == INVALID_HANDLE_VALUE) return 0;
+  int same = GetFileInformationByHandle(probe, &b) &&
+             a.dwVolumeSerialNumber == b.dwVolumeSerialNumber &&
+             a.nFileIndexHigh == b.nFileIndexHigh && a.nFileIndexLow == b.nFileIndexLow;
+  CloseHandle(probe);
+  return same;
+}
+
+static HANDLE open_device(const wchar_t* name) {
   SECURITY_ATTRIBUTES inherit = {sizeof inherit, NULL, TRUE};
-  return CreateFileW(L"NUL", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
-                     OPEN_EXISTING, 0, NULL);
+  return CreateFileW(name, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                     &inherit, OPEN_EXISTING, 0, NULL);
+}
+
+/* Whether the process has a usable handle for the stream: one its parent handed over (a
+ * console, a redirection, a pipe). A windowed program started from Explorer has none. */
+static int has_handle(DWORD which) {
+  HANDLE handle = GetStdHandle(which);
+  return handle && handle != INVALID_HANDLE_VALUE && GetFileType(handle) != FILE_TYPE_UNKNOWN;
+}
+
+/* Attaches a windowed launcher to the console of the program that started it, once. Access is
+ * denied when the process has a console already; that one serves as well. */
+static int parent_console(void) {
+  static int state; /* 0 not tried, 1 attached, -1 none */
+  if (!state) {
+    state = AttachConsole(ATTACH_PARENT_PROCESS) || GetLastError() == ERROR_ACCESS_DENIED ? 1 : -1;
+  }
+  return state > 0;
+}
+
+/* Creates the folders of `path` from position `from` on (each one below the other). */
+static void create_parents(wchar_t* path, size_t from) {
+  for (wchar_t* p = path + from; *p; ++p) {
+    if (*p != L'\\' && *p != L'/') continue;
+    wchar_t kept = *p;
+    *p = 0;
+    CreateDirectoryW(path, NULL);
+    *p = kept;
+  }
+}
+
+/* The per-user place of a relative output path: %LOCALAPPDATA%\<launcher name>\<path>. */
+static wchar_t* user_path(const wchar_t* relative) {
+  wchar_t* base = wide_getenv(L"LOCALAPPDATA");
+  wchar_t* self = wide_module_path();
+  wchar_t* result = NULL;
+  if (base && self) {
+    wchar_t* name = wcsrchr(self, L'\\');
+    name = name ? name + 1 : self;
+    wchar_t* dot = wcsrchr(name, L'.');
+    if (dot && dot != name) *dot = 0;
+    wchar_t* folder = wide_join(base, L"\\", name);
+    result = folder ? wide_join(folder, L"\\", relative) : NULL;
+    if (result) create_parents(result, wcslen(base) + 1);
+    free(folder);
+  }
+  free(base);
+  free(self);
+  return result;
+}
+
+typedef struct {
+  DWORD handle;
+  int type_id, file_id, append_id;
+  const char* label;
+} stream_t;
+
+/* Automatic output of a windowed launcher: what its parent handed over, else the parent's
+ * console, else the file in the launcher's folder, else the file in the per-user folder, else
+ * nothing. Never fails. */
+static HANDLE automatic_output(const stream_t* stream, const wchar_t* folder, HANDLE first) {
+  if (has_handle(stream->handle)) {
+    log_line(stream->label, "inherit");
+    return GetStdHandle(stream->handle);
+  }
+  HANDLE console = parent_console() ? open_device(L"CONOUT$") : INVALID_HANDLE_VALUE;
+  if (console != INVALID_HANDLE_VALUE) {
+    log_line(stream->label, "console");
+    return console;
+  }
+  wchar_t* configured = expanded_path(config_text(stream->file_id));
+  char* utf8 = configured ? wide_to_utf8(configured) : NULL;
+  int relative = utf8 && *utf8 && !is_absolute_path(utf8);
+  free(utf8);
+  HANDLE file = INVALID_HANDLE_VALUE;
+  int append = config_number(stream->append_id, 0) != 0;
+  for (int place = 0; place < 2 && file == INVALID_HANDLE_VALUE && configured && *configured;
+       ++place) {
+    wchar_t* path = place == 0 ? full_path(folder, wide_join(configured, NULL, NULL))
+                    : relative ? user_path(configured)
+                               : NULL;
+    if (!path) continue;
+    if (is_open_file(path, first)) {
+      file = first;
+    } else {
+      file = open_output(path, append);
+    }
+    if (file != INVALID_HANDLE_VALUE) log_wide(stream->label, path);
+    free(path);
+  }
+  free(configured);
+  if (file == INVALID_HANDLE_VALUE) {
+    log_line(stream->label, "discard");
+    file = open_device(L"NUL");
+  }
+  return file;
 }
 
 int output_redirect(int windowed, const wchar_t* folder) {
-  static const struct {
-    DWORD handle;
-    int type_id, file_id, append_id;
-    const char* label;
-  } streams[2] = {
+  static const stream_t streams[2] = {
       {STD_OUTPUT_HANDLE, CFG_STDOUT_TYPE, CFG_STDOUT_FILE, CFG_STDOUT_APPEND, "output stdout"},
       {STD_ERROR_HANDLE, CFG_STDERR_TYPE, CFG_STDERR_FILE, CFG_STDERR_APPEND, "output stderr"},
   };
-  wchar_t* first_path = NULL;
-  HANDLE first_file = INVALID_HANDLE_VALUE;
-  int code = 0;
-  for (int i = 0; i < 2 && code == 0; ++i) {
-    long type = config_number(streams[i].type_id, 2);
-    int to_file = type == kFile || (type != kDiscard && windowed);
-    if (type == kDiscard) {
-      log_line(streams[i].label, "discard");
-      SetStdHandle(streams[i].handle, discard());
-      continue;
-    }
-    if (!to_file || !*config_text(streams[i].file_id)) {
-      log_line(streams[i].label, "inherit");
-      continue;
-    }
-    wchar_t* path = output_path(folder, config_text(streams[i].file_id));
-    if (!path) continue;
-    log_wide(streams[i].label, path);
+  HANDLE first = INVALID_HANDLE_VALUE;
+  for (int i = 0; i < 2; ++i) {
+    const stream_t* stream = &streams[i];
+    long type = config_number(stream->type_id, 2);
     HANDLE file;
-    if (first_path && _wcsicmp(first_path, path) == 0) {
-      file = first_file; /* one file for both streams: one handle, lines in order */
+    if (type == kDiscard) {
+      log_line(stream->label, "discard");
+      file = open_device(L"NUL");
+    } else if (type != kFile && !windowed) {
+      log_line(stream->label, "inherit");
+      continue;
+    } else if (type != kFile) {
+      file = automatic_output(stream, folder, first);
+    } else if (!*config_text(stream->file_id)) {
+      log_line(stream->label, "inherit");
+      continue;
     } else {
-      file = open_output(path, config_number(streams[i].append_id, 0) != 0);
-    }
-    if (file == INVALID_HANDLE_VALUE) {
-      DWORD error = GetLastError();
-      wchar_t* system_text = NULL;
-      FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
-                         FORMAT_MESSAGE_IGNORE_INSERTS,
-                     NULL, error, 0, (LPWSTR)&system_text, 0, NULL);
-      code = report_failure(MSG_FILE_WRITE, path, system_text);
-      LocalFree(system_text);
-      free(path);
-      break;
-    }
-    SetStdHandle(streams[i].handle, file);
-    if (!first_path) {
-      first_path = path;
-      first_file = file;
-    } else {
+      wchar_t* path = full_path(folder, expanded_path(config_text(stream->file_id)));
+      if (!path) continue;
+      log_wide(stream->label, path);
+      /* one file for both streams, however it is named: one handle, lines in order */
+      file = is_open_file(path, first)
+                 ? first
+                 : open_output(path, config_number(stream->append_id, 0) != 0);
+      if (file == INVALID_HANDLE_VALUE) {
+        int code = report_system_failure(MSG_FILE_WRITE, path, GetLastError(), NULL);
+        free(path);
+        return code;
+      }
       free(path);
     }
+    SetStdHandle(stream->handle, file);
+    if (i == 0) first = file;
   }
-  free(first_path);
-  return code;
+  return 0;
 }

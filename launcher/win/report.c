@@ -1,5 +1,6 @@
 #include "report.h"
 
+#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <windows.h>
@@ -122,5 +123,22 @@ int report_failure(int message_id, const wchar_t* argument, const wchar_t* detai
     }
   }
   free(text);
+  return code;
+}
+
+int report_system_failure(int message_id, const wchar_t* argument, unsigned long error,
+                          const wchar_t* note) {
+  wchar_t* system_text = NULL;
+  FormatMessageW(
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+      NULL, error, 0, (LPWSTR)&system_text, 0, NULL);
+  wchar_t number[32];
+  if (!system_text) _snwprintf(number, 32, L"System error %lu.", error);
+  number[31] = 0;
+  const wchar_t* reason = system_text ? system_text : number;
+  wchar_t* details = note ? wide_join(note, L" ", reason) : NULL;
+  int code = report_failure(message_id, argument, details ? details : reason);
+  free(details);
+  LocalFree(system_text);
   return code;
 }

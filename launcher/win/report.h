@@ -17,4 +17,9 @@ void report_init(int windowed, void* error_handle);
 /// argument. Returns the exit code for that failure.
 int report_failure(int message_id, const wchar_t* argument, const wchar_t* details);
 
+/// report_failure with the system's text for the Windows error code `error` as the details,
+/// after `note` when one is given.
+int report_system_failure(int message_id, const wchar_t* argument, unsigned long error,
+                          const wchar_t* note);
+
 #endif

@@ -64,14 +64,7 @@ const char* config_text(int id) {
 }
 
 long config_number(int id, long fallback) {
-  const char* p = config_text(id);
-  int negative = *p == '-';
-  if (negative) ++p;
-  if (*p < '0' || *p > '9') return fallback;
-  long value = 0;
-  while (*p >= '0' && *p <= '9') value = value * 10 + (*p++ - '0');
-  if (*p) return fallback;
-  return negative ? -value : value;
+  return text_to_number(config_text(id), fallback);
 }
 
 typedef struct {

@@ -9,7 +9,8 @@
 int config_load(void);
 /// The value of a configuration id as UTF-8: "" for the empty marker or a missing entry.
 const char* config_text(int id);
-/// The value of a numeric configuration id, `fallback` when it is not a number.
+/// The value of a numeric configuration id; `fallback` when it is not a number or lies outside
+/// the signed 32-bit range.
 long config_number(int id, long fallback);
 
 /// Message `id` (1 to 21) in the user's interface language, else the primary language, the

@@ -17,19 +17,9 @@
 
 /* The launcher's own folder, without a trailing backslash. */
 static wchar_t* launcher_folder(void) {
-  DWORD capacity = MAX_PATH;
-  for (;;) {
-    wchar_t* path = (wchar_t*)malloc(sizeof(wchar_t) * capacity);
-    if (!path) return NULL;
-    DWORD length = GetModuleFileNameW(NULL, path, capacity);
-    if (length > 0 && length < capacity) {
-      wide_strip_last(path);
-      return path;
-    }
-    free(path);
-    if (length == 0 || capacity >= 32768) return NULL;
-    capacity *= 2;
-  }
+  wchar_t* path = wide_module_path();
+  if (path) wide_strip_last(path);
+  return path;
 }
 
 /* The main class name: UTF-8 when its decoded bytes are valid UTF-8, else the ANSI code page. */
@@ -54,7 +44,8 @@ int launcher_run(int windowed) {
   wchar_t* folder = NULL;
   char* main_class = NULL;
   java_runtime_t runtime;
-  text_t class_path = {0};
+  text_t extracted = {0};
+  int extracted_count = 0;
   memset(&runtime, 0, sizeof runtime);
 
   log_open();
@@ -101,15 +92,14 @@ int launcher_run(int windowed) {
     free(encoded);
     goto done;
   }
-  text_append(&class_path, config_text(CFG_CLASSPATH));
-  code = extract_embedded_jars(folder, config_text(CFG_MAIN_CLASS), &class_path);
+  code = extract_embedded_jars(folder, &extracted, &extracted_count);
   if (code) goto done;
-  code =
-      java_start(&runtime, folder, text_str(&class_path), config_text(CFG_JVM_OPTIONS), main_class);
+  code = java_start(&runtime, folder, config_text(CFG_CLASSPATH), text_str(&extracted),
+                    extracted_count, config_text(CFG_JVM_OPTIONS), main_class);
   log_number("exit code", code);
 
 done:
-  text_free(&class_path);
+  text_free(&extracted);
   java_runtime_free(&runtime);
   free(main_class);
   free(folder);

@@ -88,3 +88,15 @@ int wide_folder_exists(const wchar_t* path) {
   DWORD attributes = GetFileAttributesW(path);
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
+
+wchar_t* wide_module_path(void) {
+  for (DWORD capacity = MAX_PATH; capacity <= 32768; capacity *= 2) {
+    wchar_t* path = (wchar_t*)malloc(sizeof(wchar_t) * capacity);
+    if (!path) return NULL;
+    DWORD length = GetModuleFileNameW(NULL, path, capacity);
+    if (length > 0 && length < capacity) return path;
+    free(path);
+    if (length == 0) return NULL;
+  }
+  return NULL;
+}

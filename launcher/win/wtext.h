@@ -22,6 +22,8 @@ wchar_t* wide_getenv(const wchar_t* name);
 /// A variable_lookup_fn over the process environment (`context` is unused): appends the value of
 /// `name` to `out` as UTF-8 and returns 1, or returns 0 when it is not set.
 int environment_lookup(void* context, const char* name, text_t* out);
+/// The full path of the launcher's own executable.
+wchar_t* wide_module_path(void);
 /// The folder part of `path` without its last backslash, in place.
 void wide_strip_last(wchar_t* path);
 /// True when a file (not a folder) exists at `path`.

@@ -115,7 +115,7 @@ int main(int argc, char** argv) {
 
   jvm_options_t options;
   memset(&options, 0, sizeof options);
-  if (jvm_options_build(&options, argv[3], ':', argv[2], argv[4], environment_lookup, NULL,
+  if (jvm_options_build(&options, argv[3], NULL, 0, ':', argv[2], argv[4], environment_lookup, NULL,
                         encode_as_is, NULL) != 1) {
     return 2;
   }
