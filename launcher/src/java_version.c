@@ -2,6 +2,8 @@
 
 #include <string.h>
 
+#include "text.h"
+
 enum { kMaxParts = 6 };
 
 /* Splits a version into its numbers; returns how many were read. */
@@ -29,8 +31,33 @@ static int version_parts(const char* v, unsigned long parts[kMaxParts]) {
   return count;
 }
 
+static int is_digit(char c) {
+  return c >= '0' && c <= '9';
+}
+
 int java_version_is_valid(const char* version) {
-  return version[0] >= '0' && version[0] <= '9';
+  const char* v = version;
+  if (!is_digit(*v)) return 0;
+  for (;;) {
+    while (is_digit(*v)) ++v;
+    if ((*v == '.' || *v == '_') && is_digit(v[1])) {
+      ++v;
+      continue;
+    }
+    return *v == 0 || *v == '-' || *v == '+';
+  }
+}
+
+static int is_blank(char c) {
+  return c >= 1 && c <= 32;
+}
+
+int java_minimum_version(const char* value, text_t* out) {
+  while (is_blank(*value)) ++value;
+  size_t length = strlen(value);
+  while (length && is_blank(value[length - 1])) --length;
+  text_append_n(out, value, length);
+  return length == 0 || java_version_is_valid(text_str(out));
 }
 
 int java_version_compare(const char* a, const char* b) {
@@ -43,26 +70,57 @@ int java_version_compare(const char* a, const char* b) {
   return 0;
 }
 
+/* Blanks of a properties file: space, tab and form feed. */
+static int is_property_blank(char c) {
+  return c == ' ' || c == '\t' || c == '\f';
+}
+
 int java_version_from_release(const char* text, size_t size, char* out, size_t out_size) {
-  static const char key[] = "JAVA_VERSION=";
+  static const char key[] = "JAVA_VERSION";
   const size_t key_length = sizeof key - 1;
+  const char* value = NULL;
+  size_t value_length = 0;
   size_t i = 0;
+  if (size >= 3 && memcmp(text, "\xEF\xBB\xBF", 3) == 0) i = 3;
+  int continued = 0; /* this line goes on from the one before */
   while (i < size) {
     size_t end = i;
     while (end < size && text[end] != '\n' && text[end] != '\r') ++end;
-    if (end - i > key_length && memcmp(text + i, key, key_length) == 0) {
-      size_t start = i + key_length, stop = end;
-      if (start < stop && text[start] == '"') ++start;
-      if (stop > start && text[stop - 1] == '"') --stop;
-      while (stop > start && (text[stop - 1] == ' ' || text[stop - 1] == '\t')) --stop;
-      if (stop - start + 1 > out_size || stop == start) return 0;
-      memcpy(out, text + start, stop - start);
-      out[stop - start] = 0;
-      return java_version_is_valid(out);
+    size_t next = end < size && text[end] == '\r' && end + 1 < size && text[end + 1] == '\n'
+                      ? end + 2
+                      : end + 1;
+    size_t start = i;
+    while (start < end && is_property_blank(text[start])) ++start;
+    int comment = !continued && start < end && (text[start] == '#' || text[start] == '!');
+    if (!continued && !comment && end - start > key_length &&
+        memcmp(text + start, key, key_length) == 0) {
+      size_t at = start + key_length;
+      char after = text[at];
+      if (after == '=' || after == ':' || is_property_blank(after)) {
+        while (at < end && is_property_blank(text[at])) ++at;
+        if (at < end && (text[at] == '=' || text[at] == ':')) ++at;
+        while (at < end && is_property_blank(text[at])) ++at;
+        value = text + at;
+        value_length = end - at;
+      }
     }
-    i = end + 1;
+    size_t backslashes = 0;
+    while (backslashes < end - start && text[end - 1 - backslashes] == '\\') ++backslashes;
+    continued = !comment && backslashes % 2 == 1;
+    i = next;
   }
-  return 0;
+  if (!value) return 0;
+  while (value_length && is_property_blank(value[value_length - 1])) --value_length;
+  if (value_length >= 2 && value[0] == '"' && value[value_length - 1] == '"') {
+    ++value;
+    value_length -= 2;
+  }
+  while (value_length && is_property_blank(*value)) ++value, --value_length;
+  while (value_length && is_property_blank(value[value_length - 1])) --value_length;
+  if (value_length == 0 || value_length + 1 > out_size) return 0;
+  memcpy(out, value, value_length);
+  out[value_length] = 0;
+  return java_version_is_valid(out);
 }
 
 /* Writes n in decimal and then `separator` unless it is zero; returns the end. */

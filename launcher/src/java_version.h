@@ -5,6 +5,8 @@
 
 #include <stddef.h>
 
+#include "text.h"
+
 #ifdef __cplusplus
 extern "C" {
 #endif
@@ -14,11 +16,21 @@ extern "C" {
 /// end at the first other character (-ea, +7, -b10), missing numbers count as 0.
 int java_version_compare(const char* a, const char* b);
 
-/// True when `version` starts with a number, the least a version needs to be compared.
+/// True when `version` is a version: numbers separated by "." or "_", ending with the text or
+/// with "-" or "+" and whatever follows them (17, 1.8.0_291, 17-ea, 21.0.1+12-LTS).
 int java_version_is_valid(const char* version);
 
-/// Reads JAVA_VERSION="..." from the text of a `release` file into `out`. Returns 1 when
-/// found and valid, else 0.
+/// Puts the configured lowest version `value` into `out` without the blanks (codes 1 to 32)
+/// around it. Returns 1 when the result is empty (any version is accepted) or a version, 0 when
+/// it is neither: the configuration is wrong.
+int java_minimum_version(const char* value, text_t* out);
+
+/// Reads the JAVA_VERSION property of a `release` file into `out`, the way a properties reader
+/// does: a UTF-8 byte order mark is skipped, lines end at LF, CR or CR LF, blank lines and lines
+/// starting with # or ! are comments, a line ending in an odd number of backslashes continues on
+/// the next, blanks may surround the separator ("=", ":" or blanks alone), and the last
+/// occurrence counts. The value loses its blanks and one pair of enclosing double quotes.
+/// Returns 1 when the value is a version that fits `out_size`, else 0.
 int java_version_from_release(const char* text, size_t size, char* out, size_t out_size);
 
 /// Finds the fixed file information (signature 0xFEEF04BD) in a version resource and returns

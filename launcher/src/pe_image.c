@@ -9,3 +9,16 @@ int pe_machine(const unsigned char* head, size_t size) {
   if (pe[0] != 'P' || pe[1] != 'E' || pe[2] != 0 || pe[3] != 0) return -1;
   return pe[4] | pe[5] << 8;
 }
+
+const char* pe_machine_name(int machine) {
+  static const struct {
+    int machine;
+    const char* name;
+  } names[] = {{PE_MACHINE_I386, "x86"}, {PE_MACHINE_AMD64, "x64"}, {PE_MACHINE_ARM64, "ARM64"},
+               {0xA641, "ARM64EC"},      {0x01C4, "ARM"},           {0x01C0, "ARM"},
+               {0x0200, "Itanium"}};
+  for (size_t i = 0; i < sizeof names / sizeof names[0]; ++i) {
+    if (names[i].machine == machine) return names[i].name;
+  }
+  return NULL;
+}

@@ -17,6 +17,9 @@ enum { PE_HEAD_SIZE = 4096 };
 /// hold no PE image (no MZ, no PE signature within them).
 int pe_machine(const unsigned char* head, size_t size);
 
+/// The usual name of a machine field (x86, x64, ARM64, ...), or null for one not named here.
+const char* pe_machine_name(int machine);
+
 #ifdef __cplusplus
 }
 #endif

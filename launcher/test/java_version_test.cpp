@@ -48,6 +48,20 @@ TEST(JavaVersionFromRelease, ReadsTheQuotedValue) {
            {"JAVA_VERSION=\"\"\n", nullptr},
            {"JAVA_VERSION=\"abc\"\n", nullptr},
            {"", nullptr},
+           // As the JDK writes it and properties readers read it.
+           {"\xEF\xBB\xBFJAVA_VERSION=\"17.0.2\"\n", "17.0.2"},
+           {"JAVA_VERSION = \"21.0.1\"\n", "21.0.1"},
+           {"  JAVA_VERSION:\t\"11\" \r\n", "11"},
+           {"JAVA_VERSION \"1.8.0_291\"", "1.8.0_291"},
+           {"JAVA_VERSION=\" 17 \"\rOS_NAME=\"Windows\"", "17"},
+           {"IMPLEMENTOR=\"X\"\r\nJAVA_VERSION=\"22-ea\"", "22-ea"},
+           {"MODULES=\"" + std::string(9000, 'm') + "\"\nJAVA_VERSION=\"17.0.9\"\n", "17.0.9"},
+           {"JAVA_VERSION=\"11\"\nJAVA_VERSION=\"17\"\n", "17"},  // the last one counts
+           {"JAVA_VERSION_DATE=\"2022-01-18\"\n", nullptr},
+           {"# JAVA_VERSION=\"17\"\n! JAVA_VERSION=\"17\"\n", nullptr},
+           {"SOURCE=\"a \\\nJAVA_VERSION=\"17\"\"\n", nullptr},  // continues SOURCE
+           {"SOURCE=a\\\\\nJAVA_VERSION=\"17\"\n", "17"},        // an escaped backslash ends it
+           {"JAVA_VERSION=\"17.0.2\"", "17.0.2"},
        }) {
     char out[32];
     int found = java_version_from_release(c.text.data(), c.text.size(), out, sizeof out);
@@ -55,6 +69,38 @@ TEST(JavaVersionFromRelease, ReadsTheQuotedValue) {
     if (found && c.version) {
       EXPECT_STREQ(out, c.version);
     }
+  }
+}
+
+TEST(JavaVersionValid, NumbersThenNothingOrASuffix) {
+  for (const char* valid : {"17", "1.8.0_291", "17-ea", "21.0.1+12-LTS", "1.7.0_80-b15"}) {
+    EXPECT_TRUE(java_version_is_valid(valid)) << valid;
+  }
+  for (const char* invalid : {"", "v18", "abc", " 18", "18abc", "17.", "1..8", ".8"}) {
+    EXPECT_FALSE(java_version_is_valid(invalid)) << invalid;
+  }
+}
+
+TEST(JavaMinimumVersion, TrimsAndRefusesWhatIsNoVersion) {
+  struct Case {
+    const char* value;
+    int valid;
+    const char* minimum;
+  };
+  for (const Case& c : std::vector<Case>{
+           {"1.2.0", 1, "1.2.0"},
+           {" 18", 1, "18"},
+           {"\t17.0.2 \r\n", 1, "17.0.2"},
+           {"", 1, ""},
+           {"   ", 1, ""},
+           {"v18", 0, "v18"},
+           {"abc", 0, "abc"},
+           {" 1.8 or later", 0, "1.8 or later"},
+       }) {
+    text_t out = {};
+    EXPECT_EQ(java_minimum_version(c.value, &out), c.valid) << c.value;
+    EXPECT_STREQ(text_str(&out), c.minimum) << c.value;
+    text_free(&out);
   }
 }
 

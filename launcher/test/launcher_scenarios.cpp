@@ -123,14 +123,17 @@ class LauncherScenario : public ::testing::Test {
 
   static void ClearRegistry() {
     Shell(WineEnvironment() +
-          OSTREL_WINE " reg delete 'HKLM\\SOFTWARE\\JavaSoft' /f >/dev/null 2>&1; " +
+          OSTREL_WINE " reg delete 'HKLM\\SOFTWARE\\JavaSoft' /f /reg:64 >/dev/null 2>&1; " +
           WineEnvironment() +
-          OSTREL_WINE " reg delete 'HKCU\\SOFTWARE\\JavaSoft' /f >/dev/null 2>&1");
+          OSTREL_WINE " reg delete 'HKCU\\SOFTWARE\\JavaSoft' /f /reg:64 >/dev/null 2>&1");
   }
 
-  static void RegAdd(const std::string& key, const std::string& value, const std::string& data) {
+  // Writes the value in the 64-bit view, the one 64-bit launchers read, whichever reg.exe runs.
+  static void RegAdd(const std::string& key, const std::string& value, const std::string& data,
+                     const std::string& type = "REG_SZ") {
     ASSERT_EQ(Shell(WineEnvironment() + OSTREL_WINE " reg add " + ShellQuote(key) + " /v " +
-                    ShellQuote(value) + " /d " + ShellQuote(data) + " /f >/dev/null 2>&1"),
+                    ShellQuote(value) + " /t " + type + " /d " + ShellQuote(data) +
+                    " /f /reg:64 >/dev/null 2>&1"),
               0);
   }
 
@@ -415,6 +418,142 @@ TEST_F(LauncherScenario, JvmDllNamesTheLibraryAndSkipsTheSearch) {
   EXPECT_EQ(run.code, 0) << run.log;
   EXPECT_TRUE(run.Logged("accepted " + WinPath(app_ / "vm/jvm.dll"))) << run.log;
   EXPECT_EQ(run.log.find("search 0"), std::string::npos);
+}
+
+// Runs a scenario's launchers from another current folder, and goes back at its end.
+class CurrentFolder {
+ public:
+  explicit CurrentFolder(const fs::path& folder) : old_(fs::current_path()) {
+    fs::current_path(folder);
+  }
+  ~CurrentFolder() { fs::current_path(old_); }
+
+ private:
+  fs::path old_;
+};
+
+// Every home is a full path before its library is checked or loaded: a relative JAVA_HOME is
+// taken from the current folder, never searched for.
+TEST_F(LauncherScenario, RelativeJavaHomeBecomesAFullPath) {
+  fs::path home = Home(dir_ / "rel home", "17");
+  CurrentFolder current(dir_);
+  config_[CFG_JVM_SEARCH_ORDER] = "1";
+  fs::path exe = Build();
+  for (const char* value : {"rel home", ".\\rel home\\", "sub\\..\\rel home"}) {
+    Outcome run = Run(exe, "", "JAVA_HOME=" + ShellQuote(value));
+    EXPECT_EQ(run.code, 0) << value << "\n" << run.log;
+    EXPECT_TRUE(run.Logged("home " + WinPath(home))) << value << "\n" << run.log;
+    EXPECT_TRUE(run.Logged("accepted " + JvmOf(home))) << value << "\n" << run.log;
+  }
+}
+
+TEST_F(LauncherScenario, RegistryExpandableValueIsExpanded) {
+  fs::path home = Home(dir_ / "jdk", "21");
+  RegAdd("HKLM\\SOFTWARE\\JavaSoft\\JDK\\21", "JavaHome", "%OSTREL_TEST_ROOT%\\jdk",
+         "REG_EXPAND_SZ");
+  config_[CFG_JVM_SEARCH_ORDER] = "3";
+  Outcome run = Run(Build(), "", "OSTREL_TEST_ROOT=" + ShellQuote(WinPath(dir_)));
+  EXPECT_EQ(run.code, 0) << run.log;
+  EXPECT_TRUE(run.Logged("accepted " + JvmOf(home))) << run.log;
+}
+
+// Only the full folders of PATH are searched, never the current folder; every java.exe found
+// is tried in PATH's order, and a linked java.exe (the javapath layout) leads to its own home.
+TEST_F(LauncherScenario, PathSearchesItsFullFoldersAndFollowsLinks) {
+  fs::path current = dir_ / "current";
+  WriteWholeFile(Home(current, "17") / "bin/java.exe", "stand-in");
+  WriteWholeFile(Home(current / "bin", "17") / "bin/java.exe", "stand-in");
+  WriteWholeFile(Home(dir_ / "old", "17", /*bits32=*/true) / "bin/java.exe", "stand-in");
+  fs::path jdk = Home(dir_ / "jdk", "17");
+  WriteWholeFile(jdk / "bin/java.exe", "stand-in");
+  fs::create_directories(dir_ / "javapath");
+  fs::create_symlink(jdk / "bin/java.exe", dir_ / "javapath/java.exe");
+  CurrentFolder folder(current / "bin");
+  config_[CFG_JVM_SEARCH_ORDER] = "4";
+  const std::string old = WinPath(dir_ / "old/bin");
+  const std::string path =
+      ".;bin;;..\\bin;" + old + ";" + old + "\\;\"" + WinPath(dir_ / "javapath") + "\"";
+  Outcome run = Run(Build(), "", "WINEPATH=" + ShellQuote(path));
+  EXPECT_EQ(run.code, 0) << run.log;
+  EXPECT_EQ(run.log.find(WinPath(current)), std::string::npos) << run.log;
+  EXPECT_TRUE(run.Logged("java.exe " + WinPath(dir_ / "javapath/java.exe"))) << run.log;
+  const std::string skipped = "skipped not a 64-bit library\n";
+  EXPECT_NE(run.log.find(skipped), std::string::npos) << run.log;
+  EXPECT_EQ(run.log.find(skipped), run.log.rfind(skipped)) << "one home, tried once\n" << run.log;
+  EXPECT_TRUE(run.Logged("accepted " + JvmOf(jdk))) << run.log;
+}
+
+TEST_F(LauncherScenario, LibraryOfAnotherMachineIsNamedByIt) {
+  fs::path home = Home(app_ / "jre", "17");
+  std::string image = ReadWholeFile(home / "bin/server/jvm.dll");
+  unsigned offset =
+      static_cast<unsigned char>(image[0x3C]) | static_cast<unsigned char>(image[0x3D]) << 8;
+  image[offset + 4] = '\x64', image[offset + 5] = '\xAA';  // ARM64
+  WriteWholeFile(home / "bin/server/jvm.dll", image);
+  config_[CFG_JVM_SEARCH_ORDER] = "0";
+  Outcome run = Run(Build());
+  EXPECT_EQ(run.code, 204) << run.log;
+  EXPECT_NE(run.err.find(JvmOf(home) + ": a library for ARM64, not for x64"), std::string::npos)
+      << run.err;
+}
+
+// The lowest version loses the blanks around it; a value that is still no version is an error
+// of the launcher's configuration, never a check switched off.
+TEST_F(LauncherScenario, MinimumVersionIsTrimmedOrRefused) {
+  Home(app_ / "jre", "17");
+  struct Case {
+    const char* minimum;
+    int code;
+    const char* shown;
+  };
+  const std::string exe = WinPath(app_ / "app.exe");
+  for (const Case& c : std::vector<Case>{
+           {" 17 ", 0, ""},
+           {" 18", 204, "Unable to locate suitable Java Runtime (min 18) on this machine."},
+           {"v18", 202,
+            "The lowest Java version in the launcher's configuration (id 1001), \"v18\", "
+            "is not a version."},
+           {"abc", 202, "(id 1001), \"abc\", is not a version."},
+       }) {
+    config_[CFG_JVM_MIN_VER] = c.minimum;
+    Outcome run = Run(Build());
+    EXPECT_EQ(run.code, c.code) << c.minimum << "\n" << run.log;
+    EXPECT_NE(run.err.find(c.shown), std::string::npos) << c.minimum << "\n" << run.err;
+    if (c.code == 202) {
+      EXPECT_NE(run.err.find("Error accessing file/directory: " + exe), std::string::npos);
+      EXPECT_FALSE(run.Logged("search 0")) << run.log;
+    }
+  }
+}
+
+// A release file read as the JDK writes it and tools read it: a byte order mark, blanks around
+// "=", and the version after a long line.
+TEST_F(LauncherScenario, ReleaseFileIsReadWhole) {
+  fs::path home = Home(app_ / "jre", "");
+  WriteWholeFile(home / "release", "\xEF\xBB\xBFIMPLEMENTOR=\"Test\"\r\nMODULES=\"" +
+                                       std::string(9000, 'm') +
+                                       "\"\r\nJAVA_VERSION = \"17.0.2\"\r\n");
+  config_[CFG_JVM_MIN_VER] = "17";
+  Outcome run = Run(Build());
+  EXPECT_EQ(run.code, 0) << run.log;
+  EXPECT_TRUE(run.Logged("version 17.0.2")) << run.log;
+}
+
+// A place named many times is searched once, and with no lowest version the message says no
+// "(min )".
+TEST_F(LauncherScenario, RepeatedDigitSearchesOnceAndNoMinimumIsWordedForIt) {
+  fs::create_directories(dir_ / "empty home");
+  config_[CFG_JVM_MIN_VER] = "";
+  config_[CFG_JVM_SEARCH_ORDER] = std::string(3000, '1');
+  Outcome run = Run(Build(), "", "JAVA_HOME=" + ShellQuote(WinPath(dir_ / "empty home")));
+  EXPECT_EQ(run.code, 204) << run.log;
+  EXPECT_NE(run.err.find("Unable to locate suitable Java Runtime on this machine."),
+            std::string::npos)
+      << run.err;
+  const std::string skipped = WinPath(dir_ / "empty home") + ": no jvm.dll below this folder";
+  EXPECT_NE(run.err.find(skipped), std::string::npos) << run.err;
+  EXPECT_EQ(run.err.find(skipped), run.err.rfind(skipped)) << run.err;
+  EXPECT_EQ(run.log.find("search 1\n"), run.log.rfind("search 1\n")) << run.log;
 }
 
 // What the virtual machine is given: class path below the launcher's folder, the folder

@@ -8,7 +8,11 @@
 #include "launch_options.h"
 #include "log.h"
 #include "pe_image.h"
+#include "search_places.h"
 #include "wtext.h"
+
+/* The longest release file read: the JDK writes a few kilobytes. */
+enum { kMaxReleaseSize = 4 << 20 };
 
 typedef struct {
   const char* minimum;
@@ -39,10 +43,22 @@ static long read_head(const wchar_t* path, void* buffer, DWORD size) {
 
 static int version_from_release(const wchar_t* home, char* out, size_t out_size) {
   wchar_t* path = wide_join(home, L"\\release", NULL);
-  char text[8192];
-  long count = path ? read_head(path, text, sizeof text) : -1;
+  HANDLE file = path ? CreateFileW(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, NULL,
+                                   OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, NULL)
+                     : INVALID_HANDLE_VALUE;
   free(path);
-  return count > 0 && java_version_from_release(text, (size_t)count, out, out_size);
+  if (file == INVALID_HANDLE_VALUE) return 0;
+  LARGE_INTEGER size;
+  char* text = NULL;
+  DWORD count = 0;
+  if (GetFileSizeEx(file, &size) && size.QuadPart > 0 && size.QuadPart <= kMaxReleaseSize) {
+    text = (char*)malloc((size_t)size.QuadPart);
+    if (text && !ReadFile(file, text, (DWORD)size.QuadPart, &count, NULL)) count = 0;
+  }
+  CloseHandle(file);
+  int found = count > 0 && java_version_from_release(text, count, out, out_size);
+  free(text);
+  return found;
 }
 
 static int version_from_library(const wchar_t* path, char* out, size_t out_size) {
@@ -95,8 +111,47 @@ static int runtime_version(const wchar_t* dll, char* out, size_t out_size) {
   return found;
 }
 
-/* Applies the checks to one library; on success the runtime takes it. */
-static int try_library(search_t* search, const wchar_t* dll) {
+/* `path` as a full path, or null: relative to the current folder when it is relative, with "."
+ * and ".." resolved and "/" made "\\", so that no later call searches for it. */
+static wchar_t* full_path(const wchar_t* path) {
+  DWORD size = *path ? GetFullPathNameW(path, 0, NULL, NULL) : 0;
+  wchar_t* full = size ? (wchar_t*)malloc(sizeof(wchar_t) * size) : NULL;
+  if (full && GetFullPathNameW(path, size, full, NULL) >= size) {
+    free(full);
+    full = NULL;
+  }
+  return full;
+}
+
+/* Why a library of `machine` does not suit this launcher. */
+static void note_machine(search_t* search, const wchar_t* dll, int machine) {
+  const int bits64 = sizeof(void*) == 8;
+  if (machine < 0) {
+    note_skip(search, dll, "not a Windows library");
+  } else if (machine == (bits64 ? PE_MACHINE_I386 : PE_MACHINE_AMD64)) {
+    note_skip(search, dll, bits64 ? "not a 64-bit library" : "not a 32-bit library");
+  } else {
+    char number[16];
+    const char* name = pe_machine_name(machine);
+    if (!name) {
+      static const char digits[] = "0123456789ABCDEF";
+      memcpy(number, "machine 0x", 10);
+      for (int i = 0; i < 4; ++i) number[10 + i] = digits[(machine >> (12 - 4 * i)) & 15];
+      number[14] = 0;
+      name = number;
+    }
+    text_t reason = {0};
+    text_append(&reason, "a library for ");
+    text_append(&reason, name);
+    text_append(&reason, ", not for ");
+    text_append(&reason, bits64 ? "x64" : "x86");
+    note_skip(search, dll, text_str(&reason));
+    text_free(&reason);
+  }
+}
+
+/* Applies the checks to one library, whose path is full; on success the runtime takes it. */
+static int check_library(search_t* search, const wchar_t* dll) {
   log_wide("candidate", dll);
   if (!wide_file_exists(dll)) {
     note_skip(search, dll, "no such file");
@@ -107,9 +162,7 @@ static int try_library(search_t* search, const wchar_t* dll) {
   int machine = count > 0 ? pe_machine(head, (size_t)count) : -1;
   int wanted = sizeof(void*) == 8 ? PE_MACHINE_AMD64 : PE_MACHINE_I386;
   if (machine != wanted) {
-    note_skip(search, dll,
-              machine < 0 ? "not a Windows library"
-                          : (sizeof(void*) == 8 ? "not a 64-bit library" : "not a 32-bit library"));
+    note_machine(search, dll, machine);
     return 0;
   }
   char version[64];
@@ -146,15 +199,26 @@ static int try_library(search_t* search, const wchar_t* dll) {
   return search->runtime->dll != NULL;
 }
 
-static int try_home(search_t* search, const wchar_t* home) {
+static int try_library(search_t* search, const wchar_t* dll) {
+  wchar_t* full = full_path(dll);
+  int done = full ? check_library(search, full) : 0;
+  if (!full) note_skip(search, *dll ? dll : L"(empty)", "not a usable path");
+  free(full);
+  return done;
+}
+
+static int try_home(search_t* search, const wchar_t* given) {
   static const wchar_t* const layouts[] = {L"\\bin\\server\\jvm.dll", L"\\bin\\client\\jvm.dll",
                                            L"\\jre\\bin\\server\\jvm.dll",
                                            L"\\jre\\bin\\client\\jvm.dll"};
-  log_wide("home", home);
-  size_t length = wcslen(home);
-  wchar_t* base = wide_join(home, NULL, NULL);
-  if (!base) return 0;
+  wchar_t* base = full_path(given);
+  if (!base) {
+    note_skip(search, *given ? given : L"(empty)", "not a usable path");
+    return 0;
+  }
+  size_t length = wcslen(base);
   if (length && (base[length - 1] == L'\\' || base[length - 1] == L'/')) base[length - 1] = 0;
+  log_wide("home", base);
   int done = 0;
   int seen = 0;
   for (size_t i = 0; !done && i < sizeof layouts / sizeof layouts[0]; ++i) {
@@ -170,7 +234,8 @@ static int try_home(search_t* search, const wchar_t* home) {
   return done;
 }
 
-/* A registry value as a new wide text, or null. */
+/* A registry value as a new wide text, or null; variables in a REG_EXPAND_SZ value are
+ * expanded. */
 static wchar_t* registry_text(HKEY key, const wchar_t* name) {
   DWORD type, size = 0;
   if (RegQueryValueExW(key, name, NULL, &type, NULL, &size) != ERROR_SUCCESS ||
@@ -181,6 +246,16 @@ static wchar_t* registry_text(HKEY key, const wchar_t* name) {
   if (value && RegQueryValueExW(key, name, NULL, &type, (BYTE*)value, &size) != ERROR_SUCCESS) {
     free(value);
     return NULL;
+  }
+  if (value && type == REG_EXPAND_SZ) {
+    DWORD length = ExpandEnvironmentStringsW(value, NULL, 0);
+    wchar_t* expanded = length ? (wchar_t*)malloc(sizeof(wchar_t) * length) : NULL;
+    if (expanded && ExpandEnvironmentStringsW(value, expanded, length) > length) {
+      free(expanded);
+      expanded = NULL;
+    }
+    free(value);
+    value = expanded;
   }
   return value;
 }
@@ -231,14 +306,74 @@ static int try_registry(search_t* search, HKEY root, int kits) {
   return try_registry_key(search, root, keys[0]) || try_registry_key(search, root, keys[1]);
 }
 
+/* The file a path ends at once every link on the way is followed, or null. */
+static wchar_t* final_path(const wchar_t* path) {
+  HANDLE file = CreateFileW(path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, NULL,
+                            OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, NULL);
+  if (file == INVALID_HANDLE_VALUE) return NULL;
+  const DWORD flags = FILE_NAME_NORMALIZED | VOLUME_NAME_DOS;
+  DWORD size = GetFinalPathNameByHandleW(file, NULL, 0, flags);
+  wchar_t* final = size ? (wchar_t*)malloc(sizeof(wchar_t) * (size + 1)) : NULL;
+  if (final && GetFinalPathNameByHandleW(file, final, size + 1, flags) > size) {
+    free(final);
+    final = NULL;
+  }
+  CloseHandle(file);
+  if (!final) return NULL;
+  /* \\?\X:\... is X:\..., and \\?\UNC\server\... is \\server\... */
+  if (wcsncmp(final, L"\\\\?\\UNC\\", 8) == 0) {
+    memmove(final + 2, final + 8, sizeof(wchar_t) * (wcslen(final + 8) + 1));
+  } else if (wcsncmp(final, L"\\\\?\\", 4) == 0) {
+    memmove(final, final + 4, sizeof(wchar_t) * (wcslen(final + 4) + 1));
+  }
+  return final;
+}
+
+/* Each java.exe in the folders of PATH, in their order: the home is the folder above its bin,
+ * after every link to it is followed. The current folder and relative entries are not searched;
+ * a home reached twice is tried once. */
 static int try_path(search_t* search) {
-  wchar_t found[MAX_PATH];
-  DWORD length = SearchPathW(NULL, L"java.exe", NULL, MAX_PATH, found, NULL);
-  if (length == 0 || length >= MAX_PATH) return 0;
-  log_wide("java.exe", found);
-  wide_strip_last(found); /* bin */
-  wide_strip_last(found); /* home */
-  return try_home(search, found);
+  wchar_t* value = wide_getenv(L"PATH");
+  char* entries = value ? wide_to_utf8(value) : NULL;
+  free(value);
+  text_t folder = {0};
+  wchar_t** homes = NULL;
+  size_t home_count = 0;
+  int done = 0;
+  for (const char* cursor = entries ? entries : ""; !done && path_next_folder(&cursor, &folder);) {
+    size_t length = folder.size;
+    if (folder.data[length - 1] == '\\' || folder.data[length - 1] == '/') {
+      folder.data[--folder.size] = 0;
+    }
+    wchar_t* wide = utf8_to_wide(text_str(&folder));
+    wchar_t* java = wide ? wide_join(wide, L"\\java.exe", NULL) : NULL;
+    free(wide);
+    wchar_t* home = NULL;
+    if (java && wide_file_exists(java)) {
+      log_wide("java.exe", java);
+      home = final_path(java);
+      if (!home) home = full_path(java);
+    }
+    free(java);
+    if (!home) continue;
+    wide_strip_last(home); /* bin */
+    wide_strip_last(home); /* home */
+    int seen = 0;
+    for (size_t i = 0; i < home_count && !seen; ++i) seen = _wcsicmp(homes[i], home) == 0;
+    wchar_t** grown = seen ? NULL : (wchar_t**)realloc(homes, sizeof(wchar_t*) * (home_count + 1));
+    if (grown) {
+      homes = grown;
+      homes[home_count++] = home;
+      done = try_home(search, home);
+    } else {
+      free(home);
+    }
+  }
+  for (size_t i = 0; i < home_count; ++i) free(homes[i]);
+  free(homes);
+  text_free(&folder);
+  free(entries);
+  return done;
 }
 
 static int try_digit(search_t* search, const wchar_t* folder, char digit) {
@@ -270,7 +405,6 @@ static int try_digit(search_t* search, const wchar_t* folder, char digit) {
       return try_registry(search, HKEY_CURRENT_USER, 0) ||
              try_registry(search, HKEY_CURRENT_USER, 1);
     default:
-      log_line("skipped", "unknown search digit");
       return 0;
   }
 }
@@ -291,9 +425,16 @@ int java_search(const wchar_t* folder, const char* jvm_dll, const char* order, c
     text_free(&path);
     return done;
   }
-  if (!*order) order = "012345";
-  for (const char* digit = order; *digit; ++digit) {
+  char places[7];
+  search_places(order, places);
+  for (const char* digit = places; *digit; ++digit) {
     if (try_digit(&search, folder, *digit)) return 1;
+  }
+  if (runtime->tried.size == 0) {
+    text_append(&runtime->tried, "No Java runtime was found in the places searched (");
+    text_append(&runtime->tried, *places ? "order " : "the search order names none");
+    text_append(&runtime->tried, places);
+    text_append(&runtime->tried, ").");
   }
   return 0;
 }

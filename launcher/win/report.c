@@ -7,6 +7,7 @@
 
 #include "launcher_contract.h"
 #include "log.h"
+#include "message_format.h"
 #include "resources.h"
 #include "wtext.h"
 
@@ -47,18 +48,17 @@ void report_init(int windowed, void* error_handle) {
   report_handle = (HANDLE)error_handle;
 }
 
-/* The message with its first %s replaced by the argument. */
-static wchar_t* format_message(const wchar_t* message, const wchar_t* argument) {
-  const wchar_t* mark = wcsstr(message, L"%s");
-  if (!mark) return wide_join(message, NULL, NULL);
-  size_t before = (size_t)(mark - message);
-  wchar_t* head = (wchar_t*)malloc(sizeof(wchar_t) * (before + 1));
-  if (!head) return NULL;
-  memcpy(head, message, sizeof(wchar_t) * before);
-  head[before] = 0;
-  wchar_t* text = wide_join(head, argument ? argument : L"", mark + 2);
-  free(head);
-  return text;
+/* The message with its argument put in (see format_message). */
+static wchar_t* message_with(const wchar_t* message, const wchar_t* argument) {
+  char* utf8_message = wide_to_utf8(message);
+  char* utf8_argument = wide_to_utf8(argument ? argument : L"");
+  text_t text = {0};
+  if (utf8_message && utf8_argument) format_message(utf8_message, utf8_argument, &text);
+  wchar_t* wide = text.failed || !text.data ? NULL : utf8_to_wide(text_str(&text));
+  text_free(&text);
+  free(utf8_message);
+  free(utf8_argument);
+  return wide;
 }
 
 typedef struct {
@@ -101,7 +101,7 @@ static void write_error(const wchar_t* text) {
 int report_failure(int message_id, const wchar_t* argument, const wchar_t* details) {
   const wchar_t* message =
       message_id ? message_text(message_id) : L"The launcher ran out of memory while preparing %s.";
-  wchar_t* text = format_message(message, argument);
+  wchar_t* text = message_with(message, argument);
   const wchar_t* shown = text ? text : message;
   int code = message_id ? kFailureExitBase + message_id : kOutOfMemoryExit;
   log_number("failure", message_id);

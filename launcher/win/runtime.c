@@ -8,6 +8,7 @@
 #include "folder_name.h"
 #include "java_search.h"
 #include "java_start.h"
+#include "java_version.h"
 #include "launcher_contract.h"
 #include "log.h"
 #include "output.h"
@@ -39,6 +40,30 @@ static char* main_class_name(void) {
   return utf8;
 }
 
+/* Message 2 for a configuration value the launcher cannot use: "<what> (id <id>), "<value>",
+ * <problem>." */
+static int report_config_value(int id, const char* what, const char* problem) {
+  char number[8];
+  number[0] = (char)('0' + id / 1000 % 10), number[1] = (char)('0' + id / 100 % 10);
+  number[2] = (char)('0' + id / 10 % 10), number[3] = (char)('0' + id % 10), number[4] = 0;
+  text_t details = {0};
+  text_append(&details, what);
+  text_append(&details, " in the launcher's configuration (id ");
+  text_append(&details, number);
+  text_append(&details, "), \"");
+  text_append(&details, config_text(id));
+  text_append(&details, "\", ");
+  text_append(&details, problem);
+  text_append(&details, ".");
+  wchar_t self[MAX_PATH];
+  if (!GetModuleFileNameW(NULL, self, MAX_PATH)) self[0] = 0;
+  wchar_t* wide = utf8_to_wide(text_str(&details));
+  int code = report_failure(MSG_FILE_ACCESS, self, wide ? wide : L"");
+  free(wide);
+  text_free(&details);
+  return code;
+}
+
 int launcher_run(int windowed) {
   int code = 0;
   wchar_t* folder = NULL;
@@ -46,6 +71,7 @@ int launcher_run(int windowed) {
   java_runtime_t runtime;
   text_t extracted = {0};
   int extracted_count = 0;
+  text_t minimum = {0};
   memset(&runtime, 0, sizeof runtime);
 
   log_open();
@@ -68,17 +94,13 @@ int launcher_run(int windowed) {
   code = output_redirect(windowed, folder);
   if (code) goto done;
 
-  const char* minimum = config_text(CFG_JVM_MIN_VER);
-  if (!java_search(folder, config_text(CFG_JVM_DLL), config_text(CFG_JVM_SEARCH_ORDER), minimum,
-                   &runtime)) {
-    wchar_t* wide_minimum = utf8_to_wide(minimum);
-    if (runtime.tried.size == 0) {
-      text_append(&runtime.tried, "No Java runtime was found in the places searched (order ");
-      text_append(&runtime.tried, *config_text(CFG_JVM_SEARCH_ORDER)
-                                      ? config_text(CFG_JVM_SEARCH_ORDER)
-                                      : "012345");
-      text_append(&runtime.tried, ").");
-    }
+  if (!java_minimum_version(config_text(CFG_JVM_MIN_VER), &minimum)) {
+    code = report_config_value(CFG_JVM_MIN_VER, "The lowest Java version", "is not a version");
+    goto done;
+  }
+  if (!java_search(folder, config_text(CFG_JVM_DLL), config_text(CFG_JVM_SEARCH_ORDER),
+                   text_str(&minimum), &runtime)) {
+    wchar_t* wide_minimum = utf8_to_wide(text_str(&minimum));
     wchar_t* tried = utf8_to_wide(text_str(&runtime.tried));
     code = report_failure(MSG_NO_JAVA, wide_minimum, tried);
     free(wide_minimum);
@@ -100,6 +122,7 @@ int launcher_run(int windowed) {
 
 done:
   text_free(&extracted);
+  text_free(&minimum);
   java_runtime_free(&runtime);
   free(main_class);
   free(folder);

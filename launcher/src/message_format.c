@@ -1,0 +1,30 @@
+#include "message_format.h"
+
+#include <string.h>
+
+void format_message(const char* message, const char* argument, text_t* out) {
+  const char* mark = strstr(message, "%s");
+  if (!mark) {
+    text_append(out, message);
+    return;
+  }
+  const char* cut = mark;        /* the text before the argument ends here */
+  const char* resume = mark + 2; /* and goes on here */
+  if (!*argument) {
+    const char* open = mark;
+    while (open > message && open[-1] != '(' && open[-1] != ')') --open;
+    const char* close = resume;
+    while (*close && *close != ')' && *close != '(') ++close;
+    if (open > message && open[-1] == '(' && *close == ')') {
+      cut = open - 1;
+      while (cut > message && cut[-1] == ' ') --cut;
+      resume = close + 1;
+      if (cut == message) {
+        while (*resume == ' ') ++resume;
+      }
+    }
+  }
+  text_append_n(out, message, (size_t)(cut - message));
+  text_append(out, argument);
+  text_append(out, resume);
+}

@@ -1,0 +1,20 @@
+/* The text of a message with its argument put in. UTF-8. */
+#ifndef OSTREL_LAUNCHER_MESSAGE_FORMAT_H
+#define OSTREL_LAUNCHER_MESSAGE_FORMAT_H
+
+#include "text.h"
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/// Appends `message` to `out` with its first %s replaced by `argument`. An empty argument takes
+/// with it the brackets around its %s and the blanks before them, so "Java (min %s) here." reads
+/// "Java here." rather than "Java (min ) here.".
+void format_message(const char* message, const char* argument, text_t* out);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif
