@@ -426,8 +426,8 @@ TEST_F(LauncherScenario, RuntimeOfTheOtherBitnessIsSkippedNotLoaded) {
 TEST_F(LauncherScenario, JvmDllNamesTheLibraryAndSkipsTheSearch) {
   Home(app_ / "jre", "17");
   fs::create_directories(app_ / "vm");
-  fs::copy_file(kFake / Launcher().runtime,
-                app_ / "vm/jvm.dll");  // no release file: version unknown
+  // No release file: version unknown.
+  fs::copy_file(kFake / Launcher().runtime, app_ / "vm/jvm.dll");
   config_[CFG_JVM_DLL] = "vm\\jvm.dll";
   Outcome run = Run(Build());
   EXPECT_EQ(run.code, 0) << run.log;
