@@ -774,8 +774,10 @@ TEST_F(LauncherScenario, WindowedLauncherShowsTheErrorDialog) {
         "wineserver -w");
   Shell(env + " " + Launcher().wine + " " + ShellQuote(exe.string()) + " >" +
         ShellQuote((dir_ / "wine.txt").string()) + " 2>&1 &");
+  // Up to 60 s: after the restart the session starts cold, which under emulation and a busy
+  // machine has taken more than 20 s.
   bool shown = false;
-  for (int i = 0; i < 200 && !shown; ++i) {
+  for (int i = 0; i < 600 && !shown; ++i) {
     usleep(100000);
     shown = ReadWholeFile(log).find("dialog shown\n") != std::string::npos;
   }
