@@ -1,7 +1,9 @@
-// Generated launchers run under wine64 against the test jvm.dll (see fake_jvm/jvm.c): each
+// Generated launchers run under wine against the test jvm.dll (see fake_jvm/jvm.c): each
 // scenario lays out runtime folders, registry keys and configuration values, links a real
 // launcher with the installation's resource compiler and linker, runs it, and reads the
 // launcher's diagnostic log, the test runtime's record and the exit code.
+// Every scenario runs against the 64-bit launcher; those CMakeLists.txt lists run once more
+// against the 32-bit launcher (OSTREL_SCENARIO_BITS=32), through wine's 32-bit loader.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -33,6 +35,25 @@ using testing_support::ReadWholeFile;
 using testing_support::Shell;
 using testing_support::ShellQuote;
 using testing_support::WriteWholeFile;
+
+// What follows the launcher's bitness: its toolchain folder, the test runtime it loads, a library
+// it can load that holds only a version resource, the wine loader that starts it and the registry
+// view it reads.
+struct Bitness {
+  int bits;
+  const char* toolchain;
+  const char* runtime;
+  const char* version_library;
+  const char* wine;
+  const char* registry_view;
+};
+
+const Bitness& Launcher() {
+  static const Bitness x64{64, "w64", "jvm64.dll", "java.dll", OSTREL_WINE, "/reg:64"};
+  static const Bitness x86{32, "w32", "jvm32.dll", "java32.dll", OSTREL_WINE32, "/reg:32"};
+  const char* bits = std::getenv("OSTREL_SCENARIO_BITS");
+  return bits && std::string(bits) == "32" ? x86 : x64;
+}
 
 std::string WineEnvironment() {
   return "WINEPREFIX=" + ShellQuote(kPrefix.string()) +
@@ -96,13 +117,20 @@ class LauncherScenario : public ::testing::Test {
   }
 
   void SetUp() override {
+    if (Launcher().bits == 32) {
+      ASSERT_NO_FATAL_FAILURE(ExpectThirtyTwoBitProgramsStart());
+    }
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
     std::string name = std::string(info->test_suite_name()) + "." + info->name();
     for (char& c : name) c = (c == '/' ? '_' : c);
-    dir_ = kWork / name;
+    dir_ = kWork / (Launcher().bits == 32 ? "x86" : "x64") / name;
     fs::remove_all(dir_);
     app_ = dir_ / "app folder";
     fs::create_directories(app_);
+    // Wine's session (its server and system processes) stays 30 s after the last program ends
+    // instead of ending at once, so the next program finds it running: a cold start costs
+    // seconds, and more under emulation. A session already running keeps its own setting.
+    Shell(WineEnvironment() + "wineserver -p30 </dev/null >/dev/null 2>&1");
     config_ = {{CFG_JVM_MIN_VER, "1.2.0"},      {CFG_JVM_SEARCH_ORDER, "012345"},
                {CFG_CLASSPATH, "app.jar"},      {CFG_MAIN_CLASS, Encode("demo.Main")},
                {CFG_STDOUT_TYPE, "2"},          {CFG_STDERR_TYPE, "2"},
@@ -111,10 +139,32 @@ class LauncherScenario : public ::testing::Test {
     ClearRegistry();
   }
 
-  // A runtime home: bin/server/jvm.dll (64-bit unless told) and a release file when given.
-  fs::path Home(const fs::path& home, const std::string& version, bool bits32 = false) {
+  // Wine's 32-bit loader is a 32-bit Linux program: on a kernel without 32-bit support it starts
+  // only through the emulator that scripts/enable-i386-emulation registers.
+  static void ExpectThirtyTwoBitProgramsStart() {
+    static const std::string problem = [] {
+      if (std::string(OSTREL_WINE32).empty()) {
+        return std::string("wine's 32-bit loader was not found when the build was configured");
+      }
+      fs::path out = fs::path(OSTREL_WORK_DIR) / "wine32-probe.txt";
+      if (Shell(OSTREL_WINE32 " --version >" + ShellQuote(out.string()) + " 2>&1") == 0) {
+        return std::string();
+      }
+      return OSTREL_WINE32 " does not start: " + ReadWholeFile(out);
+    }();
+    ASSERT_EQ(problem, "")
+        << "32-bit launchers cannot run here: " << problem
+        << "\nscripts/install-deps installs wine32 and qemu-user-static;"
+           " scripts/enable-i386-emulation (as root) lets 32-bit programs start.";
+  }
+
+  // A runtime home: bin/server/jvm.dll of the launcher's bitness (or the other one) and a release
+  // file when given.
+  fs::path Home(const fs::path& home, const std::string& version, bool other_bitness = false) {
     fs::create_directories(home / "bin" / "server");
-    fs::copy_file(kFake / (bits32 ? "jvm32.dll" : "jvm64.dll"), home / "bin/server/jvm.dll",
+    const char* runtime = Launcher().runtime;
+    if (other_bitness) runtime = Launcher().bits == 32 ? "jvm64.dll" : "jvm32.dll";
+    fs::copy_file(kFake / runtime, home / "bin/server/jvm.dll",
                   fs::copy_options::overwrite_existing);
     if (!version.empty())
       WriteWholeFile(home / "release", "IMPLEMENTOR=\"Test\"\nJAVA_VERSION=\"" + version + "\"\n");
@@ -122,24 +172,24 @@ class LauncherScenario : public ::testing::Test {
   }
 
   static void ClearRegistry() {
-    Shell(WineEnvironment() +
-          OSTREL_WINE " reg delete 'HKLM\\SOFTWARE\\JavaSoft' /f /reg:64 >/dev/null 2>&1; " +
-          WineEnvironment() +
-          OSTREL_WINE " reg delete 'HKCU\\SOFTWARE\\JavaSoft' /f /reg:64 >/dev/null 2>&1");
+    for (const char* key : {"'HKLM\\SOFTWARE\\JavaSoft'", "'HKCU\\SOFTWARE\\JavaSoft'"}) {
+      Shell(WineEnvironment() + OSTREL_WINE " reg delete " + key + " /f " +
+            Launcher().registry_view + " >/dev/null 2>&1");
+    }
   }
 
-  // Writes the value in the 64-bit view, the one 64-bit launchers read, whichever reg.exe runs.
+  // Writes the value in the registry view the scenario's launcher reads, whichever reg.exe runs.
   static void RegAdd(const std::string& key, const std::string& value, const std::string& data,
                      const std::string& type = "REG_SZ") {
     ASSERT_EQ(Shell(WineEnvironment() + OSTREL_WINE " reg add " + ShellQuote(key) + " /v " +
-                    ShellQuote(value) + " /t " + type + " /d " + ShellQuote(data) +
-                    " /f /reg:64 >/dev/null 2>&1"),
+                    ShellQuote(value) + " /t " + type + " /d " + ShellQuote(data) + " /f " +
+                    Launcher().registry_view + " >/dev/null 2>&1"),
               0);
   }
 
   // Writes the resource script in the generator's form and links it with the installation's
-  // tools and the exact link line of a 64-bit (or 32-bit) launcher.
-  fs::path Build(bool console = true, const std::string& folder = "w64",
+  // tools and the exact link line of a launcher of the scenario's bitness (or the folder's).
+  fs::path Build(bool console = true, const std::string& folder = Launcher().toolchain,
                  const std::string& messages = "") {
     std::ostringstream rc;
     rc << "LANGUAGE 0,0\n";
@@ -184,15 +234,16 @@ class LauncherScenario : public ::testing::Test {
   }
 
   Outcome Run(const fs::path& exe, const std::string& arguments = "",
-              const std::string& environment = "", const std::string& wine = OSTREL_WINE) {
+              const std::string& environment = "", const std::string& wine = "") {
     Outcome outcome;
     fs::path log = dir_ / "launcher.log", record = dir_ / "record.txt";
     fs::path out = dir_ / "out.txt", err = dir_ / "err.txt";
     fs::remove(log), fs::remove(record);
     std::string command = WineEnvironment() + "OSTREL_LAUNCHER_LOG=" + ShellQuote(WinPath(log)) +
                           " OSTREL_FAKE_JVM_RECORD=" + ShellQuote(WinPath(record)) + " " +
-                          environment + " " + wine + " " + ShellQuote(exe.string()) + " " +
-                          arguments + " >" + ShellQuote(out.string()) + " 2>" +
+                          environment + " " + (wine.empty() ? Launcher().wine : wine) + " " +
+                          ShellQuote(exe.string()) + " " + arguments + " >" +
+                          ShellQuote(out.string()) + " 2>" +
                           ShellQuote(err.string()) + " </dev/null";
     outcome.code = Shell(command);
     outcome.log = ReadWholeFile(log);
@@ -205,7 +256,7 @@ class LauncherScenario : public ::testing::Test {
   // Starts the launcher as Explorer does: through the shell, without standard handles or a
   // console (wine's start, which waits and passes the exit code on).
   Outcome RunStarted(const fs::path& exe, const std::string& environment = "") {
-    return Run(exe, "", environment, OSTREL_WINE " start /wait /unix");
+    return Run(exe, "", environment, std::string(Launcher().wine) + " start /wait /unix");
   }
 
   // The temporary folder of the wine prefix keeps what earlier runs extracted.
@@ -368,7 +419,7 @@ class VersionCheck : public LauncherScenario, public ::testing::WithParamInterfa
 TEST_P(VersionCheck, AcceptsOnlyARuntimeAtLeastTheMinimum) {
   const VersionCase& c = GetParam();
   fs::path home = Home(app_ / "jre", c.release);
-  if (c.java_dll) fs::copy_file(kFake / "java.dll", home / "bin/java.dll");
+  if (c.java_dll) fs::copy_file(kFake / Launcher().version_library, home / "bin/java.dll");
   config_[CFG_JVM_MIN_VER] = c.minimum;
   config_[CFG_JVM_SEARCH_ORDER] = "0";
   Outcome run = Run(Build());
@@ -400,19 +451,21 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(LauncherScenario, RuntimeOfTheOtherBitnessIsSkippedNotLoaded) {
-  Home(app_ / "jre", "17", /*bits32=*/true);
+  Home(app_ / "jre", "17", /*other_bitness=*/true);
   fs::path home = Home(dir_ / "home", "17");
   config_[CFG_JVM_SEARCH_ORDER] = "01";
   Outcome run = Run(Build(), "", "JAVA_HOME=" + ShellQuote(WinPath(home)));
   EXPECT_EQ(run.code, 0) << run.log;
-  EXPECT_TRUE(run.Logged("skipped not a 64-bit library")) << run.log;
+  EXPECT_TRUE(run.Logged("skipped not a " + std::to_string(Launcher().bits) + "-bit library"))
+      << run.log;
   EXPECT_TRUE(run.Logged("accepted " + JvmOf(home))) << run.log;
 }
 
 TEST_F(LauncherScenario, JvmDllNamesTheLibraryAndSkipsTheSearch) {
   Home(app_ / "jre", "17");
   fs::create_directories(app_ / "vm");
-  fs::copy_file(kFake / "jvm64.dll", app_ / "vm/jvm.dll");  // no release file: version unknown
+  // No release file: version unknown.
+  fs::copy_file(kFake / Launcher().runtime, app_ / "vm/jvm.dll");
   config_[CFG_JVM_DLL] = "vm\\jvm.dll";
   Outcome run = Run(Build());
   EXPECT_EQ(run.code, 0) << run.log;
@@ -674,7 +727,7 @@ class Failure : public LauncherScenario, public ::testing::WithParamInterface<Fa
 TEST_P(Failure, ReportsItsMessageAndExitCode) {
   const FailureCase& c = GetParam();
   fs::path home = Home(app_ / "jre", "17");
-  fs::copy_file(kFake / "java.dll", app_ / "nojni.dll");
+  fs::copy_file(kFake / Launcher().version_library, app_ / "nojni.dll");
   std::string head = ReadWholeFile(home / "bin/server/jvm.dll").substr(0, 1024);
   WriteWholeFile(app_ / "broken.dll", head);
   config_[CFG_JVM_DLL] = c.jvm_dll;
@@ -803,7 +856,7 @@ TEST_F(LauncherScenario, WindowedLauncherWritesTheDefaultLogs) {
 }
 
 // The whole way: a JAR made by the JDK's tools, a launcher made by ostrelc from it, run under
-// wine64. Its log shows every value the generator wrote, and the non-ASCII main class and class
+// wine. Its log shows every value the generator wrote, and the non-ASCII main class and class
 // path come back unchanged.
 TEST_F(LauncherScenario, LauncherBuiltByOstrelcRunsTheJarsMainClass) {
   fs::path source = dir_ / "src/d\xc3\xa9/M\xc3\xa4in.java";
@@ -825,7 +878,8 @@ TEST_F(LauncherScenario, LauncherBuiltByOstrelcRunsTheJarsMainClass) {
       0)
       << ReadWholeFile(dir_ / "ostrelc.txt");
   Home(app_ / "jre", "17.0.2");
-  Outcome run = RunStarted(app_ / "app-x64.exe", "OSTREL_FAKE_JVM_PRINT=1");
+  Outcome run = RunStarted(app_ / (Launcher().bits == 32 ? "app.exe" : "app-x64.exe"),
+                           "OSTREL_FAKE_JVM_PRINT=1");
   EXPECT_EQ(run.code, 0) << run.log;
   for (const char* line :
        {"launcher windowed", "config 1001 1.2.0", "config 1002 ", "config 1005 012345",
@@ -1249,10 +1303,12 @@ TEST_F(LauncherScenario, WindowedLauncherShowsTheErrorDialog) {
   // the background until it has shown it.
   Shell(WineEnvironment() + "wineserver -k >/dev/null 2>&1; " + WineEnvironment() +
         "wineserver -w");
-  Shell(env + " " OSTREL_WINE " " + ShellQuote(exe.string()) + " >" +
+  Shell(env + " " + Launcher().wine + " " + ShellQuote(exe.string()) + " >" +
         ShellQuote((dir_ / "wine.txt").string()) + " 2>&1 &");
+  // Up to 60 s: after the restart the session starts cold, which under emulation and a busy
+  // machine has taken more than 20 s.
   bool shown = false;
-  for (int i = 0; i < 200 && !shown; ++i) {
+  for (int i = 0; i < 600 && !shown; ++i) {
     usleep(100000);
     shown = ReadWholeFile(log).find("dialog shown\n") != std::string::npos;
   }
@@ -1272,8 +1328,7 @@ TEST_F(LauncherScenario, WindowedLauncherShowsTheErrorDialog) {
       << text;
 }
 
-// The same source builds for 32-bit Windows; such a launcher cannot run here, so its image is
-// checked: PE32, and only the system libraries the link line names.
+// The image of a 32-bit launcher: PE32, and only the system libraries the link line names.
 TEST_F(LauncherScenario, ThirtyTwoBitLauncherLinksAgainstOnlyTheNamedLibraries) {
   fs::path exe = Build(false, "w32");
   fs::path dump = dir_ / "dump.txt";

@@ -17,10 +17,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <iterator>
 #include <memory>
 
 #include "platform/paths.h"
 #include "run/report_failure.h"
+#include "testing/scratch_folder.h"
 #include "ui/Generate.h"
 #include "ui/Ostrel.h"
 
@@ -85,6 +88,7 @@ class FormsTest : public ::testing::Test {
     };
     main_->ShowError = [this](const QString& text) { boxes_.push_back(text); };
     console_->ShowError = [this](const QString& text) { boxes_.push_back(text); };
+    realStart_ = console_->StartProcess;
     console_->StartProcess = [this](const QString& program, const QStringList& arguments,
                                     const QString& folder) {
       starts_.push_back(program + " " + arguments.join(' ') + " in " + folder);
@@ -135,6 +139,7 @@ class FormsTest : public ::testing::Test {
   std::vector<QString> answers_;  // what the next dialogs return; empty means cancel
   std::vector<QString> boxes_;
   std::vector<QString> starts_;
+  std::function<bool(const QString&, const QStringList&, const QString&)> realStart_;
 };
 
 TEST_F(FormsTest, ComponentsHaveTheirCaptionsPlacesAndSizes) {
@@ -311,6 +316,49 @@ TEST_F(FormsTest, SuccessfulRunLeavesDismissFocusedCopyAndRunEnabled) {
   QTest::keyClick(console_.get(), Qt::Key_Return);
   EXPECT_FALSE(console_->isVisible());
   EXPECT_TRUE(main_->isEnabled());
+}
+
+// Run 32-bit for real: each click starts the launcher the run built through `wine`, and it runs
+// the JAR's main class with the 32-bit test runtime bundled beside it (the launcher scenarios'
+// stand-in jvm.dll, as no Windows Java runtime can be installed here). It shares the scenarios'
+// wine prefix and runs one at a time with them.
+TEST_F(FormsTest, RunButtonStartsTheThirtyTwoBitLauncherUnderWine) {
+  const fs::path prefix = OSTREL_WINE_PREFIX;
+  fs::path record = folder_ / "record.txt";
+  std::string windowsRecord = "Z:" + record.string();
+  for (char& c : windowsRecord) c = c == '/' ? '\\' : c;
+  testing_support::EnvironmentGuard environment[] = {
+      {"WINEPREFIX", prefix.c_str()},
+      {"WINEDEBUG", "-all"},
+      {"WINEDLLOVERRIDES", "mscoree,mshtml="},
+      {"OSTREL_FAKE_JVM_RECORD", windowsRecord.c_str()}};
+  if (!fs::exists(prefix / "system.reg")) {
+    ASSERT_EQ(std::system(OSTREL_WINE64 " wineboot -i >/dev/null 2>&1"), 0);
+  }
+  fs::create_directories(folder_ / "jre" / "bin" / "server");
+  fs::copy_file(OSTREL_FAKE_DIR "jvm32.dll", folder_ / "jre" / "bin" / "server" / "jvm.dll");
+  WriteFile(folder_ / "jre" / "release", "JAVA_VERSION=\"17\"\n");
+  GenerateFrom(MakeJar(folder_, "app.jar", "org.example.Main"));
+  ASSERT_EQ(ButtonStates(), "1110") << QApplication::clipboard()->text().toStdString();
+
+  console_->StartProcess = realStart_;
+  Click(console_->RunExe);
+  Click(console_->RunExe);
+  EXPECT_TRUE(boxes_.empty());
+  auto mainCalls = [&] {
+    std::ifstream in(record);
+    int count = 0;
+    for (std::string line; std::getline(in, line);) count += line == "main";
+    return count;
+  };
+  for (int i = 0; i < 1200 && mainCalls() < 2; ++i) QTest::qWait(100);
+  std::ifstream in(record);
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(mainCalls(), 2) << "two launchers should have run the main class within 120 s; "
+                               "scripts/enable-i386-emulation says whether 32-bit programs "
+                               "start here. Record:\n"
+                            << text;
+  EXPECT_NE(text.find("findclass org/example/Main\n"), std::string::npos) << text;
 }
 
 TEST_F(FormsTest, FailedRunLeavesOnlyDismissAndTheMainWindowDisabled) {
