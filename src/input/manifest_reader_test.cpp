@@ -37,6 +37,20 @@ class ManifestReader : public ::testing::Test {
 
   static std::string Extractor() { return std::string(OSTREL_STAGE_DIR) + "w32/unzip.exe"; }
 
+  // The text of the RuntimeException that reading the JAR raises; the project stays reset.
+  static std::string RuntimeFailureText(const std::string& jar) {
+    Project project;
+    std::string text = "no failure";
+    try {
+      project.ReadJarManifest(jar);
+    } catch (const CppException& failure) {
+      text = failure.kind == 3 ? static_cast<const RuntimeException&>(failure).message
+                               : "kind " + std::to_string(failure.kind);
+    }
+    EXPECT_EQ(project.AppClass, "") << jar;
+    return text;
+  }
+
   ScratchFolder config_;
   EnvironmentGuard xdg_;
   ScratchFolder jars_;
@@ -132,17 +146,9 @@ TEST_F(ManifestReader, RefusesAZeroByteInsideAValueItReads) {
   };
   for (const Case& c : cases) {
     std::string jar = MakeZipJar(jars_, "zero/app.jar", &c.manifest);
-    Project project;
-    try {
-      project.ReadJarManifest(jar);
-      ADD_FAILURE() << c.header << ": no failure";
-    } catch (const CppException& failure) {
-      ASSERT_EQ(failure.kind, 3) << c.header;
-      EXPECT_EQ(static_cast<const RuntimeException&>(failure).message,
-                std::string("The ") + c.header + " value in the manifest of " + jar +
-                    " holds a zero byte.");
-    }
-    EXPECT_EQ(project.AppClass, "");
+    EXPECT_EQ(RuntimeFailureText(jar), std::string("The ") + c.header +
+                                           " value in the manifest of " + jar +
+                                           " holds a zero byte.");
     std::filesystem::remove(jar);
   }
 }
@@ -185,16 +191,8 @@ TEST_F(ManifestReader, RefusesAManifestLargerThanTheLimit) {
                                    " && zip -q -9 -r ../bomb.jar META-INF && rm -r META-INF"),
             0);
   std::string jar = jars_.Path("bomb.jar");
-  Project project;
-  try {
-    project.ReadJarManifest(jar);
-    ADD_FAILURE() << "no failure";
-  } catch (const CppException& failure) {
-    ASSERT_EQ(failure.kind, 3);
-    EXPECT_EQ(static_cast<const RuntimeException&>(failure).message,
-              "The manifest of " + jar + " is larger than 16777216 bytes; it is not read.");
-  }
-  EXPECT_EQ(project.AppClass, "");
+  EXPECT_EQ(RuntimeFailureText(jar),
+            "The manifest of " + jar + " is larger than 16777216 bytes; it is not read.");
 }
 
 // The extractor is part of the installation; without it the message names the missing tool,
@@ -204,15 +202,8 @@ TEST_F(ManifestReader, NamesAMissingExtractor) {
   ScratchFolder install;
   install.MakeFolder("w32");
   platform::SetInstallFolderForTesting(install.path() + "/");
-  Project project;
-  try {
-    project.ReadJarManifest(jar);
-    ADD_FAILURE() << "no failure";
-  } catch (const CppException& failure) {
-    ASSERT_EQ(failure.kind, 3);
-    EXPECT_EQ(static_cast<const RuntimeException&>(failure).message,
-              "Unable to create required process: " + install.path() + "/w32/unzip.exe");
-  }
+  EXPECT_EQ(RuntimeFailureText(jar),
+            "Unable to create required process: " + install.path() + "/w32/unzip.exe");
   platform::SetInstallFolderForTesting(OSTREL_STAGE_DIR);
 }
 
