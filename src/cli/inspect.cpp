@@ -13,6 +13,30 @@
 
 namespace {
 
+// The text with every control character shown as "\x" and two upper-case hexadecimal digits, so
+// that a manifest cannot move the cursor, clear the screen or retitle the terminal. Besides the
+// C0 controls and DEL, this covers the C1 controls in their UTF-8 form (C2 80 to C2 9F).
+std::string Printable(const std::string& text) {
+  std::string shown;
+  char escape[8];
+  for (size_t i = 0; i < text.size(); ++i) {
+    auto byte = static_cast<unsigned char>(text[i]);
+    bool c1 = byte == 0xC2 && i + 1 < text.size() &&
+              static_cast<unsigned char>(text[i + 1]) >= 0x80 &&
+              static_cast<unsigned char>(text[i + 1]) <= 0x9F;
+    if (byte < 0x20 || byte == 0x7F) {
+      std::snprintf(escape, sizeof escape, "\\x%02X", byte);
+      shown += escape;
+    } else if (c1) {
+      std::snprintf(escape, sizeof escape, "\\u%04X", static_cast<unsigned char>(text[++i]));
+      shown += escape;
+    } else {
+      shown += text[i];
+    }
+  }
+  return shown;
+}
+
 // Exit codes of the command.
 constexpr int kExecutable = 0;
 constexpr int kNotExecutable = 1;
@@ -31,9 +55,11 @@ int Inspect(const std::string& jarArgument) {
     ReportFailure(failure, nullptr);
     return kUnreadable;
   }
-  std::printf("JAR: %s\n", jarPath.c_str());
-  std::printf("Main class: %s\n", CurrentProject.AppClass.c_str());
-  std::printf("Class path: %s\n", Project::FlattenList(CurrentProject.Classpath, false).c_str());
+  std::printf("JAR: %s\n", Printable(jarPath).c_str());
+  std::printf("Main class: %s\n", Printable(CurrentProject.AppClass).c_str());
+  // The class path as the launcher gets it: the list rules have already dropped its controls.
+  std::printf("Class path: %s\n",
+              Printable(Project::FlattenList(CurrentProject.Classpath, false)).c_str());
   std::printf("Executable JAR: %s\n", executable ? "yes" : "no");
   std::fflush(stdout);
   if (!executable) {

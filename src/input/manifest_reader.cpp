@@ -1,3 +1,5 @@
+#include "input/manifest_reader.h"
+
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -32,12 +34,14 @@ bool StartsWithNoCase(const std::string& line, const char* prefix) {
   return line.size() >= n && strncasecmp(line.c_str(), prefix, n) == 0;
 }
 
-// The extractor reads its archive name as a wildcard pattern, so a name holding "[", "*" or "?"
-// would match other files (app[1].jar reads app1.jar). Each of them is written as a one-letter
-// set, which matches exactly that character.
+// The extractor reads the file name of its archive path as a wildcard pattern, so a name holding
+// "[", "*" or "?" would match other files (app[1].jar reads app1.jar). Each of them is written as
+// a one-letter set, which matches exactly that character. The folder part is taken literally, and
+// stays as it is.
 std::string ArchivePattern(const std::string& path) {
-  std::string pattern;
-  for (char c : path) {
+  size_t nameStart = platform::FileNameStart(path);
+  std::string pattern = path.substr(0, nameStart);
+  for (char c : std::string_view(path).substr(nameStart)) {
     if (c == '[' || c == '*' || c == '?') {
       pattern += '[';
       pattern += c;
@@ -49,7 +53,29 @@ std::string ArchivePattern(const std::string& path) {
   return pattern;
 }
 
+// The extractor's exit code for a warning after which it went on and finished, such as the one
+// for bytes before the archive (a launch-script prefix that runs `java -jar "$0"`).
+constexpr int32_t kExtractorWarning = 1;
+
 }  // namespace
+
+ManifestValues ParseManifest(std::string_view text) {
+  ManifestValues values;
+  for (const std::string& line : JoinContinuations(SplitConsoleLines(text))) {
+    // The main section ends at the first empty line; `java -jar` reads nothing behind it.
+    if (line.empty()) break;
+    if (StartsWithNoCase(line, "Manifest-Version: ")) values.versionSeen = true;
+    if (StartsWithNoCase(line, "Main-Class: ")) {
+      values.appClass = line.substr(12);
+      if (values.appClass.find('\0') != std::string::npos) values.zeroByteIn = "Main-Class";
+    } else if (StartsWithNoCase(line, "Class-Path: ")) {
+      std::string value = line.substr(12);
+      if (value.find('\0') != std::string::npos) values.zeroByteIn = "Class-Path";
+      values.classPathItems += Project::SplitClassPath(value);
+    }
+  }
+  return values;
+}
 
 bool Project::ReadJarManifest(const std::string& jarPath) {
   Reset();
@@ -61,27 +87,28 @@ bool Project::ReadJarManifest(const std::string& jarPath) {
 
   TraceFile trace;
   std::string tool = ToolPath("w32", "unzip.exe");
+  RequireTool(tool);
   std::string commandLine =
       "-o -p " + QuoteArgument(ArchivePattern(jarPath)) + " META-INF/MANIFEST.MF";
   std::string output;
-  int32_t result = RunTool(tool.c_str(), commandLine, nullptr, output);
+  int32_t result = RunTool(tool.c_str(), commandLine, nullptr, output, kManifestLimit);
   trace.WriteRun(tool.c_str(), commandLine, output);
-  if (result != 0) throw MakeFileReadException(jarPath);
-
-  Classpath = jarPath.substr(platform::FileNameStart(jarPath)) + ";|";
-  bool versionSeen = false;
-  // The extractor's output ends at its first zero byte.
-  std::string_view text(output);
-  text = text.substr(0, text.find('\0'));
-  for (const std::string& line : JoinContinuations(SplitConsoleLines(text))) {
-    if (StartsWithNoCase(line, "Manifest-Version: ")) versionSeen = true;
-    if (StartsWithNoCase(line, "Main-Class: ")) {
-      AppClass = line.substr(12);
-    } else if (StartsWithNoCase(line, "Class-Path: ")) {
-      Classpath += SplitClassPath(line.substr(12));
-    }
+  if (result == kToolOutputTooLarge) {
+    throw RuntimeException("The manifest of " + jarPath + " is larger than " +
+                           std::to_string(kManifestLimit) + " bytes; it is not read.");
   }
-  return versionSeen && !AppClass.empty();
+  if (result != 0 && result != kExtractorWarning) throw MakeFileReadException(jarPath);
+
+  ManifestValues values = ParseManifest(output);
+  // After a warning the manifest counts only when it was printed.
+  if (result == kExtractorWarning && !values.versionSeen) throw MakeFileReadException(jarPath);
+  if (values.zeroByteIn != nullptr) {
+    throw RuntimeException("The " + std::string(values.zeroByteIn) + " value in the manifest of " +
+                           jarPath + " holds a zero byte.");
+  }
+  AppClass = values.appClass;
+  Classpath = jarPath.substr(platform::FileNameStart(jarPath)) + ";|" + values.classPathItems;
+  return values.versionSeen && !AppClass.empty();
 }
 
 std::string Project::SplitClassPath(const std::string& value) {

@@ -13,6 +13,7 @@
 
 namespace {
 
+using namespace std::string_literals;
 using testing_support::EnvironmentGuard;
 using testing_support::MakeJdkJar;
 using testing_support::MakeZipJar;
@@ -35,6 +36,20 @@ class ManifestReader : public ::testing::Test {
   }
 
   static std::string Extractor() { return std::string(OSTREL_STAGE_DIR) + "w32/unzip.exe"; }
+
+  // The text of the RuntimeException that reading the JAR raises; the project stays reset.
+  static std::string RuntimeFailureText(const std::string& jar) {
+    Project project;
+    std::string text = "no failure";
+    try {
+      project.ReadJarManifest(jar);
+    } catch (const CppException& failure) {
+      text = failure.kind == 3 ? static_cast<const RuntimeException&>(failure).message
+                               : "kind " + std::to_string(failure.kind);
+    }
+    EXPECT_EQ(project.AppClass, "") << jar;
+    return text;
+  }
 
   ScratchFolder config_;
   EnvironmentGuard xdg_;
@@ -70,8 +85,18 @@ TEST_F(ManifestReader, ReadsMainClassAndClassPathFromTheManifestBytes) {
       {"empty main class", "Manifest-Version: 1.0\nMain-Class: \n", false, "", "app.jar;|"},
       {"empty manifest", "", false, "", "app.jar;|"},
       {"later main class wins",
-       "Manifest-Version: 1.0\nMain-Class: a.First\n\nName: x/\nMain-Class: a.Second\n", true,
-       "a.Second", "app.jar;|"},
+       "Manifest-Version: 1.0\nMain-Class: a.First\nMain-Class: a.Second\n", true, "a.Second",
+       "app.jar;|"},
+      // Only the main section counts, as for `java -jar`: it ends at the first empty line.
+      {"per-entry section replaces nothing",
+       "Manifest-Version: 1.0\nMain-Class: a.First\n\nName: x/\nMain-Class: a.Second\n"
+       "Class-Path: x.jar\n",
+       true, "a.First", "app.jar;|"},
+      {"main class only in a per-entry section",
+       "Manifest-Version: 1.0\r\n\r\nName: a/Main.class\r\nMain-Class: a.Main\r\n", false, "",
+       "app.jar;|"},
+      {"version only in a per-entry section", "Main-Class: a.Main\n\nManifest-Version: 1.0\n",
+       false, "a.Main", "app.jar;|"},
       {"blanks in class path", "Manifest-Version: 1.0\nMain-Class: M\nClass-Path:  a.jar  b.jar \n",
        true, "M", "app.jar;|;|a.jar;|;|b.jar;|"},
       {"tabs stay in class path", "Manifest-Version: 1.0\nMain-Class: M\nClass-Path: a\tb.jar\n",
@@ -87,9 +112,10 @@ TEST_F(ManifestReader, ReadsMainClassAndClassPathFromTheManifestBytes) {
       {"continuation after an empty line matches nothing",
        "Manifest-Version: 1.0\nMain-Class: a.Main\n\n Main-Class: b.Other\n", true, "a.Main",
        "app.jar;|"},
-      {"zero byte ends the text",
-       std::string("Manifest-Version: 1.0\nMain-Class: a.Main\n\0Class-Path: x.jar\n", 52), true,
-       "a.Main", "app.jar;|"},
+      // A zero byte outside the values read changes nothing (`java -jar` ignores that header).
+      {"zero byte in another header",
+       "Manifest-Version: 1.0\nMain-Class: a.Main\n\0Class-Path: x.jar\nX-A: \0\n"s, true, "a.Main",
+       "app.jar;|"},
       {"non-ASCII and percent signs",
        "Manifest-Version: 1.0\nMain-Class: \xC3\xA9t\xC3\xA9.Main%s\nClass-Path: lib/\xC3\xA4.jar "
        "100%d.jar\n",
@@ -103,6 +129,82 @@ TEST_F(ManifestReader, ReadsMainClassAndClassPathFromTheManifestBytes) {
     EXPECT_EQ(project.Classpath, c.classpath) << c.name;
     std::filesystem::remove(jar);
   }
+}
+
+// `java -jar` takes such a value whole and fails on it; the reader says so instead of cutting the
+// value at the zero byte.
+TEST_F(ManifestReader, RefusesAZeroByteInsideAValueItReads) {
+  struct Case {
+    std::string manifest;
+    const char* header;
+  };
+  const Case cases[] = {
+      {"Manifest-Version: 1.0\nMain-Class: a.Ma\0in\n"s, "Main-Class"},
+      {"Manifest-Version: 1.0\nMain-Class: a.Main\0\n"s, "Main-Class"},
+      {"Manifest-Version: 1.0\nMain-Class: a.Main\nClass-Path: a.jar \0b.jar\n"s, "Class-Path"},
+      {"Manifest-Version: 1.0\r\nMain-Class: a.Ma\r\n i\0n\r\n"s, "Main-Class"},
+  };
+  for (const Case& c : cases) {
+    std::string jar = MakeZipJar(jars_, "zero/app.jar", &c.manifest);
+    EXPECT_EQ(RuntimeFailureText(jar), std::string("The ") + c.header +
+                                           " value in the manifest of " + jar +
+                                           " holds a zero byte.");
+    std::filesystem::remove(jar);
+  }
+}
+
+// A JAR with a launch script before its archive (`#!/bin/sh ... exec java -jar "$0"`) runs with
+// `java -jar`; the extractor warns about the extra bytes and exits 1, but prints the manifest.
+TEST_F(ManifestReader, ReadsAJarBehindALaunchScript) {
+  std::string plain = MakeJdkJar(jars_, "plain.jar", "Main-Class: a.Main\nClass-Path: lib.jar\n");
+  std::string prefixed =
+      jars_.Write("run me.jar", "#!/bin/sh\nexec java -jar \"$0\" \"$@\"\n" + ReadWholeFile(plain));
+  Project project;
+  EXPECT_TRUE(project.ReadJarManifest(prefixed));
+  EXPECT_EQ(project.AppClass, "a.Main");
+  EXPECT_EQ(project.Classpath, "run me.jar;|lib.jar");
+
+  // The same warning without a manifest printed: the JAR stays unreadable.
+  std::string noManifest = MakeZipJar(jars_, "plain.zip", nullptr, {{"a.txt", "a\n"}});
+  std::string prefixedZip =
+      jars_.Write("script.jar", "#!/bin/sh\nexit 0\n" + ReadWholeFile(noManifest));
+  try {
+    project.ReadJarManifest(prefixedZip);
+    ADD_FAILURE() << "no failure";
+  } catch (const CppException& failure) {
+    ASSERT_EQ(failure.kind, 1);
+    EXPECT_EQ(static_cast<const FileReadException&>(failure).fileName, prefixedZip);
+  }
+}
+
+// A manifest that inflates far beyond any real one is refused after the first 16 MiB, and the
+// extractor is not waited for: the reader neither holds nor reads the rest.
+TEST_F(ManifestReader, RefusesAManifestLargerThanTheLimit) {
+  std::string folder = jars_.MakeFolder("bomb/META-INF");
+  std::string manifest = folder + "/MANIFEST.MF";
+  // 64 MiB of one repeated line packs into about 64 KiB.
+  ASSERT_EQ(testing_support::Shell("{ echo 'Manifest-Version: 1.0'; echo 'Main-Class: a.Main'; "
+                                   "yes 'X-Padding: xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx' "
+                                   "| head -c 67108864; } > " +
+                                   testing_support::ShellQuote(manifest) + " && cd " +
+                                   testing_support::ShellQuote(jars_.Path("bomb")) +
+                                   " && zip -q -9 -r ../bomb.jar META-INF && rm -r META-INF"),
+            0);
+  std::string jar = jars_.Path("bomb.jar");
+  EXPECT_EQ(RuntimeFailureText(jar),
+            "The manifest of " + jar + " is larger than 16777216 bytes; it is not read.");
+}
+
+// The extractor is part of the installation; without it the message names the missing tool,
+// not the JAR.
+TEST_F(ManifestReader, NamesAMissingExtractor) {
+  std::string jar = MakeJdkJar(jars_, "app.jar", "Main-Class: a.Main\n");
+  ScratchFolder install;
+  install.MakeFolder("w32");
+  platform::SetInstallFolderForTesting(install.path() + "/");
+  EXPECT_EQ(RuntimeFailureText(jar),
+            "Unable to create required process: " + install.path() + "/w32/unzip.exe");
+  platform::SetInstallFolderForTesting(OSTREL_STAGE_DIR);
 }
 
 TEST_F(ManifestReader, ReadsLongValuesTheJdkWrapsOntoSeveralLines) {
@@ -263,6 +365,11 @@ TEST_F(ManifestReader, ReadsJarsWithUnusualNamesAndReportsThemUnchanged) {
       "brackets/app[1].jar",
       "wild/app*.jar",
       "wild/app?.jar",
+      // The extractor takes the folder part literally: only the file name is escaped.
+      "v[1]/app.jar",
+      "v[1]/app[1].jar",
+      "w*/app.jar",
+      "q?/app?.jar",
       "C:\\back\\slash.jar",
   };
   // Neighbours that the brackets and wildcards would also match.

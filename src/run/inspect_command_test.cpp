@@ -55,6 +55,22 @@ TEST_F(InspectCommand, PrintsWhatTheLauncherWouldGet) {
   EXPECT_EQ(outcome.err, "");
 }
 
+// Control characters from a manifest (and a JAR name) reach the terminal escaped: an escape
+// sequence in the main class could otherwise retitle the terminal or hide the output.
+TEST_F(InspectCommand, EscapesControlCharacters) {
+  std::string manifest =
+      "Manifest-Version: 1.0\nMain-Class: a.\x1b]0;owned\x07Main\x7f\xc2\x9b"
+      "2J\t\xc3\xa9\nClass-Path: lib/\x1b[2J\x7f.jar\n";
+  std::string jar = MakeZipJar(jars_, "ctl/app\x1b[1m.jar", &manifest);
+  Outcome outcome = Ostrelc(jars_.path(), {"inspect", jar});
+  EXPECT_EQ(outcome.exitCode, 0) << outcome.err;
+  EXPECT_EQ(outcome.out, "JAR: " + jars_.Path("ctl/app\\x1B[1m.jar") +
+                             "\nMain class: a.\\x1B]0;owned\\x07Main\\x7F\\u009B2J\\x09\xc3\xa9\n"
+                             // The list rules have dropped the C0 controls already.
+                             "Class path: app[1m.jar;lib/[2J\\x7F.jar\n"
+                             "Executable JAR: yes\n");
+}
+
 TEST_F(InspectCommand, ReadsTheJarWithItsFolderAsTheCurrentFolder) {
   // A trace file named without a folder lands in the folder that is current while the
   // manifest is read: the JAR's, not the one the command started in.

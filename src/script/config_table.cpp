@@ -1,9 +1,12 @@
 // The configuration table: every launcher setting as one narrow string under a fixed id, in the
 // neutral language that opens the script.
 #include <cstdio>
+#include <string>
 
 #include "launcher_contract.h"
+#include "project/failure.h"
 #include "project/project.h"
+#include "script/limits.h"
 
 std::string Project::EscapeRcString(const std::string& text) {
   std::string escaped;
@@ -20,7 +23,51 @@ std::string Project::EscapeRcString(const std::string& text) {
   return escaped;
 }
 
+namespace {
+
+struct SettingName {
+  int id;
+  const char* name;
+};
+
+// The project setting behind each text entry, for messages. Entries not listed are named by id.
+constexpr SettingName kSettingNames[] = {
+    {CFG_JVM_MIN_VER, "JvmMinVer"},
+    {CFG_JVM_DLL, "JvmDll"},
+    {CFG_JVM_OPTIONS, "JvmOptions"},
+    {CFG_CLASSPATH, "Classpath"},
+    {CFG_JVM_SEARCH_ORDER, "JvmSearchOrder"},
+    {CFG_INSTALL_CMD, "InstallCmd"},
+    {CFG_UNINSTALL_CMD, "UninstallCmd"},
+    {CFG_MAIN_CLASS, "AppClass (the main class)"},
+    {CFG_SERVICE_NAME, "ServiceName"},
+    {CFG_SERVICE_DESC, "ServiceDesc"},
+    {CFG_SERVICE_DEPENDENCY, "ServiceDependency"},
+    {CFG_STDOUT_FILE, "RedirectStdOut"},
+    {CFG_STDERR_FILE, "RedirectStdErr"},
+    {CFG_SPLASH_TITLE, "SplashScreenTitle"},
+};
+
+// A string table entry holds at most kStringEntryUnits UTF-16 units; the resource compiler stores
+// a longer one with its length cut to 16 bits, that is without most of its text, and slows down
+// on it out of all proportion. A narrow text never gives more UTF-16 units than it has bytes, so
+// its bytes are held to that limit. The main class is carried as two digits per byte.
+void RequireEntryFits(int id, const std::string& value) {
+  if (value.size() <= kStringEntryUnits) return;
+  std::string name = "Setting" + std::to_string(id);
+  for (const SettingName& known : kSettingNames) {
+    if (known.id == id) name = known.name;
+  }
+  size_t perByte = id == CFG_MAIN_CLASS ? 2 : 1;
+  throw RuntimeException(
+      name + " is too long for the launcher: " + std::to_string(value.size() / perByte) +
+      " bytes, at most " + std::to_string(kStringEntryUnits / perByte) + ".");
+}
+
+}  // namespace
+
 void Project::WriteStringEntry(std::FILE* script, int id, const std::string& value) {
+  RequireEntryFits(id, value);
   if (value.empty()) {
     std::fprintf(script, "%d \"%s\"\n", id, CFG_EMPTY_MARKER);
   } else {

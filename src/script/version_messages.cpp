@@ -4,7 +4,9 @@
 
 #include "platform/locale.h"
 #include "project/console.h"
+#include "project/failure.h"
 #include "project/project.h"
+#include "script/limits.h"
 
 namespace {
 
@@ -37,11 +39,32 @@ void Project::WriteVersionValue(std::FILE* script, const char* name, const std::
 }
 
 void Project::WriteMessageEntry(std::FILE* script, int id, const std::u16string& text) {
+  // The entry carries a terminating zero unit of its own.
+  if (text.size() + 1 > kStringEntryUnits) {
+    throw RuntimeException("Message " + std::to_string(id) +
+                           " is too long for the launcher: " + std::to_string(text.size()) +
+                           " UTF-16 units, at most " + std::to_string(kStringEntryUnits - 1) + ".");
+  }
   std::fprintf(script, "%d L\"%s\\x0000\"\n", id, EscapeWide(text).c_str());
 }
 
 void Project::WriteVersionInfo(std::FILE* script, ConsoleInterface* console) const {
   if (IncludeVersion == 0) return;
+  // The whole version resource states its size in 16 bits, as bytes: the resource compiler
+  // wraps a larger one around without a word. With the names, headers and fixed part, texts of
+  // this many UTF-16 units together stay well below 65,535 bytes.
+  constexpr size_t kVersionTextUnits = 32000;
+  size_t units = 0;
+  for (const std::u16string* text :
+       {&CompanyName, &FileDescription, &FileVersion, &InternalName, &LegalCopyright,
+        &LegalTrademarks, &ProductName, &ProductVersion, &Comments}) {
+    units += text->size();
+  }
+  if (units > kVersionTextUnits) {
+    throw RuntimeException(
+        "The version information is too long for the launcher: " + std::to_string(units) +
+        " UTF-16 units in its texts, at most " + std::to_string(kVersionTextUnits) + ".");
+  }
   if (console != nullptr) console->Print("Adding version information ...");
   uint32_t language = VerLang & 0xFFFFu;
   uint32_t codePage = platform::AnsiCodePage(language) & 0xFFFFu;

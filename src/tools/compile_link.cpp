@@ -27,13 +27,6 @@ class CurrentFolderKeeper {
   std::string folder_;
 };
 
-/// A tool counts as present when its file opens for reading.
-void RequireTool(const std::string& path) {
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (file == nullptr) throw RuntimeException("Unable to create required process: " + path);
-  std::fclose(file);
-}
-
 }  // namespace
 
 void Project::CompileAndLink(const std::string& toolchainName, const std::string& scriptFile,

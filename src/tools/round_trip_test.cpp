@@ -239,6 +239,112 @@ TEST_F(RoundTripTest, BrokenToolchainLeavesNoTemporaryFile) {
   }
 }
 
+// A string table entry carries 65,535 UTF-16 units. Values up to that arrive whole; a longer one
+// is refused by name, with the limit, before any tool runs (the installation here has none).
+TEST_F(RoundTripTest, LongValuesArriveWholeOrAreRefusedBeforeAnyToolRuns) {
+  // A class path of exactly the limit, and a main class whose encoded form fills it but one.
+  std::string classpath;
+  for (int i = 0; classpath.size() < 65535; ++i) {
+    classpath += "lib/dependency-" + std::to_string(10000 + i) + ".jar;";
+  }
+  classpath.resize(65535);
+  const std::string flat = classpath;
+  const std::string mainClass = "a." + std::string(32765, 'M');
+  const std::u16string message(65534, u'\u00e9');
+
+  Project project;
+  project.AppClass = mainClass;
+  project.Classpath = classpath;
+  project.TargetExe = "";
+  project.TargetExe64 = "app-x64.exe";
+  project.DefaultMessages.Language = 0x0409;
+  project.DefaultMessages.Texts[3] = message;
+  project.MessageSets = {project.DefaultMessages};
+  // Version texts of 32,000 units together.
+  project.IncludeVersion = 1;
+  project.VerLang = 0x0409;
+  project.Comments = std::u16string(16000, u'c');
+  project.ProductName = std::u16string(16000, u'p');
+  ASSERT_NO_THROW(project.Generate(nullptr));
+  const std::string exe = (root_ / "app" / "app-x64.exe").string();
+  auto strings = StringTables(exe);
+  auto at = [&strings](uint16_t language, uint16_t id) { return strings[{language, id}]; };
+  std::string rc = CommandOutput("x86_64-w64-mingw32-windres -i '" + exe + "' -O rc");
+  EXPECT_NE(rc.find("VALUE \"Comments\", \"" + std::string(16000, 'c') + "\""), std::string::npos);
+  EXPECT_NE(rc.find("VALUE \"ProductName\", \"" + std::string(16000, 'p') + "\""),
+            std::string::npos);
+  EXPECT_EQ(at(0, CFG_CLASSPATH).size(), 65535u);
+  EXPECT_TRUE(at(0, CFG_CLASSPATH) == U16(flat));
+  EXPECT_TRUE(at(0, CFG_MAIN_CLASS) == U16(EncodeFolderName(mainClass)));
+  EXPECT_EQ(at(0x0409, 4).size(), 65535u);
+  EXPECT_TRUE(at(0x0409, 4).substr(0, 65534) == message);
+  EXPECT_EQ(TempFiles(), 0u);
+
+  // The longer values of the field: a class path of 4,000 items, a main class of 40,002 bytes.
+  std::string longClasspath;
+  for (int i = 0; i < 4000; ++i) longClasspath += "lib/library-" + std::to_string(i) + ".jar;|";
+  struct Case {
+    const char* name;
+    void (*set)(Project&, const std::string&);
+    std::string value;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"class path", [](Project& p, const std::string& v) { p.Classpath = v; }, longClasspath,
+       "Classpath is too long for the launcher: " +
+           std::to_string(Project::FlattenList(longClasspath, false).size()) +
+           " bytes, at most 65535."},
+      {"main class", [](Project& p, const std::string& v) { p.AppClass = v; },
+       "a." + std::string(40000, 'M'),
+       "AppClass (the main class) is too long for the launcher: 40002 bytes, at most 32767."},
+      {"main class one byte over", [](Project& p, const std::string& v) { p.AppClass = v; },
+       std::string(32768, 'M'),
+       "AppClass (the main class) is too long for the launcher: 32768 bytes, at most 32767."},
+      {"options", [](Project& p, const std::string& v) { p.JvmOptions = v; },
+       "-Dx=" + std::string(65532, 'o'),
+       "JvmOptions is too long for the launcher: 65536 bytes, at most 65535."},
+      {"output file", [](Project& p, const std::string& v) { p.RedirectStdOut = v; },
+       std::string(70000, 'f'),
+       "RedirectStdOut is too long for the launcher: 70000 bytes, at most 65535."},
+      {"unnamed setting", [](Project& p, const std::string& v) { p.Setting1041 = v; },
+       std::string(65536, 's'),
+       "Setting1041 is too long for the launcher: 65536 bytes, at most 65535."},
+      {"message", [](Project& p, const std::string&) { p.MessageSets[0].Texts[3] += u'x'; }, "",
+       "Message 4 is too long for the launcher: 65535 UTF-16 units, at most 65534."},
+      {"version texts",
+       [](Project& p, const std::string&) {
+         p.IncludeVersion = 1;
+         p.Comments = std::u16string(16000, u'c');
+         p.ProductName = std::u16string(16001, u'p');
+       },
+       "",
+       "The version information is too long for the launcher: 32001 UTF-16 units in its texts, "
+       "at most 32000."},
+  };
+  fs::path install = root_ / "no-tools";
+  fs::create_directories(install / "w32");
+  fs::create_directories(install / "w64");
+  fs::create_symlink(fs::path(OSTREL_STAGE_DIR) / "res", install / "res");
+  platform::SetInstallFolderForTesting(install.string() + "/");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Project refused;
+    refused.AppClass = "a.Main";
+    refused.TargetExe = "app.exe";
+    refused.MessageSets = {project.DefaultMessages};
+    c.set(refused, c.value);
+    try {
+      refused.Generate(nullptr);
+      ADD_FAILURE() << "the generation succeeded";
+    } catch (const CppException& e) {
+      ASSERT_EQ(e.kind, 3);
+      EXPECT_EQ(static_cast<const RuntimeException&>(e).message, c.message);
+    }
+    EXPECT_FALSE(fs::exists(root_ / "app" / "app.exe"));
+    EXPECT_EQ(TempFiles(), 0u);
+  }
+}
+
 struct ResourceFileCase {
   int32_t manifestFileType;
   std::vector<const char*> present;  // texts the launcher's resources hold

@@ -1,9 +1,11 @@
 #include "tools/run_tool.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 
 #include "platform/process.h"
+#include "project/failure.h"
 
 namespace {
 
@@ -50,6 +52,11 @@ std::string LastRunToolPipeName() {
 
 int32_t RunTool(const char* application, const std::string& commandLine, const char* workFolder,
                 std::string& output) {
+  return RunTool(application, commandLine, workFolder, output, SIZE_MAX);
+}
+
+int32_t RunTool(const char* application, const std::string& commandLine, const char* workFolder,
+                std::string& output, size_t outputLimit) {
   lastPipeName = PipeName(callCounter++);
 
   auto failure = platform::ChildProcess::StartFailure::None;
@@ -61,6 +68,7 @@ int32_t RunTool(const char* application, const std::string& commandLine, const c
   }
 
   char buffer[kReadBuffer];
+  size_t collected = 0;
   for (;;) {
     platform::ChildProcess::Wait wait = child->WaitFor(kPollMs);
     if (wait == platform::ChildProcess::Wait::Failed) {
@@ -81,12 +89,24 @@ int32_t RunTool(const char* application, const std::string& commandLine, const c
         return -1;
       }
       if (n == 0) break;
-      buffer[n] = '\0';
-      output += buffer;  // a chunk holding a zero byte contributes what stands before it
+      if (static_cast<size_t>(n) > outputLimit - collected) {
+        output.append(buffer, outputLimit - collected);
+        // Dropping the child closes the pipe: a tool still writing ends on the broken pipe.
+        output += "ERROR: Output larger than " + std::to_string(outputLimit) + " bytes.\n";
+        return kToolOutputTooLarge;
+      }
+      output.append(buffer, static_cast<size_t>(n));
+      collected += static_cast<size_t>(n);
     }
     if (wait == platform::ChildProcess::Wait::Exited) {
       uint32_t code = static_cast<uint32_t>(child->ExitCode());
       return code == 0xFFFFFFFFu ? -1 : static_cast<int32_t>(code);
     }
   }
+}
+
+void RequireTool(const std::string& path) {
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (file == nullptr) throw RuntimeException("Unable to create required process: " + path);
+  std::fclose(file);
 }

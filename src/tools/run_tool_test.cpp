@@ -9,6 +9,7 @@
 
 namespace {
 
+using namespace std::string_literals;
 using testing_support::CurrentFolderGuard;
 using testing_support::EnvironmentGuard;
 using testing_support::ScratchFolder;
@@ -27,7 +28,7 @@ int32_t RunShell(const std::string& script, std::string& output, const char* wor
 struct ExitCase {
   const char* script;
   int32_t code;
-  const char* output;
+  std::string output;
 };
 
 TEST(RunTool, ReturnsTheExitCodeAndCollectsBothStreamsInOrder) {
@@ -39,8 +40,8 @@ TEST(RunTool, ReturnsTheExitCodeAndCollectsBothStreamsInOrder) {
       {"echo only error >&2", 0, "only error\n"},
       {"printf '%s' '100%s %d \\\\ \"q\"'", 0, "100%s %d \\\\ \"q\""},
       {"printf 'no line end'", 0, "no line end"},
-      // A chunk holding a zero byte contributes what stands before it.
-      {"printf 'ab\\000cd'", 0, "ab"},
+      // Zero bytes are kept with everything around them.
+      {"printf 'ab\\000cd'", 0, "ab\0cd"s},
       // Nobody waits for standard input: it is empty.
       {"cat; echo done", 0, "done\n"},
       // The child closes its output and goes on: its end is still noticed.
@@ -52,6 +53,39 @@ TEST(RunTool, ReturnsTheExitCodeAndCollectsBothStreamsInOrder) {
     std::string output;
     EXPECT_EQ(RunShell(c.script, output), c.code) << c.script;
     EXPECT_EQ(output, c.output) << c.script;
+  }
+}
+
+// A limit keeps what came first and stops waiting for a tool that writes on and on; output up to
+// the limit is collected as without one.
+TEST(RunTool, CollectsNoMoreThanTheLimit) {
+  struct Case {
+    const char* script;
+    size_t limit;
+    int32_t code;
+    std::string start;  // what the collected output begins with
+  };
+  const Case cases[] = {
+      {"printf 0123456789; exit 3", 10, 3, "0123456789"},
+      {"printf 'a\\000b'; exit 0", 3, 0, "a\0b"s},
+      {"printf 0123456789A; exit 3", 10, kToolOutputTooLarge, "0123456789"},
+      // Far more than one read, from a tool that never stops by itself.
+      {"yes 0123456789abcdef", 100000, kToolOutputTooLarge, "0123456789abcdef\n0123456789abcdef\n"},
+  };
+  for (const Case& c : cases) {
+    std::string output = "kept\n";
+    EXPECT_EQ(
+        RunTool("/bin/sh", std::string("sh -c \"") + c.script + "\"", nullptr, output, c.limit),
+        c.code)
+        << c.script;
+    EXPECT_EQ(output.rfind("kept\n" + c.start, 0), 0u) << c.script;
+    if (c.code == kToolOutputTooLarge) {
+      EXPECT_EQ(output.substr(5 + c.limit),
+                "ERROR: Output larger than " + std::to_string(c.limit) + " bytes.\n")
+          << c.script;
+    } else {
+      EXPECT_EQ(output, "kept\n" + c.start) << c.script;
+    }
   }
 }
 
@@ -114,7 +148,7 @@ TEST(RunTool, ReportsAPipeThatCannotBeMade) {
 }
 
 TEST(RunTool, GivesTheFirstWordAsTheProgramsOwnName) {
-  // cat prints its own command line; the zero byte after its name ends the collected text.
+  // cat prints its own command line: each argument followed by a zero byte.
   struct Case {
     const char* commandLine;
     const char* ownName;
@@ -127,7 +161,7 @@ TEST(RunTool, GivesTheFirstWordAsTheProgramsOwnName) {
   for (const Case& c : cases) {
     std::string output;
     EXPECT_EQ(RunTool("/bin/cat", c.commandLine, nullptr, output), 0) << c.commandLine;
-    EXPECT_EQ(output, c.ownName) << c.commandLine;
+    EXPECT_EQ(output, c.ownName + "\0/proc/self/cmdline\0"s) << c.commandLine;
   }
   // The remaining words reach the program as the Windows rules split them.
   std::string output;

@@ -17,6 +17,9 @@ void TraceFile::WriteRun(const char* application, const std::string& commandLine
   // Each text is an argument of "%s", never the format, so percent signs stay as they are.
   std::fprintf(file_, "cmd: [%s] %s\n", application != nullptr ? application : "",
                commandLine.c_str());
-  std::fprintf(file_, "out: %s\n", output.c_str());
+  // The output is written whole: it may hold zero bytes.
+  std::fputs("out: ", file_);
+  std::fwrite(output.data(), 1, output.size(), file_);
+  std::fputc('\n', file_);
   std::fflush(file_);
 }

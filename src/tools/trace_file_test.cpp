@@ -31,12 +31,16 @@ TEST_F(TraceFileTest, EmptiesTheFileAndWritesEachRunUnchanged) {
     ASSERT_TRUE(file.IsOpen());
     file.WriteRun(nullptr, "windres.exe --preprocessor=cpp.exe \"a.rc\" \"a.o\"", "");
     file.WriteRun("/opt/ostrel/w32/ld.exe", "-o \"100%s %d.exe\"", "line 1\nwarning: 50%n\n");
+    file.WriteRun("unzip.exe", "-p", std::string("a\0b\n", 4));
   }
   EXPECT_EQ(ReadWholeFile(trace),
             "cmd: [] windres.exe --preprocessor=cpp.exe \"a.rc\" \"a.o\"\n"
             "out: \n"
             "cmd: [/opt/ostrel/w32/ld.exe] -o \"100%s %d.exe\"\n"
-            "out: line 1\nwarning: 50%n\n\n");
+            "out: line 1\nwarning: 50%n\n\n"
+            "cmd: [unzip.exe] -p\n"
+            "out: a" +
+                std::string(1, '\0') + "b\n\n");
 }
 
 TEST_F(TraceFileTest, IsAbsentWithoutSettingOrWhenTheFileCannotBeOpened) {
