@@ -317,6 +317,38 @@ TEST_F(BuildCommandTest, AnInstallationFolderWithAColonAndShellSyntaxWorks) {
   EXPECT_FALSE(fs::exists(folder_ / "PWNED2"));
 }
 
+const char kAdvice[] =
+    "Please check that the path is correct, and the file is not locked or corrupted.";
+
+// Started in a folder deeper than a path may be long: the full paths are known, but no tool can
+// use them; the run names the JAR by its full path and writes nothing, least of all into the
+// installation.
+TEST_F(BuildCommandTest, ACurrentFolderThatCannotBeReadBackIsReported) {
+  MakeJar("app.jar", "org.example.App");
+  fs::path install = StageInstallation("install");
+  const std::string step(200, 'd');
+  std::string command = "cd " + ShellQuote(folder_.string()) + " && for i in $(seq 25); do mkdir " +
+                        step + " && cd -P " + step + " || exit 9; done; cp " +
+                        ShellQuote((folder_ / "jars" / "app.jar").string()) + " . && " +
+                        ShellQuote((install / "ostrelc").string()) + " build app.jar >" +
+                        ShellQuote((folder_ / "stdout.txt").string()) + " 2>" +
+                        ShellQuote((folder_ / "stderr.txt").string()) + "; echo $? >" +
+                        ShellQuote((folder_ / "rc.txt").string());
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  EXPECT_EQ(ReadWholeFile(folder_ / "rc.txt"), "1\n");
+  std::string err = ReadWholeFile(folder_ / "stderr.txt");
+  std::string jar = folder_.string();
+  for (int i = 0; i < 25; ++i) jar += "/" + step;
+  EXPECT_EQ(err, "Unable to read from file: " + jar + "/app.jar\n" + kAdvice + "\n");
+  for (const char* toolchain : {"w32", "w64"}) {
+    for (const auto& entry : fs::directory_iterator(install / toolchain)) {
+      EXPECT_TRUE(fs::is_symlink(entry.path())) << entry.path();
+    }
+  }
+  // rm walks a tree deeper than a path can name; the fixture's own clean-up could not.
+  EXPECT_EQ(testing_support::Shell("rm -rf " + ShellQuote((folder_ / step).string())), 0);
+}
+
 // Ctrl-C or SIGTERM while a tool runs: the tool is ended, the temporary files go, the previous
 // launcher stays, and the command ends with the shells' code for the signal. The resource
 // compiler here is a stand-in that waits (the real one is too quick to be caught running); it
