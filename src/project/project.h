@@ -136,6 +136,9 @@ class Project {
   // ---- resource script ----
   /// Writes the resource script and builds TargetExe (w32) and TargetExe64 (w64).
   void Generate(ConsoleInterface* console) const;
+  /// The full paths of the project's own input files that the script names: icon, manifest file
+  /// (when one is used), splash bitmap; those not set are left out.
+  std::vector<std::string> InputFilePaths() const;
   /// Throws when a target (full path; empty for none) is the same file as an input of the project
   /// (icon, manifest file, splash bitmap): the build would replace its own input.
   void RefuseInputsAsOutputs(const std::string& target, const std::string& target64) const;

@@ -202,15 +202,20 @@ void Project::Generate(ConsoleInterface* console) const {
   }
 }
 
+std::vector<std::string> Project::InputFilePaths() const {
+  std::vector<std::string> paths;
+  for (const std::string& input :
+       {AppIcon, ManifestFileType == 4 ? ManifestFile : std::string(), SplashScreenBitmap}) {
+    if (!input.empty()) paths.push_back(ProjectFilePath(*this, input));
+  }
+  return paths;
+}
+
 void Project::RefuseInputsAsOutputs(const std::string& target, const std::string& target64) const {
-  std::string inputs[] = {AppIcon, ManifestFileType == 4 ? ManifestFile : std::string(),
-                          SplashScreenBitmap};
   for (const std::string* output : {&target, &target64}) {
     if (output->empty()) continue;
-    for (const std::string& input : inputs) {
-      if (input.empty()) continue;
-      std::string path = ProjectFilePath(*this, input);
-      if (platform::IsSameFile(*output, path)) throw InputAsOutputFailure(*output, path);
+    for (const std::string& input : InputFilePaths()) {
+      if (platform::IsSameFile(*output, input)) throw InputAsOutputFailure(*output, input);
     }
   }
 }

@@ -126,11 +126,7 @@ void Project::CompileAndLink(const std::string& toolchainName, const std::string
     // Name the user's file that the resource compiler could not use, when it names one;
     // otherwise the launcher that could not be made.
     std::string detail = LastLines(output, kToolOutputLines);
-    std::string inputs[] = {AppIcon, ManifestFileType == 4 ? ManifestFile : std::string(),
-                            SplashScreenBitmap};
-    for (const std::string& input : inputs) {
-      if (input.empty()) continue;
-      std::string path = platform::FullPath(ResolvePath(input));
+    for (const std::string& path : InputFilePaths()) {
       if (output.find(path) != std::string::npos) {
         FileReadException e = MakeFileReadException(path);
         e.detail = detail;
