@@ -6,6 +6,8 @@
 
 #include "cli/commands.h"
 #include "platform/paths.h"
+#include "platform/process.h"
+#include "project/failure.h"
 #include "run/generation_run.h"
 #include "run/report_failure.h"
 
@@ -72,7 +74,15 @@ void AddBuildCommand(CLI::App& app, int& exitCode) {
     SetErrorBoxHandler(&PrintToStderr);
     HeadlessMainWindow mainWindow;
     StreamConsole console;
-    RunOutcome outcome = RunGeneration(run, mainWindow, console);
-    exitCode = outcome == RunOutcome::Succeeded ? 0 : 1;
+    // Ctrl-C or SIGTERM stops the tool that runs, removes the temporary files and leaves the
+    // previous launcher in place; the command then ends with the shells' code for the signal.
+    platform::CatchInterrupts();
+    try {
+      RunOutcome outcome = RunGeneration(run, mainWindow, console);
+      exitCode = outcome == RunOutcome::Succeeded ? 0 : 1;
+    } catch (const RunInterrupted& stop) {
+      PrintToStderr("Interrupted.");
+      exitCode = 128 + stop.signal;
+    }
   });
 }

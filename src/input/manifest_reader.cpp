@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/files.h"
 #include "platform/paths.h"
 #include "project/console.h"
 #include "project/failure.h"
@@ -80,10 +81,9 @@ ManifestValues ParseManifest(std::string_view text) {
 bool Project::ReadJarManifest(const std::string& jarPath) {
   Reset();
 
-  // The path goes between double quotes on the extractor's command line, unescaped; a name that
-  // holds a double quote would end that quoting early and hand the rest of the name to the tool
-  // as arguments. Such a name is refused before anything runs.
-  if (jarPath.find('"') != std::string::npos) throw MakeFileReadException(jarPath);
+  // A named pipe or a device would keep the extractor waiting forever: only a regular file (or a
+  // link to one) is read.
+  if (!platform::IsRegularFile(jarPath)) throw MakeFileReadException(jarPath);
 
   TraceFile trace;
   std::string tool = ToolPath("w32", "unzip.exe");

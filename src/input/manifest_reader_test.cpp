@@ -275,8 +275,11 @@ TEST_F(ManifestReader, ReportsEveryUnreadableJarAsAFileReadFailure) {
   struct Case {
     const char* name;
     std::string path;
-    const char* extractorSays;  // part of the extractor's output, when it gives any
+    const char* extractorSays;  // part of the extractor's output; null: refused before it runs
   };
+  // A named pipe would keep the extractor waiting for a writer forever.
+  std::string pipe = jars_.Path("pipe.jar");
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
   const Case cases[] = {
       {"not a zip", jars_.Write("text.jar", "This is plain text, not an archive.\n"),
        "End-of-central-directory signature not found"},
@@ -285,8 +288,9 @@ TEST_F(ManifestReader, ReportsEveryUnreadableJarAsAFileReadFailure) {
       {"no manifest", MakeZipJar(jars_, "plain.zip", nullptr, {{"a.txt", "a\n"}}),
        "filename not matched:  META-INF/MANIFEST.MF"},
       {"empty file", jars_.Write("empty.jar", ""), "End-of-central-directory signature"},
-      {"folder", jars_.MakeFolder("folder.jar"), ""},
-      {"missing", jars_.Path("missing.jar"), ""},
+      {"folder", jars_.MakeFolder("folder.jar"), nullptr},
+      {"missing", jars_.Path("missing.jar"), nullptr},
+      {"named pipe", pipe, nullptr},
   };
   std::string trace = ConfigureTrace();
   for (const Case& c : cases) {
@@ -304,6 +308,10 @@ TEST_F(ManifestReader, ReportsEveryUnreadableJarAsAFileReadFailure) {
     // The project stays reset.
     EXPECT_EQ(project.AppClass, "") << c.name;
     EXPECT_EQ(project.Classpath, "") << c.name;
+    if (c.extractorSays == nullptr) {
+      EXPECT_EQ(ReadWholeFile(trace).find(c.path), std::string::npos) << c.name;
+      continue;
+    }
     // The trace holds the command and what the extractor said.
     std::string prefix =
         "cmd: [" + Extractor() + "] -o -p \"" + c.path + "\" META-INF/MANIFEST.MF\nout: ";
@@ -340,21 +348,21 @@ TEST_F(ManifestReader, ReportsAJarWithoutReadPermission) {
   EXPECT_EQ(WEXITSTATUS(status), 0) << "10: cannot drop root, 11: read, 12: wrong failure";
 }
 
-TEST_F(ManifestReader, RefusesANameHoldingADoubleQuoteBeforeRunningAnything) {
+// A double quote in the name cannot end the quoting on the extractor's command line: the whole
+// name reaches the extractor as one word, and nothing of it becomes an option.
+TEST_F(ManifestReader, ReadsANameHoldingADoubleQuoteAsOneWord) {
   std::string trace = ConfigureTrace();
-  // The file is real and readable: only its name is refused.
   std::string jar = MakeJdkJar(jars_, "x\" -d \"evil.jar", "Main-Class: a.Main\n");
   Project project;
-  project.AppClass = "left.Over";
-  try {
-    project.ReadJarManifest(jar);
-    ADD_FAILURE() << "no failure";
-  } catch (const CppException& failure) {
-    ASSERT_EQ(failure.kind, 1);
-    EXPECT_EQ(static_cast<const FileReadException&>(failure).fileName, jar);
-  }
-  EXPECT_EQ(project.AppClass, "");
-  EXPECT_EQ(ReadWholeFile(trace), "left over from an earlier run\n");
+  EXPECT_TRUE(project.ReadJarManifest(jar));
+  EXPECT_EQ(project.AppClass, "a.Main");
+  EXPECT_FALSE(std::filesystem::exists(jars_.Path("evil.jar")));
+  std::string quotedName = jars_.path() + "/x\\\" -d \\\"evil.jar";
+  EXPECT_EQ(
+      ReadWholeFile(trace).rfind(
+          "cmd: [" + Extractor() + "] -o -p \"" + quotedName + "\" META-INF/MANIFEST.MF\nout: ", 0),
+      0u)
+      << ReadWholeFile(trace);
 }
 
 TEST_F(ManifestReader, ReadsJarsWithUnusualNamesAndReportsThemUnchanged) {

@@ -42,4 +42,27 @@ void NewGuid(uint8_t (&bytes)[16]);
 /// Deletes a file; false when it could not (missing included).
 bool DeleteFile(const std::string& path);
 
+/// True when the path names a regular file or a link to one: not a folder, pipe or device, which
+/// a tool would wait on forever or read as something else.
+bool IsRegularFile(const std::string& path);
+/// True when writing output would destroy input: both name one existing file. A link named as the
+/// output is not followed (it is replaced, never written through); links to the input are.
+bool IsSameFile(const std::string& output, const std::string& input);
+
+/// Creates a new folder only the user can use, named prefix and a unique suffix, in parent.
+/// Returns its path, or empty with LastError() set.
+std::string MakePrivateFolder(const std::string& parent, const std::string& prefix);
+/// Removes a folder and everything in it. Links inside are removed, never followed.
+void RemoveFolderTree(const std::string& folder);
+/// Creates a new empty file named prefix and a unique suffix in folder (the path of folder ends in
+/// a separator, or is empty for the current folder). Returns its path, or empty with LastError().
+std::string MakeUniqueFile(const std::string& folderWithSeparator, const std::string& prefix);
+/// Marks a finished output as a program, with the permissions a new file gets.
+bool MarkExecutable(const std::string& path);
+/// Makes link a symbolic link to target; false with LastError() set.
+bool MakeLink(const std::string& target, const std::string& link);
+/// Renames from to to in one step, replacing what to names (a link is replaced itself, its target
+/// is untouched). false with LastError() set, and then to is as it was.
+bool ReplaceFile(const std::string& from, const std::string& to);
+
 }  // namespace platform

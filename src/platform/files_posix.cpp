@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <vector>
 
 #include "platform/files.h"
@@ -144,6 +145,54 @@ void NewGuid(uint8_t (&bytes)[16]) {
 
 bool DeleteFile(const std::string& path) {
   return unlink(path.c_str()) == 0;
+}
+
+bool IsRegularFile(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool IsSameFile(const std::string& output, const std::string& input) {
+  struct stat out;
+  struct stat in;
+  if (lstat(output.c_str(), &out) != 0 || stat(input.c_str(), &in) != 0) return false;
+  return out.st_dev == in.st_dev && out.st_ino == in.st_ino;
+}
+
+std::string MakePrivateFolder(const std::string& parent, const std::string& prefix) {
+  std::string pattern = parent;
+  if (!pattern.empty() && pattern.back() != '/') pattern += '/';
+  pattern += prefix + "XXXXXX";
+  if (mkdtemp(pattern.data()) == nullptr) return std::string();
+  return pattern;
+}
+
+void RemoveFolderTree(const std::string& folder) {
+  std::error_code ignored;
+  std::filesystem::remove_all(folder, ignored);
+}
+
+std::string MakeUniqueFile(const std::string& folderWithSeparator, const std::string& prefix) {
+  std::string pattern = folderWithSeparator + prefix + "XXXXXX";
+  int fd = mkostemp(pattern.data(), O_CLOEXEC);
+  if (fd < 0) return std::string();
+  close(fd);
+  return pattern;
+}
+
+bool MarkExecutable(const std::string& path) {
+  // The mask is read by setting it, so it is set back at once; the generator has one thread.
+  mode_t mask = umask(0);
+  umask(mask);
+  return chmod(path.c_str(), 0777 & ~mask) == 0;
+}
+
+bool MakeLink(const std::string& target, const std::string& link) {
+  return symlink(target.c_str(), link.c_str()) == 0;
+}
+
+bool ReplaceFile(const std::string& from, const std::string& to) {
+  return rename(from.c_str(), to.c_str()) == 0;
 }
 
 }  // namespace platform

@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include <climits>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -45,9 +46,12 @@ std::string FullPath(const std::string& path) {
 }
 
 std::string CurrentFolder() {
-  char buffer[PATH_MAX];
-  if (getcwd(buffer, sizeof buffer) == nullptr) return std::string();
-  return buffer;
+  // Let the system size the text: a folder may lie deeper than PATH_MAX bytes.
+  char* folder = getcwd(nullptr, 0);
+  if (folder == nullptr) return std::string();
+  std::string text = folder;
+  std::free(folder);
+  return text;
 }
 
 bool SetCurrentFolder(const std::string& folder) {

@@ -24,7 +24,13 @@ class ChildProcess {
   static std::unique_ptr<ChildProcess> Start(const char* application,
                                              const std::string& commandLine, const char* workFolder,
                                              StartFailure* failure = nullptr);
+  /// A child that still runs when its owner lets go of it is stopped (see Stop), so that no tool
+  /// outlives the run that started it.
   ~ChildProcess();
+
+  /// Asks the child to end, and ends it by force when it has not within a few seconds; returns
+  /// once it has ended. Its output stays readable.
+  void Stop();
 
   /// Waits at most timeoutMs for the child to end or for output to arrive; returns at once when
   /// either happens. Exited once the child has ended (its output may still be in the pipe).
@@ -45,6 +51,15 @@ class ChildProcess {
 
 /// Splits a command line into arguments by the rules Windows programs' start-up code uses.
 std::vector<std::string> SplitCommandLine(const std::string& commandLine);
+
+/// From now on an interrupt (POSIX: SIGINT or SIGTERM) does not end the program at once: it is
+/// recorded for InterruptSignal, and tool runs see it and stop. A second interrupt of the same kind
+/// ends the program as usual.
+void CatchInterrupts();
+/// The signal number of the first interrupt since CatchInterrupts, or 0 when there was none.
+int InterruptSignal();
+/// Forgets a recorded interrupt (tests send themselves one).
+void ClearInterruptForTesting();
 
 /// Process id, thread id and millisecond tick count, for naming private pipes.
 unsigned long CurrentProcessId();

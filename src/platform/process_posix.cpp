@@ -30,6 +30,14 @@ namespace {
 
 // The interval at which the end of a child is checked when no pidfd is available.
 constexpr int kExitCheckMs = 10;
+// How long a child asked to end may take before it is ended by force.
+constexpr int kStopGraceMs = 2000;
+
+volatile sig_atomic_t interruptSignal = 0;
+
+void RecordInterrupt(int signal) {
+  if (interruptSignal == 0) interruptSignal = signal;
+}
 
 long long NowMs() {
   timespec ts;
@@ -221,8 +229,23 @@ std::unique_ptr<ChildProcess> ChildProcess::Start(const char* application,
 }
 
 ChildProcess::~ChildProcess() {
-  // A child that still runs is left running; one that has ended is collected.
-  if (impl_ && !impl_->exited) impl_->Reap();
+  if (impl_ && !impl_->Reap()) Stop();
+}
+
+void ChildProcess::Stop() {
+  Impl& p = *impl_;
+  if (p.Reap()) return;
+  kill(p.pid, SIGTERM);
+  for (long long end = NowMs() + kStopGraceMs; NowMs() < end;) {
+    if (p.Reap()) return;
+    poll(nullptr, 0, kExitCheckMs);
+  }
+  kill(p.pid, SIGKILL);
+  pid_t done;
+  do {
+    done = waitpid(p.pid, &p.status, 0);
+  } while (done < 0 && errno == EINTR);
+  p.exited = true;
 }
 
 ChildProcess::Wait ChildProcess::WaitFor(int timeoutMs) {
@@ -344,6 +367,25 @@ std::vector<std::string> SplitCommandLine(const std::string& commandLine) {
     args.push_back(std::move(arg));
   }
   return args;
+}
+
+void CatchInterrupts() {
+  struct sigaction action {};
+  action.sa_handler = RecordInterrupt;
+  sigemptyset(&action.sa_mask);
+  // No SA_RESTART: a wait in progress returns at once. SA_RESETHAND: a second interrupt ends the
+  // program the usual way, should a run ever fail to stop.
+  action.sa_flags = SA_RESETHAND;
+  sigaction(SIGINT, &action, nullptr);
+  sigaction(SIGTERM, &action, nullptr);
+}
+
+int InterruptSignal() {
+  return interruptSignal;
+}
+
+void ClearInterruptForTesting() {
+  interruptSignal = 0;
 }
 
 unsigned long CurrentProcessId() {

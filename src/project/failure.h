@@ -10,6 +10,15 @@ struct CppException {
   int32_t kind = -1;
   int32_t line = 0;                // source line of the failing operation, 0 when not given
   const char* location = nullptr;  // static text naming the failing operation, or null
+  // Why it failed in the words of the system or of the tool that failed (its last lines of
+  // output), shown beneath the failure's text; empty when there is nothing to add.
+  std::string detail;
+};
+
+// Not a failure of the run: the user asked the program to stop (Ctrl-C, SIGTERM). The child tools
+// are stopped and temporary files removed as it passes; the program then ends with 128 + signal.
+struct RunInterrupted {
+  int signal = 0;
 };
 
 // kind 0: a system call failed; errorCode is the system's error code.

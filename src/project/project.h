@@ -9,6 +9,7 @@
 #include <vector>
 
 class ConsoleInterface;
+struct RuntimeException;
 
 /// The 21 run-time messages of the launcher in one language; Texts[0] is message 1. An empty text
 /// means "use the default text of the same number".
@@ -116,19 +117,33 @@ class Project {
   // ---- tools and toolchain ----
   /// Installation folder, toolchain folder, separator and file; with no file, the folder alone.
   static std::string ToolPath(const std::string& toolchain, const std::string& file);
-  /// The text between two double quotes, nothing escaped.
+  /// The text as one quoted command-line word: a program's start-up code reads back exactly the
+  /// text (quotes inside, and backslashes before a quote, escaped).
   static std::string QuoteArgument(const std::string& text);
   /// Installation folder, "res", separator, the file (one trailing separator removed).
   static std::string ResourcePath(const std::string& file);
   /// Temporary folder followed by the 32 upper-case hex digits of a new GUID.
   static std::string MakeTempName();
-  /// Compiles the script with the toolchain's resource compiler and links the target.
+  /// The full path an output name stands for, computed against the current folder now; throws
+  /// FileWriteException when the current folder cannot be determined.
+  std::string OutputPath(const std::string& name) const;
+  /// Compiles the script with the toolchain's resource compiler (run in the script's folder, the
+  /// private workspace, which also receives the object file) and links the target: under a unique
+  /// temporary name beside it, renamed over it once complete.
   void CompileAndLink(const std::string& toolchain, const std::string& scriptPath,
                       const std::string& objectPath, const std::string& target) const;
 
   // ---- resource script ----
   /// Writes the resource script and builds TargetExe (w32) and TargetExe64 (w64).
   void Generate(ConsoleInterface* console) const;
+  /// The full paths of the project's own input files that the script names: icon, manifest file
+  /// (when one is used), splash bitmap; those not set are left out.
+  std::vector<std::string> InputFilePaths() const;
+  /// Throws when a target (full path; empty for none) is the same file as an input of the project
+  /// (icon, manifest file, splash bitmap): the build would replace its own input.
+  void RefuseInputsAsOutputs(const std::string& target, const std::string& target64) const;
+  /// The failure of an output that is the same file as an input, naming both.
+  static RuntimeException InputAsOutputFailure(const std::string& output, const std::string& input);
   /// The path as a resource-script string: backslashes doubled, enclosed in double quotes.
   static std::string QuoteRcPath(const std::string& path);
   /// Backslashes and double quotes doubled; nothing else changed, no quotes added.
@@ -140,9 +155,10 @@ class Project {
   /// One message line with an explicit zero code unit at the end.
   static void WriteMessageEntry(std::FILE* script, int id, const std::u16string& text);
 
-  /// The whole resource script, front to back, into an open file. When JAR files are embedded it
-  /// names the archive in archivePath before packing it, so that the caller can delete it on every
-  /// path. Generate calls it; tests read what it writes.
+  /// The whole resource script, front to back, into an open file. When JAR files are embedded they
+  /// are packed into archivePath (the caller's choice; when empty, a temporary name is made and put
+  /// there before packing), which the caller deletes on every path. Generate calls it; tests read
+  /// what it writes.
   void WriteScript(std::FILE* script, ConsoleInterface* console, std::string& archivePath) const;
   /// The script's parts after the error dialog, in the order they are written.
   void WriteConfigTable(std::FILE* script) const;

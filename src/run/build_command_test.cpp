@@ -1,12 +1,25 @@
 // ostrelc build as a user runs it: the staged program in a child process, real JARs, real tools.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
+#include <map>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "testing/scratch_folder.h"
+#include "testing/shell.h"
+
+extern char** environ;
 
 namespace fs = std::filesystem;
 
@@ -19,7 +32,39 @@ struct Result {
 };
 
 using testing_support::ReadWholeFile;
+using testing_support::ShellQuote;
 using testing_support::WriteWholeFile;
+
+// Every file below a folder with its contents (links by their target), to see what a run changed.
+std::map<std::string, std::string> Snapshot(const fs::path& folder) {
+  std::map<std::string, std::string> files;
+  std::error_code ec;
+  for (auto it = fs::recursive_directory_iterator(folder, ec); it != fs::end(it);
+       it.increment(ec)) {
+    const fs::path& path = it->path();
+    std::string name = fs::relative(path, folder).string();
+    if (fs::is_symlink(path)) {
+      files[name] = "link to " + fs::read_symlink(path).string();
+    } else if (fs::is_regular_file(path)) {
+      files[name] = ReadWholeFile(path);
+    } else {
+      files[name] = "folder or special";
+    }
+  }
+  return files;
+}
+
+// The names in a folder that a run leaves behind by mistake: its temporary outputs.
+std::vector<std::string> LeftOvers(const fs::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    std::string name = entry.path().filename().string();
+    if (name.rfind(".ostrel-", 0) == 0 || name.rfind("ostrel-", 0) == 0 || name == "cpp.exe") {
+      names.push_back(name);
+    }
+  }
+  return names;
+}
 
 class BuildCommandTest : public ::testing::Test {
  protected:
@@ -54,8 +99,312 @@ class BuildCommandTest : public ::testing::Test {
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
   }
 
+  // A copy of the staged installation at folder_/name: the program itself copied (it finds its
+  // installation from its own path), everything else linked. A file in stubs replaces the
+  // toolchain file of that name in both toolchain folders.
+  fs::path StageInstallation(const std::string& name,
+                             const std::map<std::string, std::string>& stubs = {}) {
+    fs::path copy = folder_ / name;
+    fs::create_directories(copy);
+    fs::copy_file(fs::path(OSTREL_STAGE_DIR) / "ostrelc", copy / "ostrelc");
+    fs::create_symlink(fs::path(OSTREL_STAGE_DIR) / "res", copy / "res");
+    fs::create_symlink(fs::path(OSTREL_STAGE_DIR) / "lib", copy / "lib");
+    for (const char* toolchain : {"w32", "w64"}) {
+      fs::create_directories(copy / toolchain);
+      for (const auto& entry : fs::directory_iterator(fs::path(OSTREL_STAGE_DIR) / toolchain)) {
+        fs::path file = copy / toolchain / entry.path().filename();
+        auto stub = stubs.find(entry.path().filename().string());
+        if (stub == stubs.end()) {
+          fs::create_symlink(entry.path(), file);
+        } else {
+          WriteWholeFile(file, stub->second);
+          fs::permissions(file, fs::perms::owner_all);
+        }
+      }
+    }
+    return copy;
+  }
+
   fs::path folder_;
 };
+
+// One hostile input per row: what the user sees, and what must hold after every run: the
+// temporary folder is as empty as before, the JAR's folder holds no temporary output, nothing
+// outside the JAR's folder changed, no command hidden in a name ran, and where the run fails the
+// previous launcher is still there, byte for byte.
+TEST_F(BuildCommandTest, HostileInputsCostNoFileAndRunNoCommand) {
+  MakeJar("app.jar", "org.example.App");
+  const std::string jarBytes = ReadWholeFile(folder_ / "jars" / "app.jar");
+  const std::string hostile = "$(touch PWNED)`touch PWNED2`;'\":\nx";
+  struct Row {
+    const char* name;
+    // Makes the row's files in its JAR folder; returns the arguments after "build".
+    std::function<std::string(const fs::path& jars)> setUp;
+    int exitCode;
+    std::vector<std::string> errorLines;  // lines standard error holds; "{jars}" is the folder
+    std::vector<std::string> built;       // launchers the JAR folder holds afterwards
+    std::string tmpdirName = "tmp";       // the temporary folder's name in the row's folder
+    std::string jarFolderName = "jars";
+  };
+  auto jarAs = [&](const fs::path& jars, const std::string& name) {
+    WriteWholeFile(jars / name, jarBytes);
+    return ShellQuote((jars / name).string());
+  };
+  const std::vector<Row> rows = {
+      {"a JAR named like its launcher",
+       [&](const fs::path& jars) { return jarAs(jars, "tool.exe"); },
+       1,
+       {"Unable to write to file: {jars}/tool.exe",
+        "It is the input file {jars}/tool.exe, which the launcher would replace. Choose another "
+        "name for one of them."},
+       {}},
+      {"the previous launcher given as the icon",
+       [&](const fs::path& jars) {
+         return jarAs(jars, "app.jar") + " --icon " + ShellQuote((jars / "app.exe").string());
+       },
+       1,
+       {"Unable to write to file: {jars}/app.exe"},
+       {}},
+      {"a JAR whose name is an option to the linker",
+       [&](const fs::path& jars) { return "-- " + jarAs(jars, "-lx.jar"); },
+       0,
+       {},
+       {"-lx.exe"}},
+      {"a JAR whose name is a response file to the linker",
+       [&](const fs::path& jars) { return jarAs(jars, "@app.jar"); },
+       0,
+       {},
+       {"@app.exe"}},
+      {"a launcher that is a link to a file elsewhere",
+       [&](const fs::path& jars) {
+         fs::remove(jars / "app.exe");
+         fs::create_symlink(jars.parent_path() / "outside" / "victim.txt", jars / "app.exe");
+         return jarAs(jars, "app.jar");
+       },
+       0,
+       {},
+       {"app.exe"}},
+      {"a named pipe as the JAR",
+       [&](const fs::path& jars) {
+         mkfifo((jars / "pipe.jar").c_str(), 0600);
+         return ShellQuote((jars / "pipe.jar").string());
+       },
+       1,
+       {"Unable to read from file: {jars}/pipe.jar"},
+       {}},
+      {"a named pipe as the icon",
+       [&](const fs::path& jars) {
+         mkfifo((jars / "pipe.ico").c_str(), 0600);
+         return jarAs(jars, "app.jar") + " --icon " + ShellQuote((jars / "pipe.ico").string());
+       },
+       1,
+       {"Unable to read from file: {jars}/pipe.ico"},
+       {}},
+      {"a text file as the icon",
+       [&](const fs::path& jars) {
+         WriteWholeFile(jars / "text.ico", "This is plain text and no icon at all.\n");
+         return jarAs(jars, "app.jar") + " --icon " + ShellQuote((jars / "text.ico").string());
+       },
+       1,
+       {"Unable to read from file: {jars}/text.ico",
+        "windres.exe: icon file `{jars}/text.ico' does not contain icon data"},
+       {}},
+      {"a launcher name longer than the system allows",
+       [&](const fs::path& jars) { return jarAs(jars, std::string(252, 'n')); },
+       1,
+       {"Unable to write to file: {jars}/" + std::string(252, 'n') + ".exe", "File name too long"},
+       {}},
+      {"a hostile temporary folder",
+       [&](const fs::path& jars) { return jarAs(jars, "app.jar"); },
+       0,
+       {},
+       {"app.exe"},
+       "tmp" + hostile},
+      {"a hostile JAR folder",
+       [&](const fs::path& jars) { return jarAs(jars, "app.jar") + " --x64"; },
+       0,
+       {},
+       {"app.exe", "app-x64.exe"},
+       "tmp",
+       "jars" + hostile + "\\"},
+  };
+  const std::string previous = "the previous launcher\n";
+  int index = 0;
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    fs::path base = folder_ / ("row" + std::to_string(index++));
+    fs::path jars = base / row.jarFolderName;
+    fs::path tmp = base / row.tmpdirName;
+    fs::create_directories(jars);
+    fs::create_directories(tmp);
+    WriteWholeFile(base / "outside" / "victim.txt", "not to be touched\n");
+    WriteWholeFile(jars / "app.exe", previous);
+    std::string arguments = row.setUp(jars);
+    auto before = Snapshot(base / "outside");
+
+    std::string command =
+        "cd " + ShellQuote(base.string()) + " && TMPDIR=" + ShellQuote(tmp.string()) +
+        " '" OSTREL_STAGE_DIR "ostrelc' build " + arguments + " >stdout.txt 2>stderr.txt";
+    int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status)) << command;
+    EXPECT_EQ(WEXITSTATUS(status), row.exitCode) << command;
+    std::string err = ReadWholeFile(base / "stderr.txt");
+    for (std::string line : row.errorLines) {
+      for (size_t at; (at = line.find("{jars}")) != std::string::npos;) {
+        line.replace(at, 6, jars.string());
+      }
+      EXPECT_NE(err.find(line + "\n"), std::string::npos) << line << "\nin:\n" << err;
+    }
+
+    EXPECT_TRUE(fs::is_empty(tmp)) << "temporary files left";
+    EXPECT_EQ(LeftOvers(jars), std::vector<std::string>{});
+    EXPECT_EQ(Snapshot(base / "outside"), before);
+    for (const auto& entry : fs::recursive_directory_iterator(folder_)) {
+      std::string name = entry.path().filename().string();
+      EXPECT_TRUE(name != "PWNED" && name != "PWNED2") << "a command in a name ran";
+    }
+    if (row.exitCode != 0) {
+      EXPECT_EQ(ReadWholeFile(jars / "app.exe"), previous);
+    }
+    for (const std::string& name : row.built) {
+      EXPECT_FALSE(fs::is_symlink(jars / name)) << name;
+      EXPECT_EQ(ReadWholeFile(jars / name).substr(0, 2), "MZ") << name;
+    }
+  }
+  // The JAR that was named like its launcher is still the JAR.
+  EXPECT_EQ(ReadWholeFile(folder_ / "row0" / "jars" / "tool.exe"), jarBytes);
+}
+
+// Five builds of one JAR at the same moment: each ends well and leaves complete launchers.
+TEST_F(BuildCommandTest, ConcurrentBuildsOfOneJarEachLeaveCompleteLaunchers) {
+  MakeJar("app.jar", "org.example.App");
+  ASSERT_EQ(Ostrelc("build jars/app.jar --x64").exitCode, 0);
+  const std::string alone32 = ReadWholeFile(folder_ / "jars" / "app.exe");
+  const std::string alone64 = ReadWholeFile(folder_ / "jars" / "app-x64.exe");
+
+  std::string command = "cd " + ShellQuote(folder_.string()) + " && for i in 1 2 3 4 5; do ('" +
+                        OSTREL_STAGE_DIR
+                        "ostrelc' build jars/app.jar --x64 >out$i.txt 2>&1; "
+                        "echo $? >rc$i.txt) & done; wait";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  for (int i = 1; i <= 5; ++i) {
+    EXPECT_EQ(ReadWholeFile(folder_ / ("rc" + std::to_string(i) + ".txt")), "0\n")
+        << ReadWholeFile(folder_ / ("out" + std::to_string(i) + ".txt"));
+  }
+  // Complete: the same size as a launcher built alone, and every header readable.
+  std::string launcher64 = (folder_ / "jars" / "app-x64.exe").string();
+  EXPECT_EQ(ReadWholeFile(launcher64).size(), alone64.size());
+  EXPECT_EQ(ReadWholeFile(folder_ / "jars" / "app.exe").size(), alone32.size());
+  EXPECT_EQ(std::system(("x86_64-w64-mingw32-objdump -x " + ShellQuote(launcher64) +
+                         " >/dev/null 2>" + ShellQuote((folder_ / "objdump.txt").string()))
+                            .c_str()),
+            0);
+  EXPECT_EQ(ReadWholeFile(folder_ / "objdump.txt"), "");
+  EXPECT_EQ(LeftOvers(folder_ / "jars"), std::vector<std::string>{});
+}
+
+// An installation whose folder name holds a colon and shell syntax builds like any other.
+TEST_F(BuildCommandTest, AnInstallationFolderWithAColonAndShellSyntaxWorks) {
+  MakeJar("app.jar", "org.example.App");
+  fs::path install = StageInstallation("inst:all $(touch PWNED) `touch PWNED2`");
+  std::string command = "cd " + ShellQuote(folder_.string()) + " && " +
+                        ShellQuote((install / "ostrelc").string()) +
+                        " build jars/app.jar --x64 >stdout.txt 2>stderr.txt";
+  EXPECT_EQ(std::system(command.c_str()), 0) << ReadWholeFile(folder_ / "stderr.txt");
+  EXPECT_EQ(ReadWholeFile(folder_ / "jars" / "app.exe").substr(0, 2), "MZ");
+  EXPECT_EQ(ReadWholeFile(folder_ / "jars" / "app-x64.exe").substr(0, 2), "MZ");
+  EXPECT_FALSE(fs::exists(folder_ / "PWNED"));
+  EXPECT_FALSE(fs::exists(folder_ / "PWNED2"));
+}
+
+const char kAdvice[] =
+    "Please check that the path is correct, and the file is not locked or corrupted.";
+
+// Started in a folder deeper than a path may be long: the full paths are known, but no tool can
+// use them; the run names the JAR by its full path and writes nothing, least of all into the
+// installation.
+TEST_F(BuildCommandTest, ACurrentFolderThatCannotBeReadBackIsReported) {
+  MakeJar("app.jar", "org.example.App");
+  fs::path install = StageInstallation("install");
+  const std::string step(200, 'd');
+  std::string command = "cd " + ShellQuote(folder_.string()) + " && for i in $(seq 25); do mkdir " +
+                        step + " && cd -P " + step + " || exit 9; done; cp " +
+                        ShellQuote((folder_ / "jars" / "app.jar").string()) + " . && " +
+                        ShellQuote((install / "ostrelc").string()) + " build app.jar >" +
+                        ShellQuote((folder_ / "stdout.txt").string()) + " 2>" +
+                        ShellQuote((folder_ / "stderr.txt").string()) + "; echo $? >" +
+                        ShellQuote((folder_ / "rc.txt").string());
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  EXPECT_EQ(ReadWholeFile(folder_ / "rc.txt"), "1\n");
+  std::string err = ReadWholeFile(folder_ / "stderr.txt");
+  std::string jar = folder_.string();
+  for (int i = 0; i < 25; ++i) jar += "/" + step;
+  EXPECT_EQ(err, "Unable to read from file: " + jar + "/app.jar\n" + kAdvice + "\n");
+  for (const char* toolchain : {"w32", "w64"}) {
+    for (const auto& entry : fs::directory_iterator(install / toolchain)) {
+      EXPECT_TRUE(fs::is_symlink(entry.path())) << entry.path();
+    }
+  }
+  // rm walks a tree deeper than a path can name; the fixture's own clean-up could not.
+  EXPECT_EQ(testing_support::Shell("rm -rf " + ShellQuote((folder_ / step).string())), 0);
+}
+
+// Ctrl-C or SIGTERM while a tool runs: the tool is ended, the temporary files go, the previous
+// launcher stays, and the command ends with the shells' code for the signal. The resource
+// compiler here is a stand-in that waits (the real one is too quick to be caught running); it
+// writes its process id so that the test can see it end.
+TEST_F(BuildCommandTest, AnInterruptStopsTheToolAndLeavesThePreviousLauncher) {
+  MakeJar("app.jar", "org.example.App");
+  const std::string pidFile = (folder_ / "tool.pid").string();
+  fs::path install = StageInstallation(
+      "install",
+      {{"windres.exe", "#!/bin/sh\necho $$ > " + ShellQuote(pidFile) + "\nexec sleep 60\n"}});
+  fs::path tmp = folder_ / "tmp";
+  fs::create_directories(tmp);
+  const std::string previous = "the previous launcher\n";
+
+  for (int signal : {SIGINT, SIGTERM}) {
+    SCOPED_TRACE(signal);
+    WriteWholeFile(folder_ / "jars" / "app.exe", previous);
+    fs::remove(pidFile);
+    std::string program = (install / "ostrelc").string();
+    std::string jar = (folder_ / "jars" / "app.jar").string();
+    std::string tmpdir = "TMPDIR=" + tmp.string();
+    std::vector<char*> env;
+    for (char** e = environ; *e != nullptr; ++e) {
+      if (std::string(*e).rfind("TMPDIR=", 0) != 0) env.push_back(*e);
+    }
+    env.push_back(tmpdir.data());
+    env.push_back(nullptr);
+    char build[] = "build";
+    char* argv[] = {program.data(), build, jar.data(), nullptr};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, (folder_ / "stderr.txt").c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    pid_t pid = -1;
+    ASSERT_EQ(posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, env.data()), 0);
+    posix_spawn_file_actions_destroy(&actions);
+
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (ReadWholeFile(pidFile).empty() && std::chrono::steady_clock::now() < until) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    std::string toolPid = ReadWholeFile(pidFile);
+    ASSERT_FALSE(toolPid.empty()) << ReadWholeFile(folder_ / "stderr.txt");
+    toolPid.pop_back();
+    ASSERT_EQ(kill(pid, signal), 0);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 128 + signal);
+    EXPECT_FALSE(fs::exists("/proc/" + toolPid + "/cmdline")) << "the tool runs on";
+    EXPECT_TRUE(fs::is_empty(tmp)) << "temporary files left";
+    EXPECT_EQ(ReadWholeFile(folder_ / "jars" / "app.exe"), previous);
+    EXPECT_EQ(LeftOvers(folder_ / "jars"), std::vector<std::string>{});
+  }
+}
 
 TEST_F(BuildCommandTest, BuildsBothLaunchersBesideTheJarFromRelativeNames) {
   MakeJar("tool.v2.jar", "org.example.Tool");

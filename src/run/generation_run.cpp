@@ -1,5 +1,6 @@
 #include "run/generation_run.h"
 
+#include "platform/files.h"
 #include "platform/paths.h"
 #include "project/failure.h"
 #include "project/project.h"
@@ -73,6 +74,15 @@ RunOutcome RunGeneration(Project& project, const RunRequest& request, MainWindow
     console.SetButtons(ConsoleButtons{});
     console.SetBusyCursor(true);
     console.ShowAndRepaint();
+
+    // A JAR whose name ends in the launcher's (tool.exe) would be replaced by its own launcher.
+    for (const std::string* target : {&project.TargetExe, &project.TargetExe64}) {
+      if (target->empty()) continue;
+      std::string output = project.OutputPath(*target);
+      if (platform::IsSameFile(output, request.jarPath)) {
+        throw Project::InputAsOutputFailure(output, request.jarPath);
+      }
+    }
 
     project.Generate(console.Console());
 

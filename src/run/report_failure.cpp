@@ -49,6 +49,13 @@ std::string FailureText(const CppException& failure) {
       text += "Unknown error.";
       break;
   }
+  // The reason beneath the text, so that the user sees why without opening the trace file.
+  std::string detail = failure.detail;
+  while (!detail.empty() && (detail.back() == '\n' || detail.back() == '\r')) detail.pop_back();
+  if (!detail.empty()) {
+    if (!text.empty() && text.back() != '\n') text += '\n';
+    text += detail;
+  }
   return text;
 }
 

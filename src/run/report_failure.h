@@ -7,7 +7,8 @@
 #include "project/console.h"
 #include "project/failure.h"
 
-/// The failure text: optional "Error location: %s (%d)\n\n", then the text chosen by kind.
+/// The failure text: optional "Error location: %s (%d)\n\n", then the text chosen by kind, then
+/// the failure's detail (if any) on the lines beneath.
 std::string FailureText(const CppException& failure);
 
 /// Prints the failure text to the console, or shows it in the error box when console is null.

@@ -64,6 +64,21 @@ TEST(FailureText, IsChosenByKindWithAnOptionalLocation) {
        },
        std::string("Error location: Project::Generate (7)\n\nUnable to read from file: f\n") +
            kAdvice},
+      {"the reason beneath, its line end dropped",
+       [](auto check) {
+         FileWriteException e = MakeFileWriteException("/work/app.exe");
+         e.detail = "ld.exe: final link failed: No space left on device\n";
+         check(e);
+       },
+       std::string("Unable to write to file: /work/app.exe\n") + kAdvice +
+           "\nld.exe: final link failed: No space left on device"},
+      {"a reason after a system text that ends its line",
+       [](auto check) {
+         Win32Exception e = MakeWin32Exception(ENOENT, nullptr, 0);
+         e.detail = "tool said\nthis";
+         check(e);
+       },
+       enoent + "tool said\nthis"},
       {"unknown kind",
        [](auto check) {
          FileReadException e = MakeFileReadException("f");

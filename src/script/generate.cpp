@@ -2,7 +2,9 @@
 // toolchains turn it into the 32-bit and 64-bit launchers.
 #include <cstdio>
 #include <string>
+#include <vector>
 
+#include "platform/errors.h"
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "project/console.h"
@@ -26,22 +28,29 @@ constexpr const char* kErrorDialog[] = {
     "END\n",
 };
 
-// The temporary files of one generation. Whatever way Generate is left, the script is closed and
-// the script, object and archive files are deleted, each only once its name has been made.
+// The temporary files of one generation live in a private folder of their own, made for this run
+// in the user's temporary folder: the script, the object file and the packed JAR files, under
+// names chosen here. Whatever way Generate is left, the script is closed and the folder removed
+// with everything in it.
 struct Workspace {
-  std::string scriptPath;
-  std::string objectPath;
-  std::string archivePath;
+  std::string folder;  // with a trailing separator
   std::FILE* script = nullptr;
 
-  Workspace() = default;
+  Workspace() {
+    std::string temp = platform::TempFolder();
+    std::string made = platform::MakePrivateFolder(platform::FullPath(temp), "ostrel-");
+    if (made.empty()) {
+      FileWriteException e = MakeFileWriteException(platform::FullPath(temp));
+      e.detail = platform::ErrorText(platform::LastError());
+      throw e;
+    }
+    folder = made + platform::kPathSeparator;
+  }
   Workspace(const Workspace&) = delete;
   Workspace& operator=(const Workspace&) = delete;
   ~Workspace() {
     if (script != nullptr) std::fclose(script);
-    for (const std::string* path : {&scriptPath, &objectPath, &archivePath}) {
-      if (!path->empty()) platform::DeleteFile(*path);
-    }
+    platform::RemoveFolderTree(folder);
   }
 };
 
@@ -53,10 +62,11 @@ std::string ScriptPath(const std::string& path) {
   return Project::QuoteRcPath(path);
 }
 
-// An input file of the project: it must exist, and is named in the script by its quoted path.
+// An input file of the project: it must exist as a regular file (a named pipe or a device would
+// keep the resource compiler waiting forever), and is named in the script by its quoted path.
 std::string ExistingScriptPath(const std::string& path) {
   std::string quoted = ScriptPath(path);
-  if (!platform::FileExists(path)) throw MakeFileReadException(path);
+  if (!platform::IsRegularFile(path)) throw MakeFileReadException(path);
   return quoted;
 }
 
@@ -119,9 +129,9 @@ void Project::WriteScript(std::FILE* script, ConsoleInterface* console,
   }
 
   if (!EmbeddedJars.empty()) {
-    std::string archive = MakeTempName();
-    std::string quoted = ScriptPath(archive);
-    archivePath = archive;  // from here on the caller deletes it, whatever GenerateJars leaves
+    // The caller names the archive (in its workspace) and deletes it, whatever GenerateJars leaves.
+    if (archivePath.empty()) archivePath = MakeTempName();
+    std::string quoted = ScriptPath(archivePath);
     if (GenerateJars(archivePath, console)) {
       std::fprintf(script, "1 RCDATA %s\n", quoted.c_str());
       if (console != nullptr) {
@@ -154,18 +164,29 @@ void Project::WriteScript(std::FILE* script, ConsoleInterface* console,
 void Project::Generate(ConsoleInterface* console) const {
   if (console != nullptr) console->Print("Generating executable ...");
 
+  // Every output's full path, once: where a launcher lands never depends on the folder a tool
+  // happens to run in.
+  struct Output {
+    const char* toolchain;
+    std::string path;
+  };
+  std::vector<Output> outputs;
+  if (!TargetExe.empty()) outputs.push_back({"w32", OutputPath(TargetExe)});
+  if (!TargetExe64.empty()) outputs.push_back({"w64", OutputPath(TargetExe64)});
+  RefuseInputsAsOutputs(outputs.size() > 0 ? outputs[0].path : std::string(),
+                        outputs.size() > 1 ? outputs[1].path : std::string());
+
   Workspace work;
-  std::string scriptPath = MakeTempName() + ".rc";
-  std::string objectPath = MakeTempName() + ".o";
+  std::string scriptPath = work.folder + "launcher.rc";
+  std::string objectPath = work.folder + "launcher.o";
+  std::string archivePath = work.folder + "jars.bin";
   // Text mode: on Windows each line end becomes CR LF; here it stays LF, which the resource
   // compiler reads the same way.
   std::FILE* script = std::fopen(scriptPath.c_str(), "w");
   if (script == nullptr) throw MakeFileWriteException(scriptPath);
   work.script = script;
-  work.scriptPath = scriptPath;
-  work.objectPath = objectPath;
 
-  WriteScript(script, console, work.archivePath);
+  WriteScript(script, console, archivePath);
 
   // A script cut short by a full disk could still compile into a launcher that misses its
   // settings or messages, so a failed write is reported here, naming the script.
@@ -173,18 +194,35 @@ void Project::Generate(ConsoleInterface* console) const {
   work.script = nullptr;
   if (std::fclose(script) != 0 || !written) throw MakeFileWriteException(scriptPath);
 
-  if (!TargetExe.empty()) {
-    CompileAndLink("w32", scriptPath, objectPath, TargetExe);
+  for (const Output& output : outputs) {
+    CompileAndLink(output.toolchain, scriptPath, objectPath, output.path);
     if (console != nullptr) {
-      console->Print("Korvane executable generated: %s",
-                     platform::FullPath(ResolvePath(TargetExe)).c_str());
+      console->Print("Korvane executable generated: %s", output.path.c_str());
     }
   }
-  if (!TargetExe64.empty()) {
-    CompileAndLink("w64", scriptPath, objectPath, TargetExe64);
-    if (console != nullptr) {
-      console->Print("Korvane executable generated: %s",
-                     platform::FullPath(ResolvePath(TargetExe64)).c_str());
+}
+
+std::vector<std::string> Project::InputFilePaths() const {
+  std::vector<std::string> paths;
+  for (const std::string& input :
+       {AppIcon, ManifestFileType == 4 ? ManifestFile : std::string(), SplashScreenBitmap}) {
+    if (!input.empty()) paths.push_back(ProjectFilePath(*this, input));
+  }
+  return paths;
+}
+
+void Project::RefuseInputsAsOutputs(const std::string& target, const std::string& target64) const {
+  for (const std::string* output : {&target, &target64}) {
+    if (output->empty()) continue;
+    for (const std::string& input : InputFilePaths()) {
+      if (platform::IsSameFile(*output, input)) throw InputAsOutputFailure(*output, input);
     }
   }
+}
+
+RuntimeException Project::InputAsOutputFailure(const std::string& output,
+                                               const std::string& input) {
+  return RuntimeException(
+      "Unable to write to file: " + output + "\nIt is the input file " + input +
+      ", which the launcher would replace. Choose another name for one of them.");
 }

@@ -561,7 +561,7 @@ TEST_F(GenerateTest, ATargetFolderThatCannotBeWrittenNamesTheTarget) {
   scratch_.Write("plain-file", "");
   project_.EmbeddedJars = "a.jar";
   project_.TargetExe = "plain-file/app.exe";
-  EXPECT_EQ(Failure(2), "plain-file/app.exe");
+  EXPECT_EQ(Failure(2), scratch_.Path("plain-file/app.exe"));
   EXPECT_EQ(scratch_.List("tmp"), std::vector<std::string>{});
   EXPECT_EQ(platform::CurrentFolder(), scratch_.path());
 }
@@ -632,12 +632,9 @@ TEST_F(GenerateTest, AScriptThatCannotBeWrittenInFullNamesTheScript) {
   EXPECT_EQ(scratch_.List("tmp"), std::vector<std::string>{});
 }
 
-TEST_F(GenerateTest, AnUnwritableTemporaryFolderNamesTheScript) {
+TEST_F(GenerateTest, AnUnwritableTemporaryFolderIsNamed) {
   EnvironmentGuard missing("TMPDIR", scratch_.Path("no/such/folder").c_str());
-  std::string name = Failure(2);
-  EXPECT_EQ(name.rfind(scratch_.Path("no/such/folder") + "/", 0), 0u) << name;
-  EXPECT_EQ(name.size(), scratch_.Path("no/such/folder").size() + 1 + 32 + 3) << name;
-  EXPECT_EQ(name.substr(name.size() - 3), ".rc");
+  EXPECT_EQ(Failure(2), scratch_.Path("no/such/folder"));
 }
 
 }  // namespace

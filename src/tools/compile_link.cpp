@@ -1,9 +1,19 @@
 // Compiles the resource script with a toolchain's resource compiler and links the launcher.
-#include <cstdio>
+//
+// Nothing that comes from the user or the environment reaches a shell or a tool's option parser:
+// the resource compiler runs inside the private workspace that holds the script, on file names
+// chosen here (it hands its preprocessor command to a shell), and the linker gets full paths only,
+// so no name it sees can start with "-" or "@". The launcher is linked under a unique temporary
+// name beside the target and renamed over the target only once it is complete, so the folder holds
+// either the previous launcher or the new one, never a part of one.
+#include <filesystem>
 #include <string>
 
+#include "platform/errors.h"
+#include "platform/files.h"
 #include "platform/locale.h"
 #include "platform/paths.h"
+#include "platform/process.h"
 #include "project/failure.h"
 #include "project/project.h"
 #include "tools/run_tool.h"
@@ -11,23 +21,66 @@
 
 namespace {
 
-/// Remembers the current folder and sets it back when the scope ends, on every path.
-class CurrentFolderKeeper {
- public:
-  CurrentFolderKeeper() : folder_(platform::CurrentFolder()) {}
-  ~CurrentFolderKeeper() { Restore(); }
-  CurrentFolderKeeper(const CurrentFolderKeeper&) = delete;
-  CurrentFolderKeeper& operator=(const CurrentFolderKeeper&) = delete;
+// How many of a failed tool's last output lines the failure shows.
+constexpr size_t kToolOutputLines = 8;
+// The preprocessor's name inside the workspace: a link to the toolchain's own.
+constexpr const char* kPreprocessorLink = "cpp.exe";
 
-  void Restore() const {
-    if (!folder_.empty()) platform::SetCurrentFolder(folder_);
+// The last lines of a tool's output that hold anything.
+std::string LastLines(const std::string& output, size_t count) {
+  size_t end = output.find_last_not_of("\r\n");
+  if (end == std::string::npos) return std::string();
+  size_t start = end + 1;
+  for (size_t lines = 0; lines < count && start > 0; ++lines) {
+    size_t lineEnd = output.find_last_of('\n', start - 1);
+    start = lineEnd == std::string::npos ? 0 : lineEnd;
+    if (start == 0) break;
   }
+  if (start > 0) ++start;  // behind the line end
+  return output.substr(start, end + 1 - start);
+}
+
+FileWriteException WriteFailure(const std::string& file, std::string detail) {
+  FileWriteException e = MakeFileWriteException(file);
+  e.detail = std::move(detail);
+  return e;
+}
+
+// The system's reason for the last failure, without its line end.
+std::string SystemReason() {
+  std::string text = platform::ErrorText(platform::LastError());
+  while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+  return text;
+}
+
+// The linked launcher under its temporary name, deleted unless it was renamed into place.
+class PendingOutput {
+ public:
+  explicit PendingOutput(std::string path) : path_(std::move(path)) {}
+  ~PendingOutput() {
+    if (!path_.empty()) platform::DeleteFile(path_);
+  }
+  PendingOutput(const PendingOutput&) = delete;
+  PendingOutput& operator=(const PendingOutput&) = delete;
+  const std::string& path() const { return path_; }
+  void Done() { path_.clear(); }
 
  private:
-  std::string folder_;
+  std::string path_;
 };
 
 }  // namespace
+
+std::string Project::OutputPath(const std::string& name) const {
+  std::string path = platform::FullPath(ResolvePath(name));
+  if (!std::filesystem::path(path).is_absolute()) {
+    // The current folder cannot be read back (deeper than the system can name, or removed): the
+    // output's place would depend on which folder a tool happens to run in.
+    platform::CurrentFolder();
+    throw WriteFailure(name, "The current folder cannot be determined: " + SystemReason());
+  }
+  return path;
+}
 
 void Project::CompileAndLink(const std::string& toolchainName, const std::string& scriptFile,
                              const std::string& objectFile, const std::string& targetFile) const {
@@ -35,48 +88,79 @@ void Project::CompileAndLink(const std::string& toolchainName, const std::string
   const std::string toolchain = toolchainName;
   const std::string script = scriptFile;
   const std::string object = objectFile;
-  const std::string target = targetFile;
+  const std::string target = OutputPath(targetFile);
 
   TraceFile trace;
-  CurrentFolderKeeper keeper;
 
   const std::string windres = ToolPath(toolchain, "windres.exe");
   RequireTool(windres);
 
-  // The resource compiler runs in its toolchain folder, started by name, so that it finds
-  // cpp.exe beside itself.
-  platform::SetCurrentFolder(platform::InstallFolder() + toolchain);
-  std::string command = "windres.exe --preprocessor=cpp.exe ";
+  // The workspace is the script's folder; the object file goes there too. The resource compiler
+  // runs the preprocessor through a shell with the script's name in the command, so it runs in
+  // the workspace on names chosen here, and finds the preprocessor through a link there.
+  const std::string workspace = script.substr(0, platform::FileNameStart(script));
+  const std::string preprocessor = workspace + kPreprocessorLink;
+  platform::DeleteFile(preprocessor);
+  if (!platform::MakeLink(ToolPath(toolchain, "cpp.exe"), preprocessor)) {
+    throw WriteFailure(preprocessor, SystemReason());
+  }
+  std::string command = "windres.exe --preprocessor=./" + std::string(kPreprocessorLink) + " ";
   // The script holds narrow texts as they are; the resource compiler must read them in the code
   // page they are in. Hosts whose narrow texts are UTF-8 say so; the system's ANSI code page is
   // the resource compiler's own default everywhere else.
   if (platform::NarrowCodePage() == 65001) command += "--codepage=65001 ";
-  command += QuoteArgument(script) + " " + QuoteArgument(object);
+  command += QuoteArgument(script.substr(workspace.size())) + " " +
+             QuoteArgument(object.substr(platform::FileNameStart(object)));
   std::string output;
-  int32_t result = RunTool(nullptr, command, nullptr, output);
-  trace.WriteRun(nullptr, command, output);
-  if (result != 0) throw MakeFileWriteException(object);
+  int32_t result = RunTool(windres.c_str(), command, workspace.c_str(), output);
+  trace.WriteRun(windres.c_str(), command, output);
+  platform::DeleteFile(preprocessor);
+  if (result != 0) {
+    // Name the user's file that the resource compiler could not use, when it names one;
+    // otherwise the launcher that could not be made.
+    std::string detail = LastLines(output, kToolOutputLines);
+    for (const std::string& path : InputFilePaths()) {
+      if (output.find(path) != std::string::npos) {
+        FileReadException e = MakeFileReadException(path);
+        e.detail = detail;
+        throw e;
+      }
+    }
+    throw WriteFailure(target, detail);
+  }
 
   const std::string ld = ToolPath(toolchain, "ld.exe");
   RequireTool(ld);
-
-  // The linker runs in the caller's folder, where a bare target name lands.
-  keeper.Restore();
   output.clear();
+
+  // A unique name in the target's own folder, so that the final rename is one step.
+  PendingOutput linked(
+      platform::MakeUniqueFile(target.substr(0, platform::FileNameStart(target)), ".ostrel-"));
+  if (linked.path().empty()) throw WriteFailure(target, SystemReason());
 
   const bool windowed = ApplicationType != 0;
   std::string link = "-Bstatic -s --gc-sections ";
   if (windowed) link += "--subsystem windows ";
-  link += "-o " + QuoteArgument(ResolvePath(target)) + " ";
+  link += "-o " + QuoteArgument(linked.path()) + " ";
   link += QuoteArgument(ToolPath(toolchain, windowed ? "w.o" : "c.o")) + " ";
-  link += QuoteArgument(object) + " ";
+  link += QuoteArgument(platform::FullPath(object)) + " ";
   link += QuoteArgument(ToolPath(toolchain, "crt2.o")) + " ";
   link += QuoteArgument(ToolPath(toolchain, "crtbegin.o")) + " ";
   link += QuoteArgument(ToolPath(toolchain, "crtend.o")) + " ";
   link += "-L" + QuoteArgument(ToolPath(toolchain, "")) + " ";
   link += "-lruntime -lmingw32 -lgcc -lmoldname -lmingwex ";
   link += "-lmsvcrt -lgdi32 -luser32 -lkernel32 -ladvapi32 -lshell32 -lcomctl32";
-  result = RunTool(ld.c_str(), link, nullptr, output);
+  // The linker's start-up code takes the first word as its own name: given its name first, it
+  // names itself so in its messages and takes "-Bstatic" as the option it is. The trace shows the
+  // command line as built.
+  result = RunTool(ld.c_str(), "ld.exe " + link, nullptr, output);
   trace.WriteRun(ld.c_str(), link, output);
-  if (result != 0) throw MakeFileWriteException(target);
+  if (result != 0) throw WriteFailure(target, LastLines(output, kToolOutputLines));
+
+  // Stopped after the link: the previous launcher stays.
+  if (int signal = platform::InterruptSignal()) throw RunInterrupted{signal};
+  if (!platform::MarkExecutable(linked.path()) || !platform::ReplaceFile(linked.path(), target)) {
+    throw WriteFailure(target, SystemReason());
+  }
+  linked.Done();
 }

@@ -58,8 +58,9 @@ class CompileLinkTest : public ::testing::Test {
   /// A copy of the staged installation made of links to its files, with the named files of the
   /// toolchain folder left out or replaced by the given text.
   std::string StageDamagedCopy(const std::string& toolchain,
-                               const std::vector<std::pair<std::string, std::string>>& changes) {
-    fs::path copy = root_ / "install";
+                               const std::vector<std::pair<std::string, std::string>>& changes,
+                               const std::string& folderName = "install") {
+    fs::path copy = root_ / folderName;
     fs::create_directories(copy);
     fs::create_symlink(fs::path(kStage) / "res", copy / "res");
     fs::create_symlink(fs::path(kStage) / "lib", copy / "lib");
@@ -134,12 +135,22 @@ TEST_F(CompileLinkTest, BuildsEachToolchainAndApplicationType) {
 
     const std::string folder = kStage + c.toolchain;
     const std::string target = (root_ / "work" / "app.exe").string();
-    const std::string windres = "windres.exe --preprocessor=cpp.exe --codepage=65001 \"" + script_ +
-                                "\" \"" + object_ + "\"";
-    EXPECT_EQ(ReadWholeFile(trace_),
-              "cmd: [] " + windres + "\nout: \n" + "cmd: [" + folder + "/ld.exe] " +
-                  ExpectedLinkLine(folder, c.applicationType != 0, "app.exe", object_) +
-                  "\nout: \n");
+    // The resource compiler runs in the script's folder on bare names, with the preprocessor
+    // linked there; the link goes to a unique name beside the target, renamed over it after.
+    const std::string windres =
+        "windres.exe --preprocessor=./cpp.exe --codepage=65001 \"app.rc\" \"app.o\"";
+    std::string trace = ReadWholeFile(trace_);
+    const std::string linkedPrefix = (root_ / "work" / ".ostrel-").string();
+    size_t at = trace.find("-o \"" + linkedPrefix);
+    ASSERT_NE(at, std::string::npos) << trace;
+    std::string linked = trace.substr(at + 4, linkedPrefix.size() + 6);
+    EXPECT_FALSE(fs::exists(linked));
+    EXPECT_EQ(trace, "cmd: [" + folder + "/windres.exe] " + windres + "\nout: \n" + "cmd: [" +
+                         folder + "/ld.exe] " +
+                         ExpectedLinkLine(folder, c.applicationType != 0, linked, object_) +
+                         "\nout: \n");
+    EXPECT_FALSE(fs::is_symlink(root_ / "cpp.exe"));
+    EXPECT_EQ(fs::status(target).permissions() & fs::perms::owner_exec, fs::perms::owner_exec);
 
     std::string headers = CommandOutput("x86_64-w64-mingw32-objdump -p " + target);
     EXPECT_NE(headers.find(std::string("Magic\t\t\t") + c.magic), std::string::npos) << headers;
@@ -193,9 +204,9 @@ TEST_F(CompileLinkTest, DamagedToolchainFailsWithItsText) {
        "Unable to create required process: {install}w64/ld.exe",
        1,
        true},
-      {"resource compiler fails", "w32", {}, true, 2, "{object}", 1, false},
-      {"linker fails", "w64", {{"libruntime.a", ""}}, false, 2, "app.exe", 2, true},
-      {"ld not a program", "w32", {{"ld.exe", "not a program\n"}}, false, 2, "app.exe", 2, true},
+      {"resource compiler fails", "w32", {}, true, 2, "{target}", 1, false},
+      {"linker fails", "w64", {{"libruntime.a", ""}}, false, 2, "{target}", 2, true},
+      {"ld not a program", "w32", {{"ld.exe", "not a program\n"}}, false, 2, "{target}", 2, true},
   };
   for (const DamageCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -217,17 +228,21 @@ TEST_F(CompileLinkTest, DamagedToolchainFailsWithItsText) {
       if (size_t at = expected.find("{install}"); at != std::string::npos) {
         expected.replace(at, 9, install);
       }
-      if (expected == "{object}") expected = object_;
       if (e.kind == 3) {
         EXPECT_EQ(static_cast<const RuntimeException&>(e).message, expected);
       } else {
-        EXPECT_EQ(static_cast<const FileWriteException&>(e).fileName, expected);
+        // The launcher that could not be made, by its full path, and the tool's last words.
+        EXPECT_EQ(static_cast<const FileWriteException&>(e).fileName,
+                  (root_ / "work" / "app.exe").string());
+        EXPECT_NE(e.detail, "");
+        EXPECT_NE(ReadWholeFile(trace_).find(e.detail), std::string::npos) << e.detail;
       }
     }
     EXPECT_TRUE(thrown);
     EXPECT_EQ(fs::current_path(), root_ / "work");
     EXPECT_FALSE(fs::exists(root_ / "work" / "app.exe"));
     EXPECT_EQ(fs::exists(object_), c.objectWritten);
+    EXPECT_TRUE(fs::is_empty(root_ / "work")) << "a temporary link output was left";
     std::string trace = ReadWholeFile(trace_);
     size_t runs = 0;
     for (size_t at = trace.find("cmd: ["); at != std::string::npos;
@@ -238,19 +253,26 @@ TEST_F(CompileLinkTest, DamagedToolchainFailsWithItsText) {
   }
 }
 
-// The linker's own messages reach the trace file only, percent signs included.
+// The linker's own messages reach the trace file unchanged, percent signs included, and its last
+// lines reach the failure.
 TEST_F(CompileLinkTest, ToolOutputGoesToTheTraceUnchanged) {
   WriteScript(kStage + "res/icon.ico");
+  std::string install = StageDamagedCopy("w64", {{"crt2.o", "not an object\n"}}, "100%s");
   Project project;
-  EXPECT_THROW(project.CompileAndLink("w64", script_, object_, "100%s/app.exe"),
-               FileWriteException);
+  try {
+    project.CompileAndLink("w64", script_, object_, "app.exe");
+    FAIL() << "the link succeeded";
+  } catch (const FileWriteException& e) {
+    EXPECT_NE(e.detail.find(install + "w64/crt2.o"), std::string::npos) << e.detail;
+  }
   std::string trace = ReadWholeFile(trace_);
   size_t out = trace.rfind("out: ");
   ASSERT_NE(out, std::string::npos) << trace;
-  EXPECT_NE(trace.find("100%s/app.exe", out), std::string::npos) << trace;
+  EXPECT_NE(trace.find("100%s/w64/crt2.o", out), std::string::npos) << trace;
 }
 
-// A target whose folder cannot be written to: the failure names the target as passed.
+// A target whose folder cannot be written to: the failure names the target by its full path and
+// gives the system's reason; the tools leave nothing behind.
 TEST_F(CompileLinkTest, UnwritableTargetFolderNamesTheTarget) {
   WriteScript(kStage + "res/icon.ico");
   WriteWholeFile(root_ / "work" / "file", "");
@@ -260,7 +282,8 @@ TEST_F(CompileLinkTest, UnwritableTargetFolderNamesTheTarget) {
     FAIL() << "the link succeeded";
   } catch (const FileWriteException& e) {
     EXPECT_EQ(e.kind, 2);
-    EXPECT_EQ(e.fileName, "sub/../file/app.exe");
+    EXPECT_EQ(e.fileName, (root_ / "work" / "file" / "app.exe").string());
+    EXPECT_EQ(e.detail, "Not a directory");
   }
   EXPECT_EQ(fs::current_path(), root_ / "work");
 }

@@ -187,7 +187,7 @@ TEST_F(RoundTripTest, BrokenToolchainLeavesNoTemporaryFile) {
        "Unable to create required process: {install}w32/windres.exe", false},
       {"w32 without ld", "w32", "ld.exe", 3,
        "Unable to create required process: {install}w32/ld.exe", false},
-      {"w32 resource compiler fails", "w32", "cpp.exe", 2, "{object}", false},
+      {"w32 resource compiler fails", "w32", "cpp.exe", 2, "app.exe", false},
       {"w64 linker fails", "w64", "libruntime.a", 2, "app-x64.exe", true},
   };
   for (const BrokenCase& c : cases) {
@@ -223,13 +223,11 @@ TEST_F(RoundTripTest, BrokenToolchainLeavesNoTemporaryFile) {
       }
       if (e.kind == 3) {
         EXPECT_EQ(static_cast<const RuntimeException&>(e).message, payload);
-      } else if (payload == "{object}") {
-        // The object file is a temporary name: only its place and extension are known.
-        const std::string& name = static_cast<const FileWriteException&>(e).fileName;
-        EXPECT_EQ(name.rfind((root_ / "temp").string() + "/", 0), 0u) << name;
-        EXPECT_EQ(name.substr(name.size() - 2), ".o") << name;
       } else {
-        EXPECT_EQ(static_cast<const FileWriteException&>(e).fileName, payload);
+        // The launcher that could not be made, by its full path, and the tool's own words.
+        EXPECT_EQ(static_cast<const FileWriteException&>(e).fileName,
+                  (root_ / "app" / payload).string());
+        EXPECT_NE(e.detail, "");
       }
     }
     EXPECT_EQ(fs::exists(root_ / "app" / "app.exe"), c.firstKept);

@@ -1,9 +1,12 @@
 #include "tools/run_tool.h"
 
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <vector>
 
+#include "platform/paths.h"
 #include "platform/process.h"
 #include "project/failure.h"
 
@@ -16,6 +19,31 @@ std::string lastPipeName;
 constexpr unsigned long kReadBuffer = 4096;
 // One polling cycle ends after this long, or earlier when output arrives or the tool ends.
 constexpr int kPollMs = 200;
+// The longest any tool may run. Generous: a link takes seconds; a tool still running after this
+// long waits on something that will not come, and is ended.
+constexpr int kToolDeadlineMinutes = 10;
+constexpr long long kToolDeadlineMs = kToolDeadlineMinutes * 60 * 1000LL;
+long long deadlineForTesting = 0;
+
+// The tool's name as the user knows it: the program's file name.
+std::string ToolName(const char* application, const std::string& commandLine) {
+  std::string program;
+  if (application != nullptr) {
+    program = application;
+  } else {
+    std::vector<std::string> words = platform::SplitCommandLine(commandLine);
+    if (!words.empty()) program = words[0];
+  }
+  return program.substr(platform::FileNameStart(program));
+}
+
+// An interrupt stops the run where it stands; the child, when there is one, is stopped first.
+void StopIfInterrupted(platform::ChildProcess* child) {
+  int signal = platform::InterruptSignal();
+  if (signal == 0) return;
+  if (child != nullptr) child->Stop();
+  throw RunInterrupted{signal};
+}
 
 std::string PipeName(uint32_t counter) {
   char name[96];
@@ -50,6 +78,10 @@ std::string LastRunToolPipeName() {
   return lastPipeName;
 }
 
+void SetToolDeadlineForTesting(long long milliseconds) {
+  deadlineForTesting = milliseconds;
+}
+
 int32_t RunTool(const char* application, const std::string& commandLine, const char* workFolder,
                 std::string& output) {
   return RunTool(application, commandLine, workFolder, output, SIZE_MAX);
@@ -58,6 +90,7 @@ int32_t RunTool(const char* application, const std::string& commandLine, const c
 int32_t RunTool(const char* application, const std::string& commandLine, const char* workFolder,
                 std::string& output, size_t outputLimit) {
   lastPipeName = PipeName(callCounter++);
+  StopIfInterrupted(nullptr);
 
   auto failure = platform::ChildProcess::StartFailure::None;
   std::unique_ptr<platform::ChildProcess> child =
@@ -67,10 +100,14 @@ int32_t RunTool(const char* application, const std::string& commandLine, const c
     return -1;
   }
 
+  const auto deadline =
+      std::chrono::steady_clock::now() +
+      std::chrono::milliseconds(deadlineForTesting > 0 ? deadlineForTesting : kToolDeadlineMs);
   char buffer[kReadBuffer];
   size_t collected = 0;
   for (;;) {
     platform::ChildProcess::Wait wait = child->WaitFor(kPollMs);
+    StopIfInterrupted(child.get());
     if (wait == platform::ChildProcess::Wait::Failed) {
       output += "ERROR: Process has stopped responding.\n";
       return -1;
@@ -101,6 +138,12 @@ int32_t RunTool(const char* application, const std::string& commandLine, const c
     if (wait == platform::ChildProcess::Wait::Exited) {
       uint32_t code = static_cast<uint32_t>(child->ExitCode());
       return code == 0xFFFFFFFFu ? -1 : static_cast<int32_t>(code);
+    }
+    if (std::chrono::steady_clock::now() >= deadline) {
+      child->Stop();
+      output += "ERROR: " + ToolName(application, commandLine) + " did not end within " +
+                std::to_string(kToolDeadlineMinutes) + " minutes and was stopped.\n";
+      return -1;
     }
   }
 }

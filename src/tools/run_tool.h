@@ -10,7 +10,9 @@
 /// word of the command line names the program); workFolder may be null (the current folder
 /// applies). Returns the program's exit code, or -1 with a line beginning "ERROR: " appended when
 /// the runner failed. An exit code with all 32 bits set also gives -1. Blocks until the program has
-/// ended.
+/// ended, at most for the tool deadline (minutes): a program still running then is ended, and an
+/// "ERROR: " line naming it is appended. After an interrupt (platform::CatchInterrupts) the program
+/// is ended and RunInterrupted is thrown.
 int32_t RunTool(const char* application, const std::string& commandLine, const char* workFolder,
                 std::string& output);
 
@@ -32,3 +34,6 @@ uint32_t RunToolCallCount();
 /// The private pipe name of the latest RunTool call, "\\.\pipe\KORVANE_" and four upper-case
 /// hexadecimal numbers: process id, thread id, tick count and call counter.
 std::string LastRunToolPipeName();
+
+/// Replaces the tool deadline (milliseconds; 0 restores it), so that tests need not wait minutes.
+void SetToolDeadlineForTesting(long long milliseconds);

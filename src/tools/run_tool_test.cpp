@@ -4,7 +4,14 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <thread>
+
 #include "platform/paths.h"
+#include "platform/process.h"
+#include "project/failure.h"
 #include "testing/scratch_folder.h"
 
 namespace {
@@ -234,6 +241,64 @@ TEST(RunTool, NamesEachCallsPipeAfterTheCallCounter) {
   std::snprintf(counter, sizeof counter, "_%X", before + 1);
   EXPECT_EQ(second.substr(second.rfind('_')), counter);
   EXPECT_NE(first, second);
+}
+
+// True once no process with that id runs (a zombie of ours counts as ended).
+bool Ended(const std::string& pidText) {
+  if (pidText.empty()) return false;
+  std::string state = testing_support::ReadWholeFile("/proc/" + pidText + "/stat");
+  size_t close = state.rfind(')');
+  return state.empty() || (close != std::string::npos && state.substr(close + 2, 1) == "Z");
+}
+
+// The process id a script wrote to a file.
+std::string PidIn(const std::string& file) {
+  std::string text = testing_support::ReadWholeFile(file);
+  return text.substr(0, text.find('\n'));
+}
+
+// A tool past its deadline is ended, named in the output, and the run goes on with -1.
+TEST(RunTool, EndsAToolPastItsDeadlineAndNamesIt) {
+  ScratchFolder scratch;
+  std::string pidFile = scratch.Path("pid");
+  SetToolDeadlineForTesting(300);
+  std::string output;
+  auto start = std::chrono::steady_clock::now();
+  int32_t result = RunShell("echo started; echo $$ > '" + pidFile + "'; exec sleep 30", output);
+  auto took = std::chrono::steady_clock::now() - start;
+  SetToolDeadlineForTesting(0);
+  EXPECT_EQ(result, -1);
+  EXPECT_EQ(output, "started\nERROR: sh did not end within 10 minutes and was stopped.\n");
+  EXPECT_LT(took, std::chrono::seconds(10));
+  EXPECT_TRUE(Ended(PidIn(pidFile)));
+}
+
+// An interrupt while a tool runs ends the tool and stops the run by RunInterrupted; a run begun
+// after it starts nothing.
+TEST(RunTool, AnInterruptEndsTheToolAndStopsTheRun) {
+  ScratchFolder scratch;
+  std::string pidFile = scratch.Path("pid");
+  platform::CatchInterrupts();
+  std::thread sender([] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    kill(getpid(), SIGTERM);
+  });
+  std::string output;
+  int signal = 0;
+  try {
+    RunShell("echo $$ > '" + pidFile + "'; exec sleep 30", output);
+  } catch (const RunInterrupted& stop) {
+    signal = stop.signal;
+  }
+  sender.join();
+  EXPECT_EQ(signal, SIGTERM);
+  EXPECT_TRUE(Ended(PidIn(pidFile)));
+
+  std::string marker = scratch.Path("ran");
+  EXPECT_THROW(RunShell("touch '" + marker + "'", output), RunInterrupted);
+  EXPECT_FALSE(std::filesystem::exists(marker));
+  platform::ClearInterruptForTesting();
+  std::signal(SIGTERM, SIG_DFL);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/paths.h"
+#include "platform/process.h"
 #include "project/project.h"
 
 namespace {
@@ -17,14 +18,32 @@ TEST(ToolPath, JoinsInstallationToolchainAndFile) {
   platform::SetInstallFolderForTesting(OSTREL_STAGE_DIR);
 }
 
-TEST(QuoteArgument, AddsQuotesAndEscapesNothing) {
+// Plain paths only gain the quotes. A quote, or backslashes before one, are escaped the way a
+// program's start-up code reads them back, so that no name can end the quoting and add words.
+TEST(QuoteArgument, QuotesSoThatTheProgramReadsTheTextBack) {
   const std::pair<const char*, const char*> cases[] = {
       {"/work/My Files/app.jar", "\"/work/My Files/app.jar\""},
       {"C:\\My Files\\app.jar", "\"C:\\My Files\\app.jar\""},
-      {"a\"b", "\"a\"b\""},
+      {"a\"b", "\"a\\\"b\""},
+      {"a\\\"b", "\"a\\\\\\\"b\""},
+      {"C:\\dir\\", "\"C:\\dir\\\\\""},
       {"", "\"\""},
   };
-  for (const auto& [text, quoted] : cases) EXPECT_EQ(Project::QuoteArgument(text), quoted);
+  for (const auto& [text, quoted] : cases) {
+    EXPECT_EQ(Project::QuoteArgument(text), quoted);
+    std::vector<std::string> words =
+        platform::SplitCommandLine("tool " + Project::QuoteArgument(text) + " next");
+    ASSERT_EQ(words.size(), 3u) << text;
+    EXPECT_EQ(words[1], text);
+    EXPECT_EQ(words[2], "next");
+  }
+  // Names a user may give a folder: each reaches the tool as one word, unchanged.
+  for (const char* text : {"/tmp/x$(touch y)`z`;'\"\n\\\" -o a", "-lx", "@app", "\"\"\"\\"}) {
+    std::vector<std::string> words =
+        platform::SplitCommandLine("tool -o " + Project::QuoteArgument(text));
+    ASSERT_EQ(words.size(), 3u) << text;
+    EXPECT_EQ(words[2], text);
+  }
 }
 
 }  // namespace
