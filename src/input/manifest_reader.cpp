@@ -73,6 +73,7 @@ bool Project::ReadJarManifest(const std::string& jarPath) {
   // The extractor's output ends at its first zero byte.
   std::string_view text(output);
   text = text.substr(0, text.find('\0'));
+  ManifestText = text;
   for (const std::string& line : JoinContinuations(SplitConsoleLines(text))) {
     if (StartsWithNoCase(line, "Manifest-Version: ")) versionSeen = true;
     if (StartsWithNoCase(line, "Main-Class: ")) {
