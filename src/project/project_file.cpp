@@ -178,13 +178,20 @@ std::vector<std::string> ApplyBuildSettings(const BuildSettings& settings, Proje
   project = settings.project;
   project.ManifestText = manifestText;
   project.AppClass = settings.mainClass.value_or(manifestClass);
+  // A class-path list ends each item but the last with ";" (the manifest's last item has none).
+  std::string& classpath = project.Classpath;
+  classpath = settings.classPath ? std::string() : manifestClasspath;
+  auto add = [&classpath](const std::string& item) {
+    if (!classpath.empty() && classpath.back() != '|') {
+      if (classpath.back() != ';') classpath += ';';
+      classpath += '|';
+    }
+    classpath += item;
+  };
   if (settings.classPath) {
-    project.Classpath.clear();
-    for (const std::string& item : *settings.classPath) project.Classpath += item + ";|";
-  } else {
-    project.Classpath = manifestClasspath;
+    for (const std::string& item : *settings.classPath) add(item);
   }
-  for (const std::string& item : settings.addClassPath) project.Classpath += item + ";|";
+  for (const std::string& item : settings.addClassPath) add(item);
   if (settings.versionKeysGiven && !settings.includeVersionGiven) project.IncludeVersion = 1;
   project.TargetExe = TargetPath(settings, false);
   project.TargetExe64 = TargetPath(settings, true);

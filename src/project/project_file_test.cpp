@@ -133,21 +133,21 @@ TEST_F(ProjectFileTest, PathsAreTakenFromTheFilesFolderNotTheCurrentOne) {
 TEST_F(ProjectFileTest, ManifestValuesStayUnlessOverriddenAndAddedItemsFollow) {
   Project project;
   project.AppClass = "org.example.Main";
-  project.Classpath = "app.jar;|lib/a.jar;|";
+  project.Classpath = "app.jar;|lib/a.jar";
 
   BuildSettings plain = Load("[app]\njar = \"app.jar\"\nadd_class_path = [\"extra.jar\"]\n");
   ApplyBuildSettings(plain, project);
   EXPECT_EQ(project.AppClass, "org.example.Main");
-  EXPECT_EQ(Project::FlattenList(project.Classpath, false), "app.jar;lib/a.jar;extra.jar;");
+  EXPECT_EQ(Project::FlattenList(project.Classpath, false), "app.jar;lib/a.jar;extra.jar");
 
   BuildSettings overriding = Load(
       "[app]\njar = \"app.jar\"\nmain_class = \"org.example.Other\"\nclass_path = [\"x.jar\"]\n"
       "add_class_path = [\"y.jar\"]\n");
   project.AppClass = "org.example.Main";
-  project.Classpath = "app.jar;|lib/a.jar;|";
+  project.Classpath = "app.jar;|lib/a.jar";
   ApplyBuildSettings(overriding, project);
   EXPECT_EQ(project.AppClass, "org.example.Other");
-  EXPECT_EQ(Project::FlattenList(project.Classpath, false), "x.jar;y.jar;");
+  EXPECT_EQ(Project::FlattenList(project.Classpath, false), "x.jar;y.jar");
 }
 
 TEST_F(ProjectFileTest, ManifestOptionsComeFirstAndRaiseTheMinimumToNine) {
