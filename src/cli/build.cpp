@@ -103,7 +103,10 @@ int PrintConfig(const BuildSettings& settings) {
     for (const std::string& note : ApplyBuildSettings(settings, CurrentProject)) {
       std::printf("# %s\n", note.c_str());
     }
-    if (!executable && !settings.mainClass) ShowErrorBox(kNotExecutableText);
+    if (CurrentProject.AppClass.empty() || (!executable && !settings.mainClass)) {
+      ShowErrorBox(kNotExecutableText);
+      return kGenerationFailed;
+    }
   } catch (const CppException& failure) {
     ReportFailure(failure, nullptr);
     return kGenerationFailed;

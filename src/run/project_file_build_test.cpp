@@ -195,6 +195,7 @@ TEST_F(ProjectFileBuildTest, ExitCodesSayWhatWentWrong) {
       {"build app.jar --sign missing.p12", 2,
        "command line: --sign: no such certificate file: " + folder + "missing.p12\n"},
       {"build lib.ostrel.toml", 1, "Unable to parse executable JAR file.\n"},
+      {"build lib.ostrel.toml --print-config", 1, "Unable to parse executable JAR file.\n"},
       {"build --help", 0, ""},
       {"init --help", 0, ""},
       {"--version", 0, ""},
