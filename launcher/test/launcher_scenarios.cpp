@@ -897,6 +897,63 @@ TEST_F(LauncherScenario, LauncherBuiltByOstrelcRunsTheJarsMainClass) {
   EXPECT_EQ(ReadWholeFile(app_ / "stdout.log"), "out line\n");
 }
 
+// A project file's console launcher, signed with a certificate made here, under wine64: it still
+// starts, finds its embedded JAR, prints to the console, and gives the virtual machine the
+// options the JAR's manifest asks for ahead of the file's own.
+TEST_F(LauncherScenario, SignedConsoleLauncherFromAProjectFileRunsWithManifestOptions) {
+  fs::path source = dir_ / "src/demo/Main.java";
+  WriteWholeFile(
+      source, "package demo;\npublic class Main {\n  public static void main(String[] a) {}\n}\n");
+  WriteWholeFile(dir_ / "manifest.txt",
+                 "Main-Class: demo.Main\nAdd-Opens: java.base/java.lang java.base/java.io\n"
+                 "Enable-Native-Access: ALL-UNNAMED\n");
+  ASSERT_EQ(Shell(OSTREL_JAVAC " -d " + ShellQuote((dir_ / "classes").string()) + " " +
+                  ShellQuote(source.string())),
+            0);
+  ASSERT_EQ(Shell(OSTREL_JAR " cfm " + ShellQuote((app_ / "app.jar").string()) + " " +
+                  ShellQuote((dir_ / "manifest.txt").string()) + " -C " +
+                  ShellQuote((dir_ / "classes").string()) + " ."),
+            0);
+  WriteWholeFile(dir_ / "extra/lib.jar", "PK lib");
+  WriteWholeFile(app_ / "app.ostrel.toml",
+                 "[app]\njar = \"app.jar\"\n[output]\nx86 = false\nx64 = true\n"
+                 "exe64 = \"tool.exe\"\nconsole = true\n[jvm]\noptions = [\"-Xmx64m\"]\n"
+                 "min_version = \"1.8\"\nsearch_order = \"0\"\n[embed]\n"
+                 "jars = [\"../extra/lib.jar\"]\nextract_to = \"app-subfolder\"\n");
+  ASSERT_EQ(Shell("cd " + ShellQuote(dir_.string()) +
+                  " && openssl req -x509 -newkey rsa:2048 -nodes -keyout key.pem -out cert.pem"
+                  " -days 2 -subj '/CN=Ostrel Test' >/dev/null 2>&1 && openssl pkcs12 -export"
+                  " -out cert.p12 -inkey key.pem -in cert.pem -passout pass:pw >/dev/null 2>&1"),
+            0);
+  ASSERT_EQ(Shell("cd " + ShellQuote(app_.string()) +
+                  " && OSTREL_SIGN_PASSWORD=pw " OSTREL_OSTRELC " build app.ostrel.toml --sign " +
+                  ShellQuote((dir_ / "cert.p12").string()) + " >" +
+                  ShellQuote((dir_ / "ostrelc.txt").string()) + " 2>&1"),
+            0)
+      << ReadWholeFile(dir_ / "ostrelc.txt");
+  EXPECT_EQ(Shell("osslsigncode verify -CAfile " + ShellQuote((dir_ / "cert.pem").string()) +
+                  " -in " + ShellQuote((app_ / "tool.exe").string()) + " >/dev/null 2>&1"),
+            0);
+  Home(app_ / "jre", "17.0.2");
+  Outcome run = Run(app_ / "tool.exe", "", "OSTREL_FAKE_JVM_PRINT=1");
+  EXPECT_EQ(run.code, 0) << run.log << run.err;
+  EXPECT_EQ(run.out, "out line\n");
+  EXPECT_TRUE(run.Logged("launcher console")) << run.log;
+  EXPECT_TRUE(run.Logged("config 1001 9")) << run.log;
+  EXPECT_NE(run.log.find("embedded written"), std::string::npos) << run.log;
+  EXPECT_TRUE(fs::exists(app_ / Encode("demo.Main") / "lib.jar"));
+  const std::string options[] = {"option --add-opens=java.base/java.lang=ALL-UNNAMED",
+                                 "option --add-opens=java.base/java.io=ALL-UNNAMED",
+                                 "option --enable-native-access=ALL-UNNAMED", "option -Xmx64m"};
+  size_t previous = 0;
+  for (const std::string& option : options) {
+    size_t at = run.record.find(option + "\n");
+    ASSERT_NE(at, std::string::npos) << option << "\n" << run.record;
+    EXPECT_GT(at, previous) << option;
+    previous = at;
+  }
+}
+
 // The embedded archive in the format the generator writes: count, then name, FILETIME, size and
 // contents per entry.
 std::string EmbeddedArchive(const std::vector<std::pair<std::string, std::string>>& files,

@@ -6,3 +6,4 @@
 
 void AddInspectCommand(CLI::App& app, int& exitCode);
 void AddBuildCommand(CLI::App& app, int& exitCode);
+void AddInitCommand(CLI::App& app, int& exitCode);

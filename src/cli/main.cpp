@@ -1,13 +1,28 @@
 // ostrelc: the command-line front end of Korvane Ostrel.
 #include "cli/commands.h"
 
+namespace {
+
+// Exit code of a command line that cannot be understood.
+constexpr int kBadUsage = 2;
+
+}  // namespace
+
 int main(int argc, char** argv) {
   CLI::App app{"Korvane Ostrel turns an executable JAR into a native Windows launcher EXE.",
                "ostrelc"};
   app.require_subcommand(1);
+  app.set_version_flag("--version", "ostrelc " OSTREL_VERSION);
   int exitCode = 0;
   AddInspectCommand(app, exitCode);
+  AddInitCommand(app, exitCode);
   AddBuildCommand(app, exitCode);
-  CLI11_PARSE(app, argc, argv);
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError& error) {
+    // Help and version are successful requests; everything else is bad usage.
+    int code = app.exit(error);
+    return code == 0 ? 0 : kBadUsage;
+  }
   return exitCode;
 }

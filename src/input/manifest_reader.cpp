@@ -106,6 +106,7 @@ bool Project::ReadJarManifest(const std::string& jarPath) {
     throw RuntimeException("The " + std::string(values.zeroByteIn) + " value in the manifest of " +
                            jarPath + " holds a zero byte.");
   }
+  ManifestText = output;
   AppClass = values.appClass;
   Classpath = jarPath.substr(platform::FileNameStart(jarPath)) + ";|" + values.classPathItems;
   return values.versionSeen && !AppClass.empty();

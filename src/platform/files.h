@@ -41,6 +41,19 @@ std::string TempFolder();
 void NewGuid(uint8_t (&bytes)[16]);
 /// Deletes a file; false when it could not (missing included).
 bool DeleteFile(const std::string& path);
+/// Creates a new file that only the current user may read, with the given contents; fails when
+/// the name exists (links included). A file that could not be written whole is removed.
+bool CreatePrivateFile(const std::string& path, const std::string& contents);
+/// Creates a new file with the given contents, complete or not at all; never replaces an
+/// existing file. 0, or the system's error code (EEXIST-like when the name is taken).
+uint32_t WriteNewFile(const std::string& path, const std::string& contents);
+/// Size of a file in bytes; false when it cannot be read.
+bool FileSize(const std::string& path, uint64_t& size);
+/// True when standard output is a terminal, where progress is shown.
+bool StandardOutputIsTerminal();
+/// Puts the file from in the place of to in one step (both in the same folder); false on failure,
+/// when both are left as they were.
+bool ReplaceFile(const std::string& from, const std::string& to);
 
 /// True when the path names a regular file or a link to one: not a folder, pipe or device, which
 /// a tool would wait on forever or read as something else.

@@ -92,6 +92,24 @@ uint32_t SystemDefaultLcid() {
   return kEnglishUnitedStates;
 }
 
+uint32_t LcidOfLanguageTag(const std::string& tag) {
+  for (const LocaleEntry& e : kLocales) {
+    if (tag == e.tag) return e.lcid;
+  }
+  if (tag.find_first_of("_@") != std::string::npos) return 0;
+  for (const LocaleEntry& e : kLocales) {
+    if (tag == Language(e.tag)) return e.lcid;
+  }
+  return 0;
+}
+
+std::string LanguageTagOfLcid(uint32_t lcid) {
+  for (const LocaleEntry& e : kLocales) {
+    if (e.lcid == (lcid & 0xFFFF)) return e.tag;
+  }
+  return std::string();
+}
+
 uint32_t AnsiCodePage(uint32_t languageId) {
   languageId &= 0xFFFF;
   for (const LocaleEntry& e : kLocales) {

@@ -20,6 +20,8 @@ void SetInstallFolderForTesting(const std::string& folder);
 
 /// Absolute against the current folder, "." and ".." removed lexically, links not resolved.
 std::string FullPath(const std::string& path);
+/// The same against the given folder instead of the current one.
+std::string FullPathFrom(const std::string& folder, const std::string& path);
 
 /// The current folder, without trailing separator (except the root).
 std::string CurrentFolder();

@@ -38,8 +38,12 @@ void SetInstallFolderForTesting(const std::string& folder) {
 }
 
 std::string FullPath(const std::string& path) {
+  return FullPathFrom(CurrentFolder(), path);
+}
+
+std::string FullPathFrom(const std::string& folder, const std::string& path) {
   std::filesystem::path p(path);
-  if (!p.is_absolute()) p = std::filesystem::path(CurrentFolder()) / p;
+  if (!p.is_absolute()) p = std::filesystem::path(folder) / p;
   std::string text = p.lexically_normal().string();
   if (text.size() > 1 && text.back() == '/') text.pop_back();
   return text;

@@ -93,6 +93,9 @@ class Project {
   std::u16string Comments;
   MessageSet DefaultMessages;
   std::vector<MessageSet> MessageSets;
+  /// The JAR's manifest as the last ReadJarManifest printed it; not a launcher setting. Front ends
+  /// that honour more of the manifest than the main class and class path read it from here.
+  std::string ManifestText;
 
   // ---- project settings ----
   /// Every field back to its default (Setting1040 and Setting1041 keep theirs); reads the

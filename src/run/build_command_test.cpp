@@ -433,10 +433,10 @@ TEST_F(BuildCommandTest, FailuresGoToStandardErrorWithANonZeroExit) {
   } cases[] = {
       {"build jars/library.jar", "Unable to parse executable JAR file.\n"},
       {"build jars/broken.jar", "Unable to read from file: " + jars + "broken.jar\n" + advice},
-      // The icon is named relative to the starting folder, not the JAR's.
-      {"build jars/app.jar --icon no.ico", "Unable to read from file: " + folder_.string() +
-                                               "/no.ico\n" + advice +
-                                               "Project generation failed.\n"},
+      // The icon is named relative to the starting folder, not the JAR's; a missing one is
+      // refused before any tool runs.
+      {"build jars/app.jar --icon no.ico",
+       "command line: app.icon: no such file or folder: " + folder_.string() + "/no.ico\n"},
   };
   for (const Case& c : cases) {
     Result r = Ostrelc(c.arguments);

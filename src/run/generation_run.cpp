@@ -40,21 +40,28 @@ void CentreOver(const WindowRect& mainWindow, const WindowRect& console, int& le
 }
 
 RunOutcome RunGeneration(Project& project, const RunRequest& request, MainWindowView& mainWindow,
-                         ConsoleWindowView& console) {
+                         ConsoleWindowView& console, const ConfigureProject& configure) {
   // Reading the manifest resets the project, so nothing of an earlier run survives.
+  bool executable = false;
   try {
-    if (!project.ReadJarManifest(request.jarPath)) {
-      mainWindow.ShowMessageBox(kNotExecutableText);
-      return RunOutcome::NotExecutable;
-    }
+    executable = project.ReadJarManifest(request.jarPath);
   } catch (const CppException& failure) {
     ReportFailure(failure, nullptr);
     return RunOutcome::Unreadable;
   }
 
+  if (!executable && !configure) {
+    mainWindow.ShowMessageBox(kNotExecutableText);
+    return RunOutcome::NotExecutable;
+  }
+
   project.TargetExe = TargetExeName(request.jarPath);
   if (request.build64) project.TargetExe64 = TargetExeName(request.jarPath, "-x64");
   project.AppIcon = request.iconPath;
+  if (configure && !configure(project, executable)) {
+    mainWindow.ShowMessageBox(kNotExecutableText);
+    return RunOutcome::NotExecutable;
+  }
 
   try {
     mainWindow.SetEnabled(false);
@@ -106,6 +113,6 @@ RunOutcome RunGeneration(Project& project, const RunRequest& request, MainWindow
 }
 
 RunOutcome RunGeneration(const RunRequest& request, MainWindowView& mainWindow,
-                         ConsoleWindowView& console) {
-  return RunGeneration(CurrentProject, request, mainWindow, console);
+                         ConsoleWindowView& console, const ConfigureProject& configure) {
+  return RunGeneration(CurrentProject, request, mainWindow, console, configure);
 }

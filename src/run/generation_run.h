@@ -3,6 +3,7 @@
 // the two small views below, so that the desktop app, the command line and the tests share it.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "project/console.h"
@@ -80,13 +81,18 @@ struct RunRequest {
   bool build64 = false;  // also build the 64-bit launcher (named after the JAR with "-x64")
 };
 
+/// Called once the manifest has been read and the targets and icon named, with whether the
+/// manifest made the JAR executable; it may change any setting and returns whether the project
+/// now names a main class. The desktop app gives none.
+using ConfigureProject = std::function<bool(Project& project, bool executable)>;
+
 /// Runs one generation on the project: reads the manifest (which resets the project), names the
 /// targets, makes the JAR's folder the current folder, fills the console and generates.
 RunOutcome RunGeneration(Project& project, const RunRequest& request, MainWindowView& mainWindow,
-                         ConsoleWindowView& console);
+                         ConsoleWindowView& console, const ConfigureProject& configure = {});
 /// The same on CurrentProject.
 RunOutcome RunGeneration(const RunRequest& request, MainWindowView& mainWindow,
-                         ConsoleWindowView& console);
+                         ConsoleWindowView& console, const ConfigureProject& configure = {});
 
 /// The file-name part of the JAR path with its last extension replaced by ".exe" (a name without
 /// extension gets ".exe" appended); suffix goes before ".exe" ("-x64" names the 64-bit target).

@@ -1,0 +1,145 @@
+#include "cli/build_options.h"
+
+#include "platform/paths.h"
+#include "project/project_keys.h"
+
+void AddBuildOptions(CLI::App& command, BuildOptions& options) {
+  command.add_option("input", options.input, "A project file (.toml) or an executable JAR")
+      ->required();
+  command.add_option("--icon", options.icon, "An icon (.ico) for the launcher");
+  command.add_flag("--console", options.console,
+                   "Build a console launcher instead of a windowed one");
+  command.add_option("--service", options.service, "Windows service name")->type_name("NAME");
+  auto* x64 = command.add_flag("--x64", options.x64, "Also build the 64-bit launcher");
+  auto* x86Only = command.add_flag("--x86-only", options.x86Only, "Build only the 32-bit launcher");
+  auto* x64Only = command.add_flag("--x64-only", options.x64Only, "Build only the 64-bit launcher");
+  x64->excludes(x86Only)->excludes(x64Only);
+  x86Only->excludes(x64Only);
+  command
+      .add_option("--jvm-option", options.jvmOptions,
+                  "A JVM option such as -Xmx2g (repeatable; replaces the file's options)")
+      ->allow_extra_args(false)
+      ->type_name("OPTION");
+  command.add_option("--min-java", options.minJava, "Lowest accepted Java version")
+      ->type_name("VERSION");
+  command
+      .add_option("--jvm-dll", options.jvmDll,
+                  "jvm.dll to load, relative to the launcher (bundled runtime)")
+      ->type_name("PATH");
+  command
+      .add_option("--embed", options.embed,
+                  "A JAR file or folder to pack into the launcher (repeatable; replaces the "
+                  "file's list)")
+      ->allow_extra_args(false)
+      ->type_name("PATH");
+  command.add_option("--splash", options.splash, "Splash bitmap (.bmp)")->type_name("FILE");
+  command
+      .add_option("--version-info", options.versionInfo,
+                  "A version key and its value, such as file_version=1.2.3.4 or "
+                  "company_name=Tarnwick (repeatable)")
+      ->allow_extra_args(false)
+      ->type_name("KEY=VALUE");
+  command
+      .add_option("--manifest", options.manifest,
+                  "Application manifest: style, admin, combine, none or a manifest file")
+      ->type_name("style|admin|combine|none|FILE");
+  command.add_option("--output-dir", options.outputDir, "Folder the launchers are written to")
+      ->type_name("DIR");
+  command.add_flag("--print-config", options.printConfig,
+                   "Print the resolved settings and the launcher's configuration table; build "
+                   "nothing");
+  command
+      .add_option("--sign", options.sign,
+                  "Sign each launcher with this PKCS#12 certificate (SHA-256); the password "
+                  "comes from OSTREL_SIGN_PASSWORD or --sign-password-file")
+      ->type_name("FILE.p12");
+  command
+      .add_option("--sign-password-file", options.signPasswordFile,
+                  "File holding the certificate's password")
+      ->type_name("FILE");
+  command
+      .add_option("--timestamp-url", options.timestampUrl, "Time-stamp server for the signature")
+      ->type_name("URL");
+}
+
+bool IsProjectFileName(const std::string& input) {
+  const std::string suffix = ".toml";
+  return input.size() >= suffix.size() &&
+         input.compare(input.size() - suffix.size(), suffix.size(), suffix) == 0;
+}
+
+namespace {
+
+toml::table& Section(toml::table& flags, const char* name) {
+  if (!flags.contains(name)) flags.insert(name, toml::table{});
+  return *flags[name].as_table();
+}
+
+toml::array ArrayOf(const std::vector<std::string>& items) {
+  toml::array array;
+  for (const std::string& item : items) array.push_back(item);
+  return array;
+}
+
+}  // namespace
+
+BuildSettings ResolveBuildSettings(const BuildOptions& options) {
+  BuildSettings settings = IsProjectFileName(options.input) ? LoadProjectFile(options.input)
+                                                            : DefaultBuildSettings(options.input);
+
+  // Every flag becomes the project-file key it stands for, so that it is checked the same way.
+  toml::table flags;
+  if (!options.icon.empty()) Section(flags, "app").insert_or_assign("icon", options.icon);
+  if (options.console) Section(flags, "output").insert_or_assign("console", true);
+  if (options.x64) Section(flags, "output").insert_or_assign("x64", true);
+  if (options.x86Only) {
+    Section(flags, "output").insert_or_assign("x86", true);
+    Section(flags, "output").insert_or_assign("x64", false);
+  }
+  if (options.x64Only) {
+    Section(flags, "output").insert_or_assign("x86", false);
+    Section(flags, "output").insert_or_assign("x64", true);
+  }
+  if (!options.outputDir.empty()) {
+    Section(flags, "output").insert_or_assign("dir", options.outputDir);
+  }
+  if (!options.service.empty()) {
+    Section(flags, "service").insert_or_assign("name", options.service);
+  }
+  if (!options.jvmOptions.empty()) {
+    Section(flags, "jvm").insert_or_assign("options", ArrayOf(options.jvmOptions));
+  }
+  if (!options.minJava.empty()) {
+    Section(flags, "jvm").insert_or_assign("min_version", options.minJava);
+  }
+  if (!options.jvmDll.empty()) Section(flags, "jvm").insert_or_assign("dll", options.jvmDll);
+  if (!options.embed.empty()) {
+    Section(flags, "embed").insert_or_assign("jars", ArrayOf(options.embed));
+  }
+  if (!options.splash.empty()) {
+    Section(flags, "splash").insert_or_assign("bitmap", options.splash);
+  }
+  if (!options.manifest.empty()) {
+    Section(flags, "windows").insert_or_assign("manifest", options.manifest);
+  }
+  for (const std::string& pair : options.versionInfo) {
+    size_t equals = pair.find('=');
+    if (equals == std::string::npos || equals == 0) {
+      throw ProjectFileError("--version-info: " + pair + ": write KEY=VALUE");
+    }
+    std::string key = pair.substr(0, equals);
+    std::string value = pair.substr(equals + 1);
+    if (key == "include") {
+      if (value != "true" && value != "false") {
+        throw ProjectFileError("--version-info: version.include: must be true or false");
+      }
+      Section(flags, "version").insert_or_assign(key, value == "true");
+    } else {
+      Section(flags, "version").insert_or_assign(key, value);
+    }
+  }
+  // Names given on the command line are taken against the folder the command started in.
+  ReadProjectKeys(flags, "command line", false, platform::CurrentFolder(), settings);
+  CheckTargets(settings, "command line");
+  return settings;
+}

@@ -1,0 +1,84 @@
+// ostrelc init: writes a project file for a JAR, beside it, with every key the file may hold.
+#include <cerrno>
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "cli/commands.h"
+#include "platform/errors.h"
+#include "platform/files.h"
+#include "platform/paths.h"
+#include "project/failure.h"
+#include "project/project.h"
+#include "project/project_keys.h"
+#include "run/generation_run.h"
+#include "run/report_failure.h"
+
+namespace {
+
+constexpr int kWritten = 0;
+constexpr int kFailed = 1;
+constexpr int kBadUsage = 2;
+
+// The project file's name: the JAR's path with its last extension replaced by ".ostrel.toml".
+std::string ProjectFileNameOf(const std::string& jarPath) {
+  std::string path = jarPath;
+  size_t start = platform::FileNameStart(path);
+  size_t dot = path.rfind('.');
+  if (dot != std::string::npos && dot > start) path.erase(dot);
+  return path + ".ostrel.toml";
+}
+
+int Init(const std::string& jarArgument) {
+  std::string jarPath = platform::FullPath(jarArgument);
+  std::string target = ProjectFileNameOf(jarPath);
+  if (platform::Classify(target) != platform::PathKind::Missing) {
+    std::fprintf(stderr, "%s already exists; init does not overwrite it.\n", target.c_str());
+    return kBadUsage;
+  }
+  bool executable = false;
+  try {
+    executable = CurrentProject.ReadJarManifest(jarPath);
+  } catch (const CppException& failure) {
+    ReportFailure(failure, nullptr);
+    return kFailed;
+  }
+  if (!executable) {
+    std::fprintf(stderr, "%s\n", kNotExecutableText);
+    return kFailed;
+  }
+
+  BuildSettings settings = DefaultBuildSettings(jarPath);
+  std::string text =
+      "# Korvane Ostrel project file. Build with: ostrelc build " +
+      target.substr(platform::FileNameStart(target)) +
+      "\n# Every key is shown with its default (main class and class path: the JAR's manifest);\n"
+      "# remove the \"# \" before a key to set it. Paths are relative to this file's folder.\n\n" +
+      WriteProjectKeys(settings, CurrentProject, KeyStyle::Template);
+  uint32_t error = platform::WriteNewFile(target, text);
+  if (error == EEXIST) {
+    std::fprintf(stderr, "%s already exists; init does not overwrite it.\n", target.c_str());
+    return kBadUsage;
+  }
+  if (error != 0) {
+    std::fprintf(stderr, "%s cannot be written: %s\n", target.c_str(),
+                 platform::ErrorText(error).c_str());
+    return kFailed;
+  }
+  std::printf("Wrote %s\n", target.c_str());
+  return kWritten;
+}
+
+}  // namespace
+
+void AddInitCommand(CLI::App& app, int& exitCode) {
+  auto* command = app.add_subcommand(
+      "init",
+      "Write a project file for an executable JAR beside it (app.jar gives app.ostrel.toml), "
+      "filled from its manifest, every other key commented out with its default.\nExit code 0: "
+      "written; 1: the JAR cannot be read or is not executable, or the file cannot be written; "
+      "2: bad usage, or the project file already exists (it is never overwritten).");
+  auto jar = std::make_shared<std::string>();
+  command->add_option("jar", *jar, "The executable JAR")->required();
+  command->callback([jar, &exitCode] { exitCode = Init(*jar); });
+}

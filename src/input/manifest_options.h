@@ -1,0 +1,31 @@
+// JVM options an executable JAR asks for in its manifest, as "java -jar" honours them: the main
+// section's Add-Opens, Add-Exports, Enable-Native-Access and Launcher-Agent-Class.
+#pragma once
+
+#include <string>
+#include <vector>
+
+struct ManifestOptions {
+  std::vector<std::string> addOpens;    // module/package words of Add-Opens
+  std::vector<std::string> addExports;  // module/package words of Add-Exports
+  bool enableNativeAccess = false;      // Enable-Native-Access: ALL-UNNAMED
+  std::string agentClass;               // Launcher-Agent-Class
+
+  bool Empty() const {
+    return addOpens.empty() && addExports.empty() && !enableNativeAccess && agentClass.empty();
+  }
+  /// The options in the order the launcher passes them.
+  std::vector<std::string> JvmOptions() const;
+};
+
+/// The options of a manifest's main section (the lines before its first empty line), with
+/// continuation lines joined and attribute names compared without case.
+ManifestOptions ReadManifestOptions(const std::string& manifest);
+
+/// Raises a lowest Java version below 9 (in either numbering scheme; empty means any) to "9".
+/// True when it was raised.
+bool RaiseMinimumVersion(std::string& version);
+
+/// The system property that names the Launcher-Agent-Class; the launcher starts that agent from
+/// the first class-path item, the application JAR, before the main class.
+inline constexpr const char* kLauncherAgentProperty = "ostrel.launcher.agent";

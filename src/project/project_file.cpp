@@ -1,0 +1,211 @@
+#include "project/project_file.h"
+
+#include <cstring>
+#include <map>
+#include <sstream>
+
+#include "input/manifest_options.h"
+#include "platform/files.h"
+#include "platform/locale.h"
+#include "platform/paths.h"
+#include "project/project_keys.h"
+
+const std::array<const char*, MessageSet::kCount> kMessageNames = {
+    "already_running",
+    "file_access",
+    "file_write",
+    "no_java",
+    "load_jvm",
+    "no_jni",
+    "create_jvm",
+    "attach_thread",
+    "class_not_found",
+    "method_not_found",
+    "instantiate",
+    "string_arg",
+    "invoke",
+    "service_installed",
+    "service_uninstalled",
+    "service_exists",
+    "service_started",
+    "service_stopped",
+    "service_start_failed",
+    "service_timeout",
+    "service_only",
+};
+
+namespace {
+
+// The file name of the JAR with its last extension replaced by the suffix and ".exe".
+std::string ExeNameOf(const std::string& jarPath, const char* suffix) {
+  std::string name = jarPath.substr(platform::FileNameStart(jarPath));
+  size_t dot = name.rfind('.');
+  if (dot != std::string::npos && dot > 0) name.erase(dot);
+  return name + suffix + ".exe";
+}
+
+std::string FolderOf(const std::string& fullPath) {
+  size_t start = platform::FileNameStart(fullPath);
+  if (start <= 1) return fullPath.substr(0, start);
+  return fullPath.substr(0, start - 1);
+}
+
+std::string JoinList(const std::vector<std::string>& items, const char* separator) {
+  std::string text;
+  for (size_t i = 0; i < items.size(); ++i) {
+    if (i > 0) text += separator;
+    text += items[i];
+  }
+  return text;
+}
+
+}  // namespace
+
+BuildSettings DefaultBuildSettings(const std::string& jarPath) {
+  BuildSettings settings;
+  settings.jarPath = platform::FullPath(jarPath);
+  settings.outputDir = FolderOf(settings.jarPath);
+  return settings;
+}
+
+std::string TargetPath(const BuildSettings& settings, bool x64) {
+  if (x64 ? !settings.build64 : !settings.build32) return std::string();
+  std::string name = x64 ? settings.exe64Name : settings.exeName;
+  if (name.empty()) name = ExeNameOf(settings.jarPath, x64 ? "-x64" : "");
+  std::string folder = settings.outputDir;
+  if (!folder.empty() && folder.back() != platform::kPathSeparator) {
+    folder += platform::kPathSeparator;
+  }
+  return folder + name;
+}
+
+std::array<int32_t, 4> ParseFileVersion(const std::string& text) {
+  std::array<int32_t, 4> parts{0, 0, 0, 0};
+  size_t count = 0;
+  size_t i = 0;
+  if (text.empty()) throw ProjectFileError("is empty; write a version such as \"1.2.3.4\"");
+  while (true) {
+    if (count == parts.size()) throw ProjectFileError("has more than four parts");
+    size_t start = i;
+    long value = 0;
+    while (i < text.size() && text[i] >= '0' && text[i] <= '9') {
+      value = value * 10 + (text[i] - '0');
+      if (value > 65535) throw ProjectFileError("has a part above 65535");
+      ++i;
+    }
+    if (i == start) {
+      throw ProjectFileError("is not a version of one to four numbers such as \"1.2.3.4\"");
+    }
+    parts[count++] = static_cast<int32_t>(value);
+    if (i == text.size()) break;
+    if (text[i] != '.') {
+      throw ProjectFileError("is not a version of one to four numbers such as \"1.2.3.4\"");
+    }
+    ++i;
+    if (i == text.size()) {
+      throw ProjectFileError("is not a version of one to four numbers such as \"1.2.3.4\"");
+    }
+  }
+  return parts;
+}
+
+uint32_t LocaleOfTag(const std::string& tag) {
+  std::string posix = tag;
+  for (char& c : posix) {
+    if (c == '-') c = '_';
+  }
+  return platform::LcidOfLanguageTag(posix);
+}
+
+int MessageNumber(const std::string& key) {
+  if (!key.empty() && key.size() <= 2 && key.find_first_not_of("0123456789") == std::string::npos) {
+    int number = std::stoi(key);
+    return number >= 1 && number <= MessageSet::kCount && key[0] != '0' ? number : 0;
+  }
+  for (size_t i = 0; i < kMessageNames.size(); ++i) {
+    if (key == kMessageNames[i]) return static_cast<int>(i) + 1;
+  }
+  return 0;
+}
+
+BuildSettings LoadProjectFile(const std::string& path) {
+  std::string fullPath = platform::FullPath(path);
+  if (platform::Classify(fullPath) != platform::PathKind::File) {
+    throw ProjectFileError(path + ": the project file does not exist or is not a file.");
+  }
+  std::string text;
+  {
+    std::unique_ptr<platform::InputFile> input = platform::InputFile::Open(fullPath);
+    if (!input) throw ProjectFileError(path + ": the project file cannot be read.");
+    char block[16384];
+    long got = 0;
+    while ((got = input->Read(block, sizeof block)) > 0)
+      text.append(block, static_cast<size_t>(got));
+    if (got < 0) throw ProjectFileError(path + ": the project file cannot be read.");
+  }
+
+  toml::table root;
+  try {
+    root = toml::parse(text, path);
+  } catch (const toml::parse_error& error) {
+    throw ProjectFileError(path + ":" + std::to_string(error.source().begin.line) + ": " +
+                           std::string(error.description()));
+  }
+
+  BuildSettings settings;
+  settings.project.ProjectFile = fullPath;
+  settings.outputDir = FolderOf(fullPath);
+  ReadProjectKeys(root, path, true, FolderOf(fullPath), settings);
+  if (settings.jarPath.empty())
+    throw ProjectFileError(path + ":1: app.jar: is required: name the executable JAR");
+  CheckTargets(settings, path);
+  return settings;
+}
+
+void CheckTargets(const BuildSettings& settings, const std::string& origin) {
+  if (!settings.build32 && !settings.build64) {
+    throw ProjectFileError(
+        origin + ": output.x86 and output.x64 are both false: no launcher would be built");
+  }
+}
+
+std::vector<std::string> ApplyBuildSettings(const BuildSettings& settings, Project& project) {
+  std::vector<std::string> notes;
+  const std::string manifestClass = project.AppClass;
+  const std::string manifestClasspath = project.Classpath;
+  const std::string manifestText = project.ManifestText;
+
+  project = settings.project;
+  project.ManifestText = manifestText;
+  project.AppClass = settings.mainClass.value_or(manifestClass);
+  // A class-path list ends each item but the last with ";" (the manifest's last item has none).
+  std::string& classpath = project.Classpath;
+  classpath = settings.classPath ? std::string() : manifestClasspath;
+  auto add = [&classpath](const std::string& item) {
+    if (!classpath.empty() && classpath.back() != '|') {
+      if (classpath.back() != ';') classpath += ';';
+      classpath += '|';
+    }
+    classpath += item;
+  };
+  if (settings.classPath) {
+    for (const std::string& item : *settings.classPath) add(item);
+  }
+  for (const std::string& item : settings.addClassPath) add(item);
+  if (settings.versionKeysGiven && !settings.includeVersionGiven) project.IncludeVersion = 1;
+  project.TargetExe = TargetPath(settings, false);
+  project.TargetExe64 = TargetPath(settings, true);
+
+  ManifestOptions fromManifest = ReadManifestOptions(manifestText);
+  if (!fromManifest.Empty()) {
+    std::vector<std::string> options = fromManifest.JvmOptions();
+    std::string joined = JoinList(options, "|");
+    project.JvmOptions = project.JvmOptions.empty() ? joined : joined + "|" + project.JvmOptions;
+    notes.push_back("The JAR's manifest adds the JVM options " + JoinList(options, " ") + ".");
+    if (RaiseMinimumVersion(project.JvmMinVer)) {
+      notes.push_back(
+          "These options need Java 9 or later: the lowest accepted Java version is raised to 9.");
+    }
+  }
+  return notes;
+}

@@ -1,0 +1,789 @@
+#include "project/project_keys.h"
+
+#include <cstdio>
+#include <initializer_list>
+#include <vector>
+
+#include "platform/files.h"
+#include "platform/locale.h"
+#include "platform/paths.h"
+
+namespace {
+
+// ---- text conversions ----
+
+std::u16string Utf16Of(const std::string& text) {
+  // toml++ hands out valid UTF-8 only.
+  std::u16string wide;
+  for (size_t i = 0; i < text.size();) {
+    unsigned char c = static_cast<unsigned char>(text[i]);
+    int extra = c < 0x80 ? 0 : c < 0xE0 ? 1 : c < 0xF0 ? 2 : 3;
+    char32_t code = extra == 0 ? c : extra == 1 ? (c & 0x1F) : extra == 2 ? (c & 0x0F) : (c & 0x07);
+    for (int k = 1; k <= extra && i + static_cast<size_t>(k) < text.size(); ++k) {
+      code = (code << 6) | (static_cast<unsigned char>(text[i + static_cast<size_t>(k)]) & 0x3F);
+    }
+    i += static_cast<size_t>(extra) + 1;
+    if (code >= 0x10000) {
+      code -= 0x10000;
+      wide += static_cast<char16_t>(0xD800 + (code >> 10));
+      wide += static_cast<char16_t>(0xDC00 + (code & 0x3FF));
+    } else {
+      wide += static_cast<char16_t>(code);
+    }
+  }
+  return wide;
+}
+
+std::string Utf8Of(const std::u16string& wide) {
+  std::string text;
+  for (size_t i = 0; i < wide.size(); ++i) {
+    char32_t code = wide[i];
+    if (code >= 0xD800 && code < 0xDC00 && i + 1 < wide.size()) {
+      code = 0x10000 + ((code - 0xD800) << 10) + (wide[++i] - 0xDC00);
+    }
+    if (code < 0x80) {
+      text += static_cast<char>(code);
+    } else if (code < 0x800) {
+      text += static_cast<char>(0xC0 | (code >> 6));
+      text += static_cast<char>(0x80 | (code & 0x3F));
+    } else if (code < 0x10000) {
+      text += static_cast<char>(0xE0 | (code >> 12));
+      text += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+      text += static_cast<char>(0x80 | (code & 0x3F));
+    } else {
+      text += static_cast<char>(0xF0 | (code >> 18));
+      text += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+      text += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+      text += static_cast<char>(0x80 | (code & 0x3F));
+    }
+  }
+  return text;
+}
+
+// ---- writing values ----
+
+std::string Quote(const std::string& text) {
+  std::string quoted = "\"";
+  for (char c : text) {
+    unsigned char u = static_cast<unsigned char>(c);
+    if (c == '"' || c == '\\') {
+      quoted += '\\';
+      quoted += c;
+    } else if (u < 0x20 || u == 0x7F) {
+      char escape[8];
+      std::snprintf(escape, sizeof escape, "\\u%04X", u);
+      quoted += escape;
+    } else {
+      quoted += c;
+    }
+  }
+  return quoted + "\"";
+}
+
+std::string Bool(bool value) {
+  return value ? "true" : "false";
+}
+
+std::string Array(const std::vector<std::string>& items) {
+  std::string text = "[";
+  for (size_t i = 0; i < items.size(); ++i) text += (i > 0 ? ", " : "") + Quote(items[i]);
+  return text + "]";
+}
+
+// The items of a list text; the ";" that ends each class-path item is not part of the item.
+std::vector<std::string> ListItems(const std::string& list, bool dropSemicolon) {
+  std::vector<std::string> items;
+  size_t start = 0;
+  while (start < list.size()) {
+    size_t bar = list.find('|', start);
+    if (bar == std::string::npos) bar = list.size();
+    std::string item = list.substr(start, bar - start);
+    if (dropSemicolon && !item.empty() && item.back() == ';') item.pop_back();
+    if (!item.empty()) items.push_back(item);
+    start = bar + 1;
+  }
+  return items;
+}
+
+std::string JoinItems(const std::vector<std::string>& items) {
+  std::string list;
+  for (const std::string& item : items) list += (list.empty() ? "" : "|") + item;
+  return list;
+}
+
+// The language tag of a locale id ("de-DE"); empty when there is none.
+std::string TagOfLocale(uint32_t lcid) {
+  std::string tag = platform::LanguageTagOfLcid(lcid);
+  for (char& c : tag) {
+    if (c == '_') c = '-';
+  }
+  return tag;
+}
+
+std::string Version(const std::array<int32_t, 4>& v) {
+  return Quote(std::to_string(v[0]) + "." + std::to_string(v[1]) + "." + std::to_string(v[2]) +
+               "." + std::to_string(v[3]));
+}
+
+// ---- reading values ----
+
+// "file:line: " or "origin: ".
+std::string Where(const std::string& origin, const toml::source_region& where, bool withLine) {
+  if (!withLine) return origin + ": ";
+  return origin + ":" + std::to_string(where.begin.line) + ": ";
+}
+
+using Choices = std::initializer_list<const char*>;
+
+class Field {
+ public:
+  /// origin names where the value comes from: a file (its line is added) or, with withLine
+  /// false, the command line.
+  Field(const toml::node& node, std::string key, const std::string& origin,
+        const std::string& folder, bool withLine)
+      : node_(node), key_(std::move(key)), origin_(origin), folder_(folder), withLine_(withLine) {}
+
+  [[noreturn]] void Fail(const std::string& reason) const {
+    throw ProjectFileError(Where(origin_, node_.source(), withLine_) + key_ + ": " + reason);
+  }
+
+  std::string Text() const {
+    const auto* value = node_.as_string();
+    if (value == nullptr) Fail("must be a string");
+    const std::string& text = value->get();
+    if (text.find('\0') != std::string::npos) Fail("must not hold a zero character");
+    return text;
+  }
+  std::u16string Wide() const { return Utf16Of(Text()); }
+  bool Boolean() const {
+    const auto* value = node_.as_boolean();
+    if (value == nullptr) Fail("must be true or false");
+    return value->get();
+  }
+  int32_t Integer(int64_t lowest, int64_t highest) const {
+    const auto* value = node_.as_integer();
+    if (value == nullptr) Fail("must be a whole number");
+    int64_t number = value->get();
+    if (number < lowest || number > highest) {
+      Fail("must be between " + std::to_string(lowest) + " and " + std::to_string(highest));
+    }
+    return static_cast<int32_t>(number);
+  }
+  std::vector<std::string> Texts() const {
+    const auto* array = node_.as_array();
+    if (array == nullptr) Fail("must be an array of strings");
+    std::vector<std::string> items;
+    for (const toml::node& item : *array) {
+      items.push_back(Field(item, key_, origin_, folder_, withLine_).Text());
+      if (items.back().empty()) Fail("must not hold an empty string");
+    }
+    return items;
+  }
+  /// One of the words, as its position.
+  int Choice(Choices words) const {
+    std::string text = Text();
+    int index = 0;
+    std::string list;
+    for (const char* word : words) {
+      if (text == word) return index;
+      list += (index > 0 ? ", " : "") + Quote(word);
+      ++index;
+    }
+    Fail("must be one of " + list);
+  }
+  /// A path relative to the project file's folder, as a full path, that must exist.
+  std::string Existing(const std::string& path, bool folderAllowed, bool fileAllowed) const {
+    if (path.empty()) Fail("must not be empty");
+    std::string full = platform::FullPathFrom(folder_, path);
+    platform::PathKind kind = platform::Classify(full);
+    if (kind == platform::PathKind::Missing) Fail("no such file or folder: " + full);
+    if (kind == platform::PathKind::Folder && !folderAllowed) Fail("is a folder: " + full);
+    if (kind == platform::PathKind::File && !fileAllowed) Fail("is not a folder: " + full);
+    return full;
+  }
+  std::string ExistingFile() const { return Existing(Text(), false, true); }
+  /// An existing file, or empty for none.
+  std::string OptionalFile() const {
+    std::string text = Text();
+    return text.empty() ? text : Existing(text, false, true);
+  }
+  /// A plain file name: no folder part.
+  std::string FileName() const {
+    std::string text = Text();
+    if (text.empty() || platform::FileNameStart(text) != 0 || text == "." || text == "..") {
+      Fail("must be a file name without a folder");
+    }
+    return text;
+  }
+
+  std::array<int32_t, 4> VersionValue() const {
+    std::string text = Text();
+    try {
+      return ParseFileVersion(text);
+    } catch (const ProjectFileError& reason) {
+      Fail(reason.what());
+    }
+  }
+
+ private:
+  const toml::node& node_;
+  std::string key_;
+  const std::string& origin_;
+  const std::string& folder_;
+  bool withLine_;
+};
+
+constexpr Choices kOutputModes = {"discard", "file", "auto"};
+constexpr Choices kExtractPlaces = {"app-folder", "app-subfolder", "temp"};
+constexpr Choices kManifestKinds = {"style", "admin", "combine"};
+
+int32_t OutputMode(const Field& f) {
+  return f.Choice(kOutputModes);
+}
+std::string OutputModeName(int32_t mode) {
+  return Quote(mode == 0 ? "discard" : mode == 1 ? "file" : "auto");
+}
+
+// ---- the table ----
+
+struct KeySpec {
+  const char* section;
+  const char* name;
+  const char* help;
+  void (*read)(const Field& f, BuildSettings& s);
+  std::string (*show)(const BuildSettings& s, const Project& p, KeyStyle style);
+};
+
+#define READ +[](const Field& f, BuildSettings& s)
+#define SHOW                                                                      \
+  +[]([[maybe_unused]] const BuildSettings& s, [[maybe_unused]] const Project& p, \
+      [[maybe_unused]] KeyStyle style) -> std::string
+
+const KeySpec kKeys[] = {
+    // [app]
+    {"app", "jar", "The executable JAR the launcher starts (required).",
+     READ{s.jarPath = f.ExistingFile();
+}  // namespace
+, SHOW {
+  return Quote(style == KeyStyle::Template ? s.jarPath.substr(platform::FileNameStart(s.jarPath))
+                                           : s.jarPath);
+}
+}
+, {"app", "icon", "Icon (.ico) of the launcher; empty: the installation's default icon.",
+   READ{s.project.AppIcon = f.OptionalFile();
+}
+, SHOW {
+  return Quote(p.AppIcon);
+}
+}
+, {"app", "main_class", "Main class; replaces the Main-Class of the JAR's manifest.",
+   READ{s.mainClass = f.Text();
+if (s.mainClass->empty()) f.Fail("must not be empty");
+}
+, SHOW {
+  return Quote(p.AppClass);
+}
+}
+, {"app", "class_path",
+   "Class path; replaces the JAR and the Class-Path of its manifest. Relative to the launcher.",
+   READ{s.classPath = f.Texts();
+}
+, SHOW {
+  return Array(ListItems(p.Classpath, true));
+}
+}
+, {"app", "add_class_path", "Items added after the class path. Relative to the launcher.",
+   READ{s.addClassPath = f.Texts();
+}
+, SHOW {
+  return Array(s.addClassPath);
+}
+}
+,
+    // [output]
+    {"output", "dir", "Folder the launchers are written to; default: the project file's folder.",
+     READ{s.outputDir = f.Existing(f.Text(), true, false);
+}
+, SHOW {
+  return Quote(style == KeyStyle::Template ? "." : s.outputDir);
+}
+}
+, {"output", "x86", "Build the 32-bit launcher.", READ{s.build32 = f.Boolean();
+}
+, SHOW {
+  return Bool(s.build32);
+}
+}
+, {"output", "x64", "Build the 64-bit launcher.", READ{s.build64 = f.Boolean();
+}
+, SHOW {
+  return Bool(s.build64);
+}
+}
+, {"output", "exe", "File name of the 32-bit launcher; default: the JAR's name with .exe.",
+   READ{s.exeName = f.FileName();
+}
+, SHOW {
+  std::string path = TargetPath(s, false);
+  if (path.empty()) path = s.exeName;
+  return Quote(path.substr(platform::FileNameStart(path)));
+}
+}
+, {"output", "exe64", "File name of the 64-bit launcher; default: the JAR's name with -x64.exe.",
+   READ{s.exe64Name = f.FileName();
+}
+, SHOW {
+  BuildSettings both = s;
+  both.build64 = true;
+  std::string path = TargetPath(both, true);
+  return Quote(path.substr(platform::FileNameStart(path)));
+}
+}
+, {"output", "console", "A console launcher (console subsystem) instead of a windowed one.",
+   READ{s.project.ApplicationType = f.Boolean() ? 0 : 1;
+}
+, SHOW {
+  return Bool(p.ApplicationType == 0);
+}
+}
+, {"output", "stdout_mode",
+   "Standard output: \"discard\", \"file\" (output.stdout) or \"auto\" (the file when windowed, "
+   "the console when a console launcher).",
+   READ{s.project.RedirectStdOutType = OutputMode(f);
+}
+, SHOW {
+  return OutputModeName(p.RedirectStdOutType);
+}
+}
+, {"output", "stderr_mode", "Standard error, as stdout_mode.",
+   READ{s.project.RedirectStdErrType = OutputMode(f);
+}
+, SHOW {
+  return OutputModeName(p.RedirectStdErrType);
+}
+}
+, {"output", "stdout", "File for standard output, relative to the launcher; %NAME% expanded.",
+   READ{s.project.RedirectStdOut = f.Text();
+}
+, SHOW {
+  return Quote(p.RedirectStdOut);
+}
+}
+, {"output", "stderr", "File for standard error, likewise.",
+   READ{s.project.RedirectStdErr = f.Text();
+}
+, SHOW {
+  return Quote(p.RedirectStdErr);
+}
+}
+, {"output", "stdout_append", "Append to the standard-output file instead of emptying it.",
+   READ{s.project.StdOutAppend = f.Boolean() ? 1 : 0;
+}
+, SHOW {
+  return Bool(p.StdOutAppend != 0);
+}
+}
+, {"output", "stderr_append", "Append to the standard-error file instead of emptying it.",
+   READ{s.project.StdErrAppend = f.Boolean() ? 1 : 0;
+}
+, SHOW {
+  return Bool(p.StdErrAppend != 0);
+}
+}
+,
+    // [jvm]
+    {"jvm", "options", "Options for the Java virtual machine, one option per string.",
+     READ{std::string list;
+for (const std::string& option : f.Texts()) {
+  if (option.find_first_of(" \t\r\n") != std::string::npos) {
+    f.Fail("an option must not hold a blank: " + Quote(option));
+  }
+  list += (list.empty() ? "" : "|") + option;
+}
+s.project.JvmOptions = list;
+}
+, SHOW {
+  return Array(ListItems(p.JvmOptions, false));
+}
+}
+, {"jvm", "min_version", "Lowest accepted Java version (\"1.8\", \"17\", \"17.0.2\"); empty: any.",
+   READ{std::string text = f.Text();
+if (!text.empty() && (text[0] < '0' || text[0] > '9')) f.Fail("must begin with a digit");
+if (text.find_first_not_of("0123456789._") != std::string::npos) {
+  f.Fail("may hold only digits, \".\" and \"_\"");
+}
+s.project.JvmMinVer = text;
+}
+, SHOW {
+  return Quote(p.JvmMinVer);
+}
+}
+, {"jvm", "dll",
+   "The jvm.dll to load instead of searching (bundled runtime); relative to the launcher.",
+   READ{s.project.JvmDll = f.Text();
+}
+, SHOW {
+  return Quote(p.JvmDll);
+}
+}
+, {"jvm", "search_order",
+   "Where to look for Java, in order: 0 bundled, 1 JAVA_HOME, 2 registry JREs, 3 registry "
+   "JDKs, 4 PATH, 5 per-user registry.",
+   READ{std::string text = f.Text();
+if (text.empty()) f.Fail("must name at least one place");
+for (char c : text) {
+  if (c < '0' || c > '5') f.Fail("each character must be a digit from 0 to 5");
+}
+s.project.JvmSearchOrder = text;
+}
+, SHOW {
+  return Quote(p.JvmSearchOrder);
+}
+}
+,
+    // [embed]
+    {"embed", "jars", "JAR files, and folders of JAR files, packed into the launcher.",
+     READ{std::string list;
+for (const std::string& item : f.Texts()) {
+  list += (list.empty() ? "" : "|") + f.Existing(item, true, true);
+}
+s.project.EmbeddedJars = list;
+}
+, SHOW {
+  return Array(ListItems(p.EmbeddedJars, false));
+}
+}
+, {"embed", "extract_to",
+   "Where the launcher unpacks them: \"app-folder\", \"app-subfolder\" or \"temp\".",
+   READ{s.project.ExtractJarsLocal = f.Choice(kExtractPlaces);
+}
+, SHOW {
+  int32_t place = p.ExtractJarsLocal;
+  return Quote(place == 0 ? "app-folder" : place == 1 ? "app-subfolder" : "temp");
+}
+}
+,
+    // [splash]
+    {"splash", "bitmap", "Splash bitmap (.bmp) carried as a resource.",
+     READ{s.project.SplashScreenBitmap = f.OptionalFile();
+}
+, SHOW {
+  return Quote(p.SplashScreenBitmap);
+}
+}
+, {"splash", "title", "Text of the splash screen.", READ{s.project.SplashScreenTitle = f.Text();
+}
+, SHOW {
+  return Quote(p.SplashScreenTitle);
+}
+}
+, {"splash", "watch", "Splash screen setting (reserved by the launcher).",
+   READ{s.project.SplashScreenWatch = f.Integer(INT32_MIN, INT32_MAX);
+}
+, SHOW {
+  return std::to_string(p.SplashScreenWatch);
+}
+}
+, {"splash", "timeout", "Splash screen time-out in seconds (reserved by the launcher).",
+   READ{s.project.SplashScreenTimeout = f.Integer(0, INT32_MAX);
+}
+, SHOW {
+  return std::to_string(p.SplashScreenTimeout);
+}
+}
+,
+    // [windows]
+    {"windows", "manifest",
+     "Application manifest: \"style\", \"admin\", \"combine\", \"none\", or a manifest file.",
+     READ{std::string text = f.Text();
+for (int i = 0; i < 3; ++i) {
+  if (text == kManifestKinds.begin()[i]) {
+    s.project.ManifestFileType = i + 1;
+    return;
+  }
+}
+if (text == "none") {
+  s.project.ManifestFileType = 0;
+  return;
+}
+s.project.ManifestFileType = 4;
+s.project.ManifestFile = f.ExistingFile();
+}
+, SHOW {
+  switch (p.ManifestFileType) {
+    case 1:
+    case 2:
+    case 3:
+      return Quote(kManifestKinds.begin()[p.ManifestFileType - 1]);
+    case 4:
+      return Quote(p.ManifestFile);
+    default:
+      return Quote("none");
+  }
+}
+}
+,
+    // [service]
+    {"service", "name", "Windows service name (reserved by the launcher).",
+     READ{s.project.ServiceName = f.Text();
+}
+, SHOW {
+  return Quote(p.ServiceName);
+}
+}
+, {"service", "description", "Service description (reserved).",
+   READ{s.project.ServiceDesc = f.Text();
+}
+, SHOW {
+  return Quote(p.ServiceDesc);
+}
+}
+, {"service", "dependencies", "Services this service depends on (reserved).",
+   READ{s.project.ServiceDependency = JoinItems(f.Texts());
+}
+, SHOW {
+  return Array(ListItems(p.ServiceDependency, false));
+}
+}
+, {"service", "install_arg", "Argument that installs the service (reserved).",
+   READ{s.project.InstallCmd = f.Text();
+}
+, SHOW {
+  return Quote(p.InstallCmd);
+}
+}
+, {"service", "uninstall_arg", "Argument that removes the service (reserved).",
+   READ{s.project.UninstallCmd = f.Text();
+}
+, SHOW {
+  return Quote(p.UninstallCmd);
+}
+}
+,
+    // [version]
+    {"version", "include",
+     "Add the version information block; default: true when another version key is set.",
+     READ{s.project.IncludeVersion = f.Boolean() ? 1 : 0;
+s.includeVersionGiven = true;
+}
+, SHOW {
+  return Bool(p.IncludeVersion != 0);
+}
+}
+, {"version", "language", "Language tag of the version block, such as \"en-US\".",
+   READ{uint32_t lcid = LocaleOfTag(f.Text());
+if (lcid == 0) f.Fail("no Windows locale has this language tag");
+s.project.VerLang = lcid;
+s.versionKeysGiven = true;
+}
+, SHOW {
+  char text[16];
+  std::snprintf(text, sizeof text, "0x%04X", p.VerLang & 0xFFFFu);
+  return Quote(TagOfLocale(p.VerLang).empty() ? text : TagOfLocale(p.VerLang));
+}
+}
+, {"version", "file_version", "File version, \"1.2.3.4\".",
+   READ{s.project.FileVer = f.VersionValue();
+s.versionKeysGiven = true;
+}
+, SHOW {
+  return Version(p.FileVer);
+}
+}
+, {"version", "product_version", "Product version, \"1.2.3.4\".",
+   READ{s.project.ProductVer = f.VersionValue();
+s.versionKeysGiven = true;
+}
+, SHOW {
+  return Version(p.ProductVer);
+}
+}
+,
+#define VERSION_TEXT(key, field, help) \
+  {                                    \
+    "version", key, help, READ {       \
+      s.project.field = f.Wide();      \
+      s.versionKeysGiven = true;       \
+    }                                  \
+    , SHOW {                           \
+      return Quote(Utf8Of(p.field));   \
+    }                                  \
+  }
+    VERSION_TEXT("company_name", CompanyName, "CompanyName text."),
+    VERSION_TEXT("file_description", FileDescription, "FileDescription text."),
+    VERSION_TEXT("file_version_text", FileVersion, "FileVersion text, as shown by Windows."),
+    VERSION_TEXT("internal_name", InternalName, "InternalName text."),
+    VERSION_TEXT("legal_copyright", LegalCopyright, "LegalCopyright text."),
+    VERSION_TEXT("legal_trademarks", LegalTrademarks, "LegalTrademarks text."),
+    VERSION_TEXT("product_name", ProductName, "ProductName text."),
+    VERSION_TEXT("product_version_text", ProductVersion, "ProductVersion text."),
+    VERSION_TEXT("comments", Comments, "Comments text."),
+#undef VERSION_TEXT
+// [reserved]: launcher settings the runtime reads but does not use yet.
+#define RESERVED_INT(id)                                                                \
+  {                                                                                     \
+    "reserved", "setting_" #id, "Reserved launcher setting " #id " (a number).", READ { \
+      s.project.Setting##id = f.Integer(INT32_MIN, INT32_MAX);                          \
+    }                                                                                   \
+    , SHOW {                                                                            \
+      return std::to_string(p.Setting##id);                                             \
+    }                                                                                   \
+  }
+#define RESERVED_TEXT(id)                                                             \
+  {                                                                                   \
+    "reserved", "setting_" #id, "Reserved launcher setting " #id " (a text).", READ { \
+      s.project.Setting##id = f.Text();                                               \
+    }                                                                                 \
+    , SHOW {                                                                          \
+      return Quote(p.Setting##id);                                                    \
+    }                                                                                 \
+  }
+    RESERVED_INT(1006), RESERVED_TEXT(1011), RESERVED_TEXT(1013), RESERVED_TEXT(1014),
+    RESERVED_INT(1015), RESERVED_INT(1016), RESERVED_TEXT(1019), RESERVED_TEXT(1020),
+    RESERVED_INT(1021), RESERVED_INT(1022), RESERVED_INT(1023), RESERVED_INT(1029),
+    RESERVED_INT(1033), RESERVED_INT(1034), RESERVED_TEXT(1035), RESERVED_INT(1036),
+    RESERVED_INT(1037), RESERVED_TEXT(1038), RESERVED_INT(1039), RESERVED_TEXT(1040),
+    RESERVED_TEXT(1041),
+#undef RESERVED_INT
+#undef RESERVED_TEXT
+}
+;
+
+#undef READ
+#undef SHOW
+
+const KeySpec* FindKey(const std::string& section, const std::string& name) {
+  for (const KeySpec& key : kKeys) {
+    if (section == key.section && name == key.name) return &key;
+  }
+  return nullptr;
+}
+
+bool KnownSection(const std::string& section) {
+  if (section == "messages") return true;
+  for (const KeySpec& key : kKeys) {
+    if (section == key.section) return true;
+  }
+  return false;
+}
+
+[[noreturn]] void FailAt(const std::string& origin, bool withLine, const toml::source_region& where,
+                         const std::string& key, const std::string& reason) {
+  throw ProjectFileError(Where(origin, where, withLine) + key + ": " + reason);
+}
+
+void ReadMessages(const toml::node& node, const std::string& fileName, bool withLine,
+                  const std::string& folder, BuildSettings& settings) {
+  const toml::table* languages = node.as_table();
+  if (languages == nullptr) {
+    FailAt(fileName, withLine, node.source(), "messages", "must be a table of language tables");
+  }
+  Project& project = settings.project;
+  for (const auto& [tagKey, setNode] : *languages) {
+    std::string tag(tagKey.str());
+    std::string where = "messages." + tag;
+    const toml::table* texts = setNode.as_table();
+    if (texts == nullptr)
+      FailAt(fileName, withLine, setNode.source(), where, "must be a table of messages");
+    bool isDefault = tag == "default";
+    MessageSet set;
+    if (isDefault) {
+      set = project.DefaultMessages;
+    } else {
+      set.Language = LocaleOfTag(tag);
+      if (set.Language == 0)
+        FailAt(fileName, withLine, tagKey.source(), where,
+               "no Windows locale has this language tag");
+    }
+    for (const auto& [messageKey, textNode] : *texts) {
+      std::string name(messageKey.str());
+      int number = MessageNumber(name);
+      if (number == 0) {
+        FailAt(fileName, withLine, messageKey.source(), where + "." + name,
+               "unknown message; use a number from 1 to 21 or a message name");
+      }
+      Field field(textNode, where + "." + name, fileName, folder, withLine);
+      set.Texts[static_cast<size_t>(number - 1)] = field.Wide();
+    }
+    if (isDefault) {
+      project.DefaultMessages = set;
+      project.MessageSets[0] = set;
+    } else {
+      for (size_t i = 1; i < project.MessageSets.size(); ++i) {
+        if ((project.MessageSets[i].Language & 0xFFFF) == (set.Language & 0xFFFF)) {
+          FailAt(fileName, withLine, tagKey.source(), where,
+                 "a second message set for the same language");
+        }
+      }
+      project.MessageSets.push_back(set);
+    }
+  }
+}
+
+}  // namespace
+
+void ReadProjectKeys(const toml::table& root, const std::string& origin, bool withLines,
+                     const std::string& folder, BuildSettings& settings) {
+  for (const auto& [sectionKey, sectionNode] : root) {
+    std::string section(sectionKey.str());
+    if (!KnownSection(section)) {
+      FailAt(origin, withLines, sectionKey.source(), section, "unknown key");
+    }
+    if (section == "messages") {
+      ReadMessages(sectionNode, origin, withLines, folder, settings);
+      continue;
+    }
+    const toml::table* table = sectionNode.as_table();
+    if (table == nullptr) {
+      FailAt(origin, withLines, sectionNode.source(), section, "must be a table");
+    }
+    for (const auto& [nameKey, valueNode] : *table) {
+      std::string name(nameKey.str());
+      const KeySpec* key = FindKey(section, name);
+      if (key == nullptr) {
+        FailAt(origin, withLines, nameKey.source(), section + "." + name, "unknown key");
+      }
+      key->read(Field(valueNode, section + "." + name, origin, folder, withLines), settings);
+    }
+  }
+}
+
+std::string WriteProjectKeys(const BuildSettings& settings, const Project& project,
+                             KeyStyle style) {
+  std::string text;
+  std::string section;
+  for (const KeySpec& key : kKeys) {
+    if (section != key.section) {
+      section = key.section;
+      text += "\n[" + section + "]\n";
+    }
+    std::string value = key.show(settings, project, style);
+    if (style == KeyStyle::Template) {
+      text += "# " + std::string(key.help) + "\n";
+      bool set = section == "app" && std::string(key.name) == "jar";
+      text += std::string(set ? "" : "# ") + key.name + " = " + value + "\n";
+    } else {
+      text += std::string(key.name) + " = " + value + "\n";
+    }
+  }
+  // Message sets: the default set's changed texts, then one table per further language.
+  for (size_t i = 0; i < project.MessageSets.size(); ++i) {
+    const MessageSet& set = project.MessageSets[i];
+    std::string tag = i == 0 ? "default" : TagOfLocale(set.Language);
+    std::string lines;
+    for (size_t n = 0; n < set.Texts.size(); ++n) {
+      bool changed =
+          i == 0 ? Utf8Of(set.Texts[n]) != kDefaultMessageTexts[n] : !set.Texts[n].empty();
+      if (changed)
+        lines += std::string(kMessageNames[n]) + " = " + Quote(Utf8Of(set.Texts[n])) + "\n";
+    }
+    if (style == KeyStyle::Template && i == 0) {
+      text += "\n# Launcher messages per language, by number (1-21) or name, for example:\n";
+      text += "# [messages.de-DE]\n# no_java = " +
+              Quote("Keine passende Java-Laufzeit (mindestens %s) gefunden.") + "\n";
+      continue;
+    }
+    if (!lines.empty()) text += "\n[messages." + tag + "]\n" + lines;
+  }
+  return text.substr(1);
+}

@@ -1,0 +1,91 @@
+#include "tools/sign.h"
+
+#include <cstdio>
+#include <optional>
+
+#include "platform/files.h"
+#include "platform/process.h"
+#include "project/failure.h"
+#include "project/project.h"
+#include "tools/run_tool.h"
+
+namespace {
+
+// One argument for a command line split by the Windows rules: in double quotes, with quotes and
+// the backslashes before them escaped, so any text arrives as it is.
+std::string Argument(const std::string& text) {
+  std::string quoted = "\"";
+  size_t backslashes = 0;
+  for (char c : text) {
+    if (c == '\\') {
+      ++backslashes;
+      continue;
+    }
+    quoted.append(c == '"' ? backslashes * 2 + 1 : backslashes, '\\');
+    backslashes = 0;
+    quoted += c;
+  }
+  quoted.append(backslashes * 2, '\\');
+  return quoted + "\"";
+}
+
+// A file name beside the target that no other run uses.
+std::string SiblingName(const std::string& path, const char* purpose) {
+  uint8_t guid[16];
+  platform::NewGuid(guid);
+  char hex[33];
+  for (int i = 0; i < 16; ++i) std::snprintf(hex + 2 * i, 3, "%02X", guid[i]);
+  return path + "." + purpose + "-" + hex;
+}
+
+// Removes the file when it goes out of scope, unless it was handed on.
+class TemporaryFile {
+ public:
+  explicit TemporaryFile(std::string path) : path_(std::move(path)) {}
+  ~TemporaryFile() {
+    if (!path_.empty()) platform::DeleteFile(path_);
+  }
+  TemporaryFile(const TemporaryFile&) = delete;
+  TemporaryFile& operator=(const TemporaryFile&) = delete;
+  const std::string& Path() const { return path_; }
+  void Release() { path_.clear(); }
+
+ private:
+  std::string path_;
+};
+
+}  // namespace
+
+void SignExecutable(const std::string& exePath, const SignRequest& request) {
+  std::string passwordFile = request.passwordFile;
+  std::optional<TemporaryFile> privatePassword;
+  if (passwordFile.empty()) {
+    passwordFile = SiblingName(platform::TempFolder() + "ostrel", "password");
+    if (!platform::CreatePrivateFile(passwordFile, request.password)) {
+      throw RuntimeException("The signing password could not be written to a private file in " +
+                             platform::TempFolder() + ".");
+    }
+    privatePassword.emplace(passwordFile);
+  }
+
+  TemporaryFile signedFile(SiblingName(exePath, "signing"));
+  std::string commandLine = "sign -pkcs12 " + Argument(request.certificate) + " -readpass " +
+                            Argument(passwordFile) + " -h sha256";
+  if (!request.timestampUrl.empty()) commandLine += " -ts " + Argument(request.timestampUrl);
+  commandLine += " -in " + Argument(exePath) + " -out " + Argument(signedFile.Path());
+
+  std::string tool = Project::ToolPath("w32", "osslsigncode.exe");
+  std::string output;
+  int32_t result = RunTool(tool.c_str(), commandLine, nullptr, output);
+  if (result != 0) {
+    while (!output.empty() && (output.back() == '\n' || output.back() == '\r')) output.pop_back();
+    throw RuntimeException("Signing " + exePath + " failed (osslsigncode exit code " +
+                           std::to_string(result) +
+                           "); the unsigned launcher is left as it was.\n" + output);
+  }
+  if (!platform::ReplaceFile(signedFile.Path(), exePath)) {
+    throw RuntimeException("The signed launcher could not replace " + exePath +
+                           "; the unsigned launcher is left as it was.");
+  }
+  signedFile.Release();
+}
