@@ -941,7 +941,7 @@ TEST_F(LauncherScenario, SignedConsoleLauncherFromAProjectFileRunsWithManifestOp
   EXPECT_TRUE(run.Logged("launcher console")) << run.log;
   EXPECT_TRUE(run.Logged("config 1001 9")) << run.log;
   EXPECT_NE(run.log.find("embedded written"), std::string::npos) << run.log;
-  EXPECT_TRUE(fs::exists(app_ / Encode("demo.Main") / "lib.jar"));
+  EXPECT_TRUE(fs::exists(HostPath(ExtractionFolder(run)) / "lib.jar")) << run.log;
   const std::string options[] = {"option --add-opens=java.base/java.lang=ALL-UNNAMED",
                                  "option --add-opens=java.base/java.io=ALL-UNNAMED",
                                  "option --enable-native-access=ALL-UNNAMED", "option -Xmx64m"};
