@@ -38,9 +38,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   expand_variables(first.c_str(), &expanded, Lookup, nullptr);
   text_free(&expanded);
 
+  // The folder doubles as one extracted file, which joins the list whole.
   text_t classPath = {};
-  int items = build_class_path(first.c_str(), folder.c_str(), &classPath, Lookup, nullptr);
-  if (items < 0 || (items == 0 && text_str(&classPath)[0] != 0)) std::abort();
+  int items = build_class_path(first.c_str(), folder.c_str(), 1, folder.c_str(), &classPath, Lookup,
+                               nullptr);
+  size_t ends = 0;
+  for (size_t i = 0; i < classPath.size; ++i) ends += classPath.data[i] == 0;
+  if (items < 0 || ends != static_cast<size_t>(items)) std::abort();
   text_free(&classPath);
 
   text_t words = {};

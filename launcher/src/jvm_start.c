@@ -69,8 +69,9 @@ static int add_class_path(jvm_options_t* out, const char* items, int count, char
 }
 
 int jvm_options_build(jvm_options_t* out, const char* classpath, const char* extracted,
-                      int extracted_count, char separator, const char* folder, const char* options, variable_lookup_fn lookup, void* lookup_context,
-                      option_encode_fn encode, void* encode_context) {
+                      int extracted_count, char separator, const char* folder, const char* options,
+                      variable_lookup_fn lookup, void* lookup_context, option_encode_fn encode,
+                      void* encode_context) {
   text_t class_path = {0}, words = {0};
   int result = 1;
   int items = build_class_path(classpath, extracted, extracted_count, folder, &class_path, lookup,
@@ -81,7 +82,8 @@ int jvm_options_build(jvm_options_t* out, const char* classpath, const char* ext
   } else if (items > 0 && !add_class_path(out, text_str(&class_path), items, separator, encode,
                                           encode_context)) {
     result = 0;
-  } else if (!add_option(out, "-Dostrel.launcher.dir=", folder, OPTION_PATH, encode, encode_context)) {
+  } else if (!add_option(out, "-Dostrel.launcher.dir=", folder, OPTION_PATH, encode,
+                         encode_context)) {
     result = 0;
   } else {
     const char* word = text_str(&words);

@@ -50,8 +50,9 @@ typedef struct {
 /// ';' on Windows), -Dostrel.launcher.dir=`folder`, the words of split_options. Returns 1; 0
 /// when the encoding cannot hold an option (`refused` names it); -1 when memory ran out.
 int jvm_options_build(jvm_options_t* out, const char* classpath, const char* extracted,
-                      int extracted_count, char separator, const char* folder, const char* options, variable_lookup_fn lookup, void* lookup_context,
-                      option_encode_fn encode, void* encode_context);
+                      int extracted_count, char separator, const char* folder, const char* options,
+                      variable_lookup_fn lookup, void* lookup_context, option_encode_fn encode,
+                      void* encode_context);
 void jvm_options_free(jvm_options_t* options);
 
 /// The stack size for the main thread: that of the last -Xss<size> option (k, m or g after

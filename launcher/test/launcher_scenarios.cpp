@@ -239,12 +239,11 @@ class LauncherScenario : public ::testing::Test {
     fs::path log = dir_ / "launcher.log", record = dir_ / "record.txt";
     fs::path out = dir_ / "out.txt", err = dir_ / "err.txt";
     fs::remove(log), fs::remove(record);
-    std::string command = WineEnvironment() + "OSTREL_LAUNCHER_LOG=" + ShellQuote(WinPath(log)) +
-                          " OSTREL_FAKE_JVM_RECORD=" + ShellQuote(WinPath(record)) + " " +
-                          environment + " " + (wine.empty() ? Launcher().wine : wine) + " " +
-                          ShellQuote(exe.string()) + " " + arguments + " >" +
-                          ShellQuote(out.string()) + " 2>" +
-                          ShellQuote(err.string()) + " </dev/null";
+    std::string command =
+        WineEnvironment() + "OSTREL_LAUNCHER_LOG=" + ShellQuote(WinPath(log)) +
+        " OSTREL_FAKE_JVM_RECORD=" + ShellQuote(WinPath(record)) + " " + environment + " " +
+        (wine.empty() ? Launcher().wine : wine) + " " + ShellQuote(exe.string()) + " " + arguments +
+        " >" + ShellQuote(out.string()) + " 2>" + ShellQuote(err.string()) + " </dev/null";
     outcome.code = Shell(command);
     outcome.log = ReadWholeFile(log);
     outcome.record = ReadWholeFile(record);

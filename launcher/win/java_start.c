@@ -128,9 +128,8 @@ int java_start(const java_runtime_t* runtime, const wchar_t* folder, const char*
     code = report_failure(0, L"the virtual machine's options", NULL);
     goto done;
   }
-  int built = jvm_options_build(&vm_options, classpath, extracted, extracted_count, ';', folder_utf8,
-                                options,
-                                environment_lookup, NULL, encode_ansi, NULL);
+  int built = jvm_options_build(&vm_options, classpath, extracted, extracted_count, ';',
+                                folder_utf8, options, environment_lookup, NULL, encode_ansi, NULL);
   if (built < 0) {
     code = report_failure(0, L"the virtual machine's options", NULL);
     goto done;
