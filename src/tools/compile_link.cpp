@@ -17,6 +17,7 @@
 #include "project/failure.h"
 #include "project/project.h"
 #include "tools/run_tool.h"
+#include "tools/temporary_file.h"
 #include "tools/trace_file.h"
 
 namespace {
@@ -52,22 +53,6 @@ std::string SystemReason() {
   while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
   return text;
 }
-
-// The linked launcher under its temporary name, deleted unless it was renamed into place.
-class PendingOutput {
- public:
-  explicit PendingOutput(std::string path) : path_(std::move(path)) {}
-  ~PendingOutput() {
-    if (!path_.empty()) platform::DeleteFile(path_);
-  }
-  PendingOutput(const PendingOutput&) = delete;
-  PendingOutput& operator=(const PendingOutput&) = delete;
-  const std::string& path() const { return path_; }
-  void Done() { path_.clear(); }
-
- private:
-  std::string path_;
-};
 
 }  // namespace
 
@@ -134,14 +119,14 @@ void Project::CompileAndLink(const std::string& toolchainName, const std::string
   output.clear();
 
   // A unique name in the target's own folder, so that the final rename is one step.
-  PendingOutput linked(
+  TemporaryFile linked(
       platform::MakeUniqueFile(target.substr(0, platform::FileNameStart(target)), ".ostrel-"));
-  if (linked.path().empty()) throw WriteFailure(target, SystemReason());
+  if (linked.Path().empty()) throw WriteFailure(target, SystemReason());
 
   const bool windowed = ApplicationType != 0;
   std::string link = "-Bstatic -s --gc-sections ";
   if (windowed) link += "--subsystem windows ";
-  link += "-o " + QuoteArgument(linked.path()) + " ";
+  link += "-o " + QuoteArgument(linked.Path()) + " ";
   link += QuoteArgument(ToolPath(toolchain, windowed ? "w.o" : "c.o")) + " ";
   link += QuoteArgument(platform::FullPath(object)) + " ";
   link += QuoteArgument(ToolPath(toolchain, "crt2.o")) + " ";
@@ -159,8 +144,8 @@ void Project::CompileAndLink(const std::string& toolchainName, const std::string
 
   // Stopped after the link: the previous launcher stays.
   if (int signal = platform::InterruptSignal()) throw RunInterrupted{signal};
-  if (!platform::MarkExecutable(linked.path()) || !platform::ReplaceFile(linked.path(), target)) {
+  if (!platform::MarkExecutable(linked.Path()) || !platform::ReplaceFile(linked.Path(), target)) {
     throw WriteFailure(target, SystemReason());
   }
-  linked.Done();
+  linked.Release();
 }

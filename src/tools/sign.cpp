@@ -8,6 +8,7 @@
 #include "project/failure.h"
 #include "project/project.h"
 #include "tools/run_tool.h"
+#include "tools/temporary_file.h"
 
 namespace {
 
@@ -37,22 +38,6 @@ std::string SiblingName(const std::string& path, const char* purpose) {
   for (int i = 0; i < 16; ++i) std::snprintf(hex + 2 * i, 3, "%02X", guid[i]);
   return path + "." + purpose + "-" + hex;
 }
-
-// Removes the file when it goes out of scope, unless it was handed on.
-class TemporaryFile {
- public:
-  explicit TemporaryFile(std::string path) : path_(std::move(path)) {}
-  ~TemporaryFile() {
-    if (!path_.empty()) platform::DeleteFile(path_);
-  }
-  TemporaryFile(const TemporaryFile&) = delete;
-  TemporaryFile& operator=(const TemporaryFile&) = delete;
-  const std::string& Path() const { return path_; }
-  void Release() { path_.clear(); }
-
- private:
-  std::string path_;
-};
 
 }  // namespace
 
