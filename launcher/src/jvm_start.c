@@ -77,6 +77,7 @@ int jvm_options_build(jvm_options_t* out, const char* classpath, const char* ext
   int items = build_class_path(classpath, extracted, extracted_count, folder, &class_path, lookup,
                                lookup_context);
   int word_count = split_options(options, &words, lookup, lookup_context);
+  if (items > 0) text_append(&out->first_item, text_str(&class_path));
   if (class_path.failed || word_count < 0) {
     result = -1;
   } else if (items > 0 && !add_class_path(out, text_str(&class_path), items, separator, encode,
@@ -92,7 +93,8 @@ int jvm_options_build(jvm_options_t* out, const char* classpath, const char* ext
       word += strlen(word) + 1;
     }
   }
-  if (out->texts.failed || out->utf8.failed || out->refused.failed) result = -1;
+  if (out->texts.failed || out->utf8.failed || out->refused.failed || out->first_item.failed)
+    result = -1;
   text_free(&class_path);
   text_free(&words);
   return result;
@@ -102,6 +104,7 @@ void jvm_options_free(jvm_options_t* options) {
   text_free(&options->texts);
   text_free(&options->utf8);
   text_free(&options->refused);
+  text_free(&options->first_item);
   options->count = 0;
 }
 
@@ -344,6 +347,34 @@ done:
   return code;
 }
 
+/* Starts the application JAR's Launcher-Agent-Class when the options ask for it, as java -jar
+ * does before main: the instrumentation module reads the class from the JAR's own manifest and
+ * calls its agentmain. Returns 0, or the exit code of the failure reported. */
+static int start_agent(start_t* start, JNIEnv* env) {
+  const jvm_options_t* options = start->launch->options;
+  const char* option = text_str(&options->utf8);
+  int wanted = 0;
+  for (int i = 0; i < options->count; ++i, option += strlen(option) + 1) {
+    if (strncmp(option, JVM_AGENT_PROPERTY, sizeof JVM_AGENT_PROPERTY - 1) == 0) wanted = 1;
+  }
+  if (!wanted) return 0;
+  const char* jar = text_str(&options->first_item);
+  log_text(start, "agent jar", jar);
+  jclass type = (*env)->FindClass(env, "sun/instrument/InstrumentationImpl");
+  jmethodID load =
+      type ? (*env)->GetStaticMethodID(env, type, "loadAgent", "(Ljava/lang/String;)V") : NULL;
+  jstring path = load && jar[0] ? (*env)->NewStringUTF(env, jar) : NULL;
+  if (path) (*env)->CallStaticVoidMethod(env, type, load, path);
+  if (path && !(*env)->ExceptionCheck(env)) return 0;
+  text_t details = {0};
+  take_exception(env, &details);
+  if (!jar[0])
+    text_append(&details, "The launcher has no class path to take the agent's JAR from.");
+  int code = report(start, MSG_INVOKE, "Launcher-Agent-Class", text_str(&details));
+  text_free(&details);
+  return code;
+}
+
 /* The body of the main thread: everything from creating the virtual machine to its end, as
  * java runs it. */
 static void java_main(void* argument) {
@@ -352,7 +383,8 @@ static void java_main(void* argument) {
   JNIEnv* env = NULL;
   start->code = create_vm(start, &vm, &env);
   if (!vm) return;
-  start->code = call_main(start, env);
+  start->code = start_agent(start, env);
+  if (start->code == 0) start->code = call_main(start, env);
   /* Detaching the thread hands a pending exception of main to the uncaught-exception handler,
    * as for any other thread that ends with one. */
   jint detached = (*vm)->DetachCurrentThread(vm);

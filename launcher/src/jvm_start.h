@@ -42,7 +42,13 @@ typedef struct {
   int count;
   /// After a refusal: the option (UTF-8) that the encoding cannot hold.
   text_t refused;
+  /// The first class-path item (UTF-8), the application JAR whose manifest may name a
+  /// Launcher-Agent-Class; empty without a class path.
+  text_t first_item;
 } jvm_options_t;
+
+/// The system property by which the generator asks for the JAR's Launcher-Agent-Class.
+#define JVM_AGENT_PROPERTY "-Dostrel.launcher.agent="
 
 /// Builds the options in order: -Djava.class.path= with the items of build_class_path (the
 /// configured `classpath`, then the `extracted_count` extracted files of `extracted`; when there

@@ -93,6 +93,15 @@ public class Helper {
 
 const char kNoMain[] = "package demo;\npublic class NoMain {}\n";
 
+// Started before main when the JAR's manifest names it as Launcher-Agent-Class.
+const char kAgent[] = R"(package demo;
+public class Agent {
+  public static void agentmain(String options, java.lang.instrument.Instrumentation inst) {
+    System.setProperty("agent.ran", "yes, instrumentation " + (inst != null));
+  }
+}
+)";
+
 // A package path of over 500 bytes: no single folder name passes 255 bytes.
 std::string LongPackage() {
   std::string name;
@@ -116,12 +125,14 @@ class RealJvm : public ::testing::Test {
     s.Write("src/demo/Probe.java", kProbe);
     s.Write("src/demo/Helper.java", kHelper);
     s.Write("src/demo/NoMain.java", kNoMain);
+    s.Write("src/demo/Agent.java", kAgent);
     s.Write("src/" + long_folder + "Main.java",
             "package " + package.substr(0, package.size() - 1) +
                 ";\npublic class Main {\n  public static void main(String[] a) {\n"
                 "    System.out.println(\"long name runs\");\n  }\n}\n");
     std::string sources;
-    for (const char* name : {"demo/Probe.java", "demo/Helper.java", "demo/NoMain.java"})
+    for (const char* name :
+         {"demo/Probe.java", "demo/Helper.java", "demo/NoMain.java", "demo/Agent.java"})
       sources += " " + ShellQuote(s.Path("src/") + name);
     sources += " " + ShellQuote(s.Path("src/" + long_folder + "Main.java"));
     ASSERT_EQ(Shell(OSTREL_JAVAC " -d " + ShellQuote(s.Path("classes")) + sources), 0);
@@ -129,6 +140,12 @@ class RealJvm : public ::testing::Test {
     ASSERT_EQ(Shell(OSTREL_JAR " cf " + ShellQuote(s.Path("lib.jar")) + " -C " +
                     ShellQuote(s.Path("classes")) + " demo/Helper.class && rm " +
                     ShellQuote(s.Path("classes/demo/Helper.class"))),
+              0);
+    // The application JAR of an agent: its manifest names the agent, as a build tool writes it.
+    s.Write("agent.mf", "Main-Class: demo.Probe\nLauncher-Agent-Class: demo.Agent\n");
+    ASSERT_EQ(Shell(OSTREL_JAR " cfm " + ShellQuote(s.Path("agent.jar")) + " " +
+                    ShellQuote(s.Path("agent.mf")) + " -C " + ShellQuote(s.Path("classes")) +
+                    " demo/Agent.class"),
               0);
     s.MakeFolder("app folder");
   }
@@ -141,13 +158,13 @@ class RealJvm : public ::testing::Test {
   // Starts `main_class` with the class path and option texts of a launcher's configuration.
   static Started Start(const std::string& options, const std::vector<std::string>& arguments,
                        const std::string& main_class = "demo.Probe",
-                       const std::string& environment = "") {
+                       const std::string& environment = "", const std::string& class_path = "") {
     const ScratchFolder& s = *scratch_;
-    std::string command = "PROBE_CLASSES=" + ShellQuote(s.Path("classes")) + " " + environment +
-                          " " OSTREL_PROBE_HOST " " OSTREL_LIBJVM " " +
-                          ShellQuote(s.Path("app folder")) + " " +
-                          ShellQuote("%PROBE_CLASSES%;" + s.Path("lib.jar")) + " " +
-                          ShellQuote(options) + " " + ShellQuote(main_class);
+    std::string command =
+        "PROBE_CLASSES=" + ShellQuote(s.Path("classes")) + " " + environment +
+        " " OSTREL_PROBE_HOST " " OSTREL_LIBJVM " " + ShellQuote(s.Path("app folder")) + " " +
+        ShellQuote(class_path.empty() ? "%PROBE_CLASSES%;" + s.Path("lib.jar") : class_path) + " " +
+        ShellQuote(options) + " " + ShellQuote(main_class);
     for (const std::string& argument : arguments) command += " " + ShellQuote(argument);
     Started run;
     run.code =
@@ -268,6 +285,26 @@ TEST_F(RealJvm, MainClassLookup) {
     EXPECT_EQ(run.out, c.out) << c.main_class;
     EXPECT_TRUE(Has(run.err, c.err)) << run.err;
   }
+}
+
+TEST_F(RealJvm, LauncherAgentClassRunsBeforeMain) {
+  const ScratchFolder& s = *scratch_;
+  const std::string asked = "--add-modules=java.instrument -Dostrel.launcher.agent=demo.Agent";
+  Started run = Start(asked, {"props", "agent.ran"}, "demo.Probe", "",
+                      s.Path("agent.jar") + ";%PROBE_CLASSES%;" + s.Path("lib.jar"));
+  EXPECT_EQ(run.code, 0) << run.err;
+  EXPECT_TRUE(Has(run.out, "agent.ran=yes, instrumentation true")) << run.out << run.err;
+
+  // Without the property the agent stays unused, as for a JAR started with -cp.
+  Started plain = Start("", {"props", "agent.ran"}, "demo.Probe", "",
+                        s.Path("agent.jar") + ";%PROBE_CLASSES%;" + s.Path("lib.jar"));
+  EXPECT_TRUE(Has(plain.out, "agent.ran=null")) << plain.out << plain.err;
+
+  // A first class-path item that is no agent's JAR fails before main, naming the reason.
+  Started wrong = Start(asked, {"props", "agent.ran"});
+  EXPECT_EQ(wrong.code, 213) << wrong.out << wrong.err;
+  EXPECT_FALSE(Has(wrong.out, "agent.ran")) << wrong.out;
+  EXPECT_TRUE(Has(wrong.err, "Launcher-Agent-Class")) << wrong.err;
 }
 
 }  // namespace
