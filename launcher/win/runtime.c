@@ -29,10 +29,11 @@ static char* main_class_name(void) {
   size_t size = strlen(encoded) / 2 + 1;
   char* decoded = (char*)malloc(size);
   int length = decoded ? decode_folder_name(encoded, decoded, size) : -1;
-  if (length <= 0 || is_valid_utf8(decoded, (size_t)length)) {
-    if (length <= 0) free(decoded);
-    return length > 0 ? decoded : NULL;
+  if (length <= 0) {
+    free(decoded);
+    return NULL;
   }
+  if (is_valid_utf8(decoded, (size_t)length)) return decoded;
   wchar_t* wide = ansi_to_wide(decoded);
   char* utf8 = wide ? wide_to_utf8(wide) : NULL;
   free(wide);
@@ -55,11 +56,11 @@ static int report_config_value(int id, const char* what, const char* problem) {
   text_append(&details, "\", ");
   text_append(&details, problem);
   text_append(&details, ".");
-  wchar_t self[MAX_PATH];
-  if (!GetModuleFileNameW(NULL, self, MAX_PATH)) self[0] = 0;
+  wchar_t* self = wide_module_path();
   wchar_t* wide = utf8_to_wide(text_str(&details));
-  int code = report_failure(MSG_FILE_ACCESS, self, wide ? wide : L"");
+  int code = report_failure(MSG_FILE_ACCESS, self ? self : L"", wide ? wide : L"");
   free(wide);
+  free(self);
   text_free(&details);
   return code;
 }
