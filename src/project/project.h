@@ -139,9 +139,15 @@ class Project {
   // ---- resource script ----
   /// Writes the resource script and builds TargetExe (w32) and TargetExe64 (w64).
   void Generate(ConsoleInterface* console) const;
-  /// The full paths of the project's own input files that the script names: icon, manifest file
-  /// (when one is used), splash bitmap; those not set are left out.
-  std::vector<std::string> InputFilePaths() const;
+  /// One of the project's own input files that the script uses: its full path, and the name of
+  /// its copy in the workspace, the one name the script and the resource compiler see.
+  struct ScriptInput {
+    std::string path;
+    const char* stagedName;
+  };
+  /// The project's own inputs of the script: icon, manifest file (when one is used), splash
+  /// bitmap; those not set are left out.
+  std::vector<ScriptInput> ScriptInputs() const;
   /// Throws when a target (full path; empty for none) is the same file as an input of the project
   /// (icon, manifest file, splash bitmap): the build would replace its own input.
   void RefuseInputsAsOutputs(const std::string& target, const std::string& target64) const;
@@ -158,11 +164,13 @@ class Project {
   /// One message line with an explicit zero code unit at the end.
   static void WriteMessageEntry(std::FILE* script, int id, const std::u16string& text);
 
-  /// The whole resource script, front to back, into an open file. When JAR files are embedded they
-  /// are packed into archivePath (the caller's choice; when empty, a temporary name is made and put
-  /// there before packing), which the caller deletes on every path. Generate calls it; tests read
-  /// what it writes.
-  void WriteScript(std::FILE* script, ConsoleInterface* console, std::string& archivePath) const;
+  /// The whole resource script, front to back, into an open file. Every file the script uses
+  /// (icon, manifest, splash bitmap, message table, the archive of embedded JAR files) is put into
+  /// workspace (a folder path ending in a separator, which the caller removes on every path) under
+  /// a name chosen here, and the script names it by that bare name: the resource compiler runs in
+  /// the workspace. Generate calls it; tests read what it writes.
+  void WriteScript(std::FILE* script, ConsoleInterface* console,
+                   const std::string& workspace) const;
   /// The script's parts after the error dialog, in the order they are written.
   void WriteConfigTable(std::FILE* script) const;
   void WriteVersionInfo(std::FILE* script, ConsoleInterface* console) const;

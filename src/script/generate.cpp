@@ -1,6 +1,7 @@
 // The resource script writer: one script carries everything the launcher runtime reads, then the
 // toolchains turn it into the 32-bit and 64-bit launchers.
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -54,25 +55,56 @@ struct Workspace {
   }
 };
 
-// A path as a script string. A double quote would end the string early and let the rest of the
-// name be read as script statements; Windows never allows one in a file name, so such a path is
-// refused as a file that cannot be read.
-std::string ScriptPath(const std::string& path) {
-  if (path.find('"') != std::string::npos) throw MakeFileReadException(path);
-  return Project::QuoteRcPath(path);
+// The names of the script's inputs inside the workspace.
+constexpr const char* kStagedIcon = "icon.ico";
+constexpr const char* kStagedManifest = "manifest.xml";
+constexpr const char* kStagedSplash = "splash.bmp";
+constexpr const char* kStagedArchive = "jars.bin";
+constexpr const char* kStagedMessages = "messages.bin";
+
+// Copies a file into the workspace under the given name; false when the file cannot be read
+// (LastError says why). A file that cannot be written there is a failure of the workspace.
+bool CopyIntoWorkspace(const std::string& path, const std::string& workspace, const char* name) {
+  std::unique_ptr<platform::InputFile> in = platform::InputFile::Open(path);
+  if (in == nullptr) return false;
+  std::string contents;
+  char buffer[1 << 16];
+  long count;
+  while ((count = in->Read(buffer, sizeof buffer)) > 0) contents.append(buffer, count);
+  if (count < 0) return false;
+  uint32_t error = platform::WriteNewFile(workspace + name, contents);
+  if (error != 0) {
+    FileWriteException e = MakeFileWriteException(workspace + name);
+    e.detail = platform::ErrorText(error);
+    throw e;
+  }
+  return true;
 }
 
-// An input file of the project: it must exist as a regular file (a named pipe or a device would
-// keep the resource compiler waiting forever), and is named in the script by its quoted path.
-std::string ExistingScriptPath(const std::string& path) {
-  std::string quoted = ScriptPath(path);
-  if (!platform::IsRegularFile(path)) throw MakeFileReadException(path);
-  return quoted;
+// Every input of the script is copied into the workspace under a name chosen here, and the
+// script names the copy. So no path of the user, the installation or the environment appears in
+// the script: the resource compiler, which runs in the workspace and opens its files through the
+// narrow (on Windows ANSI) interfaces, sees short ASCII names only. An input of the project must be
+// a regular file (a named pipe or a device would keep the copy waiting forever).
+std::string StagedInput(const std::string& path, const std::string& workspace, const char* name) {
+  if (!platform::IsRegularFile(path) || !CopyIntoWorkspace(path, workspace, name)) {
+    FileReadException e = MakeFileReadException(path);
+    e.detail = platform::ErrorText(platform::LastError());
+    throw e;
+  }
+  return Project::QuoteRcPath(name);
 }
 
-// A file of the project as the script names it. The resource compiler runs in the toolchain
-// folder, so a name relative to the current folder would be looked up in the wrong place there:
-// every such name is made a full path while the current folder is still the one it is relative to.
+// A file of the installation's resource folder, staged the same way. It is not tested: when it
+// is missing, the resource compiler fails on the name that the script holds.
+std::string StagedResource(const char* file, const std::string& workspace) {
+  std::string path = Project::ResourcePath(file);
+  if (platform::IsRegularFile(path)) CopyIntoWorkspace(path, workspace, file);
+  return Project::QuoteRcPath(file);
+}
+
+// A file of the project by its full path, made while the current folder is still the one a
+// relative name is relative to.
 std::string ProjectFilePath(const Project& project, const std::string& name) {
   if (name.empty()) return name;
   return platform::FullPath(project.ResolvePath(name));
@@ -91,7 +123,7 @@ std::string Project::QuoteRcPath(const std::string& path) {
 }
 
 void Project::WriteScript(std::FILE* script, ConsoleInterface* console,
-                          std::string& archivePath) const {
+                          const std::string& workspace) const {
   std::fprintf(script, "LANGUAGE 0,0\n");
 
   std::string icon;
@@ -101,22 +133,23 @@ void Project::WriteScript(std::FILE* script, ConsoleInterface* console,
   } else {
     icon = ResourcePath("icon.ico");
   }
-  std::fprintf(script, "1 ICON %s\n", ExistingScriptPath(icon).c_str());
+  std::fprintf(script, "1 ICON %s\n", StagedInput(icon, workspace, kStagedIcon).c_str());
 
   switch (ManifestFileType) {
     case 1:
-      std::fprintf(script, "1 24 %s\n", ScriptPath(ResourcePath("style.xml")).c_str());
+      std::fprintf(script, "1 24 %s\n", StagedResource("style.xml", workspace).c_str());
       break;
     case 2:
-      std::fprintf(script, "1 24 %s\n", ScriptPath(ResourcePath("admin.xml")).c_str());
+      std::fprintf(script, "1 24 %s\n", StagedResource("admin.xml", workspace).c_str());
       break;
     case 3:
-      std::fprintf(script, "1 24 %s\n", ScriptPath(ResourcePath("combine.xml")).c_str());
+      std::fprintf(script, "1 24 %s\n", StagedResource("combine.xml", workspace).c_str());
       break;
     case 4:
       if (console != nullptr) console->Print("Processing custom manifest file ...");
-      std::fprintf(script, "1 24 %s\n",
-                   ExistingScriptPath(ProjectFilePath(*this, ManifestFile)).c_str());
+      std::fprintf(
+          script, "1 24 %s\n",
+          StagedInput(ProjectFilePath(*this, ManifestFile), workspace, kStagedManifest).c_str());
       break;
     default:
       break;
@@ -124,16 +157,15 @@ void Project::WriteScript(std::FILE* script, ConsoleInterface* console,
 
   if (!SplashScreenBitmap.empty()) {
     if (console != nullptr) console->Print("Processing splash screen ...");
-    std::fprintf(script, "1 BITMAP DISCARDABLE %s\n",
-                 ExistingScriptPath(ProjectFilePath(*this, SplashScreenBitmap)).c_str());
+    std::fprintf(
+        script, "1 BITMAP DISCARDABLE %s\n",
+        StagedInput(ProjectFilePath(*this, SplashScreenBitmap), workspace, kStagedSplash).c_str());
   }
 
   if (!EmbeddedJars.empty()) {
-    // The caller names the archive (in its workspace) and deletes it, whatever GenerateJars leaves.
-    if (archivePath.empty()) archivePath = MakeTempName();
-    std::string quoted = ScriptPath(archivePath);
-    if (GenerateJars(archivePath, console)) {
-      std::fprintf(script, "1 RCDATA %s\n", quoted.c_str());
+    // Packed straight into the workspace, which the caller removes whatever GenerateJars leaves.
+    if (GenerateJars(workspace + kStagedArchive, console)) {
+      std::fprintf(script, "1 RCDATA %s\n", QuoteRcPath(kStagedArchive).c_str());
       if (console != nullptr) {
         // The folder is the target machine's, so it is written with a Windows separator.
         std::string folder;
@@ -152,7 +184,7 @@ void Project::WriteScript(std::FILE* script, ConsoleInterface* console,
   }
 
   if (!ServiceName.empty()) {
-    std::fprintf(script, "1 MESSAGETABLE %s\n", ScriptPath(ResourcePath("messages.bin")).c_str());
+    std::fprintf(script, "1 MESSAGETABLE %s\n", StagedResource(kStagedMessages, workspace).c_str());
   }
 
   for (const char* line : kErrorDialog) std::fputs(line, script);
@@ -179,14 +211,13 @@ void Project::Generate(ConsoleInterface* console) const {
   Workspace work;
   std::string scriptPath = work.folder + "launcher.rc";
   std::string objectPath = work.folder + "launcher.o";
-  std::string archivePath = work.folder + "jars.bin";
   // Text mode: on Windows each line end becomes CR LF; here it stays LF, which the resource
   // compiler reads the same way.
   std::FILE* script = std::fopen(scriptPath.c_str(), "w");
   if (script == nullptr) throw MakeFileWriteException(scriptPath);
   work.script = script;
 
-  WriteScript(script, console, archivePath);
+  WriteScript(script, console, work.folder);
 
   // A script cut short by a full disk could still compile into a launcher that misses its
   // settings or messages, so a failed write is reported here, naming the script.
@@ -202,20 +233,26 @@ void Project::Generate(ConsoleInterface* console) const {
   }
 }
 
-std::vector<std::string> Project::InputFilePaths() const {
-  std::vector<std::string> paths;
-  for (const std::string& input :
-       {AppIcon, ManifestFileType == 4 ? ManifestFile : std::string(), SplashScreenBitmap}) {
-    if (!input.empty()) paths.push_back(ProjectFilePath(*this, input));
+std::vector<Project::ScriptInput> Project::ScriptInputs() const {
+  std::vector<ScriptInput> inputs;
+  const ScriptInput named[] = {
+      {AppIcon, kStagedIcon},
+      {ManifestFileType == 4 ? ManifestFile : std::string(), kStagedManifest},
+      {SplashScreenBitmap, kStagedSplash},
+  };
+  for (const ScriptInput& input : named) {
+    if (!input.path.empty())
+      inputs.push_back({ProjectFilePath(*this, input.path), input.stagedName});
   }
-  return paths;
+  return inputs;
 }
 
 void Project::RefuseInputsAsOutputs(const std::string& target, const std::string& target64) const {
   for (const std::string* output : {&target, &target64}) {
     if (output->empty()) continue;
-    for (const std::string& input : InputFilePaths()) {
-      if (platform::IsSameFile(*output, input)) throw InputAsOutputFailure(*output, input);
+    for (const ScriptInput& input : ScriptInputs()) {
+      if (platform::IsSameFile(*output, input.path))
+        throw InputAsOutputFailure(*output, input.path);
     }
   }
 }

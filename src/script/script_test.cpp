@@ -14,6 +14,7 @@
 #include "project/failure.h"
 #include "project/project.h"
 #include "testing/scratch_folder.h"
+#include "testing/shell.h"
 
 namespace {
 
@@ -114,15 +115,15 @@ class ScriptTest : public ::testing::Test {
   }
   ~ScriptTest() override { platform::SetInstallFolderForTesting(OSTREL_STAGE_DIR); }
 
-  // The script WriteScript writes; the archive it names is left to the test.
-  std::string Script(ConsoleInterface* console, std::string* archive = nullptr) {
-    std::string path = scratch_.Path("script.rc");
+  // The script WriteScript writes into a new workspace, which holds the files the script names.
+  std::string Script(ConsoleInterface* console, std::string* workspace = nullptr) {
+    std::string folder = scratch_.MakeFolder("workspace-" + std::to_string(++scripts_)) + "/";
+    std::string path = folder + "launcher.rc";
     std::FILE* file = std::fopen(path.c_str(), "w");
     EXPECT_NE(file, nullptr);
-    std::string archivePath;
-    project_.WriteScript(file, console, archivePath);
+    project_.WriteScript(file, console, folder);
     std::fclose(file);
-    if (archive != nullptr) *archive = archivePath;
+    if (workspace != nullptr) *workspace = folder;
     return ReadWholeFile(path);
   }
 
@@ -182,19 +183,20 @@ class ScriptTest : public ::testing::Test {
   ScratchFolder scratch_;
   std::string install_;
   Project project_;
+  int scripts_ = 0;
 };
 
 TEST_F(ScriptTest, AtDefaultsHoldsIconStyleDialogConfigurationAndOneMessageTable) {
   RecordingConsole console;
   std::string expected =
       "LANGUAGE 0,0\n"
-      "1 ICON \"" +
-      install_ +
-      "res/icon.ico\"\n"
-      "1 24 \"" +
-      install_ + "res/style.xml\"\n" + kDialog + DefaultConfig() +
-      MessageTable("9,1", DefaultTexts());
-  EXPECT_EQ(Script(&console), expected);
+      "1 ICON \"icon.ico\"\n"
+      "1 24 \"style.xml\"\n" +
+      std::string(kDialog) + DefaultConfig() + MessageTable("9,1", DefaultTexts());
+  std::string workspace;
+  EXPECT_EQ(Script(&console, &workspace), expected);
+  // The script names the installation's icon by its copy in the workspace.
+  EXPECT_EQ(ReadWholeFile(workspace + "icon.ico"), "icon");
   // The installation's own icon is used without a progress line.
   EXPECT_TRUE(console.lines.empty());
   EXPECT_EQ(Script(nullptr), expected);
@@ -202,7 +204,7 @@ TEST_F(ScriptTest, AtDefaultsHoldsIconStyleDialogConfigurationAndOneMessageTable
 
 TEST_F(ScriptTest, EveryOptionalResourceInItsPlace) {
   CurrentFolderGuard here(scratch_.path());
-  std::string icon = scratch_.Write("art/app.ico", "icon");
+  std::string icon = scratch_.Write("art/app.ico", "app icon");
   std::string manifest = scratch_.Write("app.manifest", "<xml/>");
   scratch_.Write("splash.bmp", "BM");
   scratch_.Write("lib/a.jar", "jar");
@@ -232,11 +234,13 @@ TEST_F(ScriptTest, EveryOptionalResourceInItsPlace) {
   project_.MessageSets = {german, english};
 
   RecordingConsole console;
-  std::string archive;
-  std::string script = Script(&console, &archive);
-  ASSERT_FALSE(archive.empty());
-  EXPECT_TRUE(std::filesystem::exists(archive));
-  std::filesystem::remove(archive);
+  std::string workspace;
+  std::string script = Script(&console, &workspace);
+  // Every file the script names is a copy in the workspace, under a name of the generator's.
+  EXPECT_EQ(ReadWholeFile(workspace + "icon.ico"), "app icon");
+  EXPECT_EQ(ReadWholeFile(workspace + "manifest.xml"), "<xml/>");
+  EXPECT_EQ(ReadWholeFile(workspace + "splash.bmp"), "BM");
+  EXPECT_TRUE(std::filesystem::exists(workspace + "jars.bin"));
 
   std::vector<std::string> defaults;
   for (int i = 1; i <= 21; ++i) defaults.push_back("m" + std::to_string(i));
@@ -247,10 +251,12 @@ TEST_F(ScriptTest, EveryOptionalResourceInItsPlace) {
   config.replace(config.find("1007 \"2\""), 8, "1007 \"1\"");
   std::string expected =
       "LANGUAGE 0,0\n"
-      "1 ICON \"" +
-      icon + "\"\n" + "1 24 \"" + manifest + "\"\n" + "1 BITMAP DISCARDABLE \"" +
-      scratch_.Path("splash.bmp") + "\"\n" + "1 RCDATA \"" + archive + "\"\n" +
-      "1 MESSAGETABLE \"" + install_ + "res/messages.bin\"\n" + kDialog + config +
+      "1 ICON \"icon.ico\"\n"
+      "1 24 \"manifest.xml\"\n"
+      "1 BITMAP DISCARDABLE \"splash.bmp\"\n"
+      "1 RCDATA \"jars.bin\"\n"
+      "1 MESSAGETABLE \"messages.bin\"\n" +
+      std::string(kDialog) + config +
       "LANGUAGE 9,1\n"
       "1 VERSIONINFO\n"
       "FILEVERSION 2,3,4,5\n"
@@ -296,12 +302,8 @@ TEST_F(ScriptTest, EveryOptionalResourceInItsPlace) {
   };
   EXPECT_EQ(console.lines, lines);
 
-  // Without a console the script is the same but for the new archive name.
-  std::string quiet = Script(nullptr, &archive);
-  std::filesystem::remove(archive);
-  size_t at = quiet.find("1 RCDATA \"") + 10;
-  quiet.replace(at, quiet.find('"', at) - at, expected.substr(at, expected.find('"', at) - at));
-  EXPECT_EQ(quiet, expected);
+  // Without a console the script is the same.
+  EXPECT_EQ(Script(nullptr), expected);
 }
 
 TEST_F(ScriptTest, ManifestTypesAndTheExtractionNote) {
@@ -325,14 +327,11 @@ TEST_F(ScriptTest, ManifestTypesAndTheExtractionNote) {
     project_.ExtractJarsLocal = c.extract;
     project_.EmbeddedJars = "a.jar";
     RecordingConsole console;
-    std::string archive;
-    std::string script = Script(&console, &archive);
-    std::filesystem::remove(archive);
-    std::string manifest = *c.manifestLine == '\0'
-                               ? std::string()
-                               : "1 24 \"" + install_ + "res/" + c.manifestLine + "\"\n";
-    std::string head = "LANGUAGE 0,0\n1 ICON \"" + install_ + "res/icon.ico\"\n" + manifest +
-                       "1 RCDATA \"" + archive + "\"\n" + kDialog;
+    std::string script = Script(&console);
+    std::string manifest =
+        *c.manifestLine == '\0' ? std::string() : "1 24 \"" + std::string(c.manifestLine) + "\"\n";
+    std::string head =
+        "LANGUAGE 0,0\n1 ICON \"icon.ico\"\n" + manifest + "1 RCDATA \"jars.bin\"\n" + kDialog;
     EXPECT_EQ(script.substr(0, head.size()), head) << c.manifestType;
     ASSERT_EQ(console.lines.size(), 2u);
     EXPECT_EQ(console.lines[1], "Note: Embedded JAR files will be extracted to " + c.note +
@@ -345,11 +344,11 @@ TEST_F(ScriptTest, NoArchiveWrittenMeansNoResourceAndNoNote) {
   scratch_.MakeFolder("nothing-to-pack");
   project_.EmbeddedJars = "nothing-to-pack";
   RecordingConsole console;
-  std::string archive;
-  std::string script = Script(&console, &archive);
+  std::string workspace;
+  std::string script = Script(&console, &workspace);
   EXPECT_EQ(script.find("RCDATA"), std::string::npos);
   EXPECT_TRUE(console.lines.empty());
-  EXPECT_FALSE(std::filesystem::exists(archive));
+  EXPECT_FALSE(std::filesystem::exists(workspace + "jars.bin"));
 }
 
 TEST_F(ScriptTest, ValuesAreEscapedAndListsFlattened) {
@@ -500,7 +499,6 @@ TEST_F(GenerateTest, NoTemporaryFileSurvivesAnyFailure) {
   CurrentFolderGuard here(scratch_.path());
   scratch_.Write("a.jar", "jar");
   scratch_.MakeFolder("100%.jar");
-  scratch_.Write("quote\"d.bmp", "BM");
   struct Case {
     const char* what;
     void (*set)(Project&);
@@ -521,8 +519,8 @@ TEST_F(GenerateTest, NoTemporaryFileSurvivesAnyFailure) {
        "none.jar"},
       {"unreadable archive entry", [](Project& p) { p.EmbeddedJars = "a.jar;100%.jar"; }, 0,
        "kind 0"},
-      {"quote in a path", [](Project& p) { p.SplashScreenBitmap = "quote\"d.bmp"; }, 1,
-       scratch_.Path("quote\"d.bmp")},
+      {"icon is a folder", [](Project& p) { p.AppIcon = "100%.jar"; }, 1,
+       scratch_.Path("100%.jar")},
   };
   for (const Case& c : cases) {
     project_.Reset();
@@ -567,7 +565,8 @@ TEST_F(GenerateTest, ATargetFolderThatCannotBeWrittenNamesTheTarget) {
 }
 
 // Every optional resource through the real resource compiler and linker of the staged
-// installation: what the launcher carries is byte for byte the files the script named.
+// installation: what the launcher carries is byte for byte the files the project named, also
+// from a folder whose name a shell, a resource script or an ANSI code page would misread.
 TEST_F(GenerateTest, EveryOptionalResourceReachesTheLauncherUnchanged) {
   platform::SetInstallFolderForTesting(OSTREL_STAGE_DIR);
   CurrentFolderGuard here(scratch_.path());
@@ -579,39 +578,49 @@ TEST_F(GenerateTest, EveryOptionalResourceReachesTheLauncherUnchanged) {
                                0,   0,   1,  0, 0, 0, 1, 0, 24, 0, 0,  0, 0, 0, 4,  0, 0, 0, 0, 0,
                                0,   0,   0,  0, 0, 0, 0, 0, 0,  0, 0,  0, 0, 0, 1,  2, 3, 0};
   std::string bitmap(reinterpret_cast<const char*>(bmp), sizeof bmp);
-  scratch_.Write("app.manifest", manifest);
-  scratch_.Write("art/splash.bmp", bitmap);
-  scratch_.Write("lib/a.jar", "first");
-  scratch_.Write("lib/deeper/b.zip", "");
-  project_.ManifestFileType = 4;
-  project_.ManifestFile = "app.manifest";
-  project_.SplashScreenBitmap = "art/splash.bmp";
-  project_.EmbeddedJars = "lib/a.jar;lib/deeper";
-  project_.ServiceName = "svc";
-  project_.TargetExe64 = "app-x64.exe";
-  ASSERT_EQ(Failure(-1), "");
-  EXPECT_EQ(scratch_.List("tmp"), std::vector<std::string>{});
+  const std::string icon = ReadWholeFile(std::string(OSTREL_STAGE_DIR) + "res/icon.ico");
+  for (const std::string folder :
+       {"plain", "-x $(false) `false` %PATH% \"q\" 'a' \\ \xD0\x9F\xD1\x80\xD0\xB8 \xC3\xBC"}) {
+    SCOPED_TRACE(folder);
+    scratch_.Write(folder + "/app.manifest", manifest);
+    scratch_.Write(folder + "/art/splash.bmp", bitmap);
+    scratch_.Write(folder + "/art/app.ico", icon);
+    // The archive's own rules for the names it packs are another matter: plain names here.
+    scratch_.Write("lib/a.jar", "first");
+    scratch_.Write("lib/deeper/b.zip", "");
+    project_.Reset();
+    project_.AppIcon = folder + "/art/app.ico";
+    project_.ManifestFileType = 4;
+    project_.ManifestFile = folder + "/app.manifest";
+    project_.SplashScreenBitmap = folder + "/art/splash.bmp";
+    project_.EmbeddedJars = "lib/a.jar;lib/deeper";
+    project_.ServiceName = "svc";
+    project_.TargetExe64 = folder + "/app-x64.exe";
+    ASSERT_EQ(Failure(-1), "");
+    EXPECT_EQ(scratch_.List("tmp"), std::vector<std::string>{});
 
-  std::string res = scratch_.Path("app.res");
-  std::string command = "x86_64-w64-mingw32-windres -i '" + scratch_.Path("app-x64.exe") +
-                        "' -O res -o '" + res + "'";
-  ASSERT_EQ(std::system(command.c_str()), 0) << command;
-  auto resources = ResourcesById(ReadWholeFile(res));
-  auto resource = [&](int type) { return resources[std::make_pair(type, 1)]; };
-  const int kBitmap = 2, kRcData = 10, kMessageTable = 11, kIconGroup = 14, kManifest = 24;
-  EXPECT_EQ(resource(kManifest), manifest);
-  EXPECT_EQ(resource(kBitmap), bitmap.substr(14));  // stored without its file header
-  EXPECT_EQ(resource(kMessageTable),
-            ReadWholeFile(std::string(OSTREL_STAGE_DIR) + "res/messages.bin"));
-  EXPECT_FALSE(resource(kIconGroup).empty());
-  // The archive: a count of two, "\a.jar" as listed, then "\b.zip" found by the folder scan.
-  std::string archive = resource(kRcData);
-  ASSERT_EQ(archive.size(), 4u + (7 + 8 + 4 + 5) + (7 + 8 + 4));
-  EXPECT_EQ(archive.substr(0, 4), std::string("\x02\0\0\0", 4));
-  EXPECT_EQ(archive.substr(4, 7), std::string("\\a.jar\0", 7));
-  EXPECT_EQ(archive.substr(19, 9), std::string("\x05\0\0\0first", 9));
-  EXPECT_EQ(archive.substr(28, 7), std::string("\\b.zip\0", 7));
-  EXPECT_EQ(archive.substr(43), std::string(4, '\0'));
+    std::string res = scratch_.Path("app.res");
+    std::string command = "x86_64-w64-mingw32-windres -i " +
+                          testing_support::ShellQuote(scratch_.Path(folder + "/app-x64.exe")) +
+                          " -O res -o '" + res + "'";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    auto resources = ResourcesById(ReadWholeFile(res));
+    auto resource = [&](int type) { return resources[std::make_pair(type, 1)]; };
+    const int kBitmap = 2, kRcData = 10, kMessageTable = 11, kIconGroup = 14, kManifest = 24;
+    EXPECT_EQ(resource(kManifest), manifest);
+    EXPECT_EQ(resource(kBitmap), bitmap.substr(14));  // stored without its file header
+    EXPECT_EQ(resource(kMessageTable),
+              ReadWholeFile(std::string(OSTREL_STAGE_DIR) + "res/messages.bin"));
+    EXPECT_FALSE(resource(kIconGroup).empty());
+    // The archive: a count of two, "\a.jar" as listed, then "\b.zip" found by the folder scan.
+    std::string archive = resource(kRcData);
+    ASSERT_EQ(archive.size(), 4u + (7 + 8 + 4 + 5) + (7 + 8 + 4));
+    EXPECT_EQ(archive.substr(0, 4), std::string("\x02\0\0\0", 4));
+    EXPECT_EQ(archive.substr(4, 7), std::string("\\a.jar\0", 7));
+    EXPECT_EQ(archive.substr(19, 9), std::string("\x05\0\0\0first", 9));
+    EXPECT_EQ(archive.substr(28, 7), std::string("\\b.zip\0", 7));
+    EXPECT_EQ(archive.substr(43), std::string(4, '\0'));
+  }
 }
 
 // A script cut short (here by a file size limit, as a full disk would) is never compiled: the

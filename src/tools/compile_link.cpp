@@ -1,14 +1,16 @@
 // Compiles the resource script with a toolchain's resource compiler and links the launcher.
 //
 // Nothing that comes from the user or the environment reaches a shell or a tool's option parser:
-// the resource compiler runs inside the private workspace that holds the script, on file names
-// chosen here (it hands its preprocessor command to a shell), and the linker gets full paths only,
-// so no name it sees can start with "-" or "@". The launcher is linked under a unique temporary
-// name beside the target and renamed over the target only once it is complete, so the folder holds
-// either the previous launcher or the new one, never a part of one.
+// the resource compiler runs inside the private workspace that holds the script and copies of its
+// inputs, on file names chosen here, and starts its preprocessor directly, not through a shell;
+// the linker gets full paths only, so no name it sees can start with "-" or "@". The launcher is
+// linked under a unique temporary name beside the target and renamed over the target only once it
+// is complete, so the folder holds either the previous launcher or the new one, never a part of
+// one.
 #include <filesystem>
 #include <string>
 
+#include "platform/environment.h"
 #include "platform/errors.h"
 #include "platform/files.h"
 #include "platform/locale.h"
@@ -24,8 +26,6 @@ namespace {
 
 // How many of a failed tool's last output lines the failure shows.
 constexpr size_t kToolOutputLines = 8;
-// The preprocessor's name inside the workspace: a link to the toolchain's own.
-constexpr const char* kPreprocessorLink = "cpp.exe";
 
 // The last lines of a tool's output that hold anything.
 std::string LastLines(const std::string& output, size_t count) {
@@ -54,6 +54,20 @@ std::string SystemReason() {
   return text;
 }
 
+// A new private folder for a tool's temporary files, removed with what the tool left there.
+struct ToolTempFolder {
+  std::string path;  // with a trailing separator
+
+  explicit ToolTempFolder(const std::string& parent) {
+    std::string made = platform::MakePrivateFolder(parent, "tool-");
+    if (made.empty()) throw WriteFailure(parent, SystemReason());
+    path = made + platform::kPathSeparator;
+  }
+  ToolTempFolder(const ToolTempFolder&) = delete;
+  ToolTempFolder& operator=(const ToolTempFolder&) = delete;
+  ~ToolTempFolder() { platform::RemoveFolderTree(path); }
+};
+
 }  // namespace
 
 std::string Project::OutputPath(const std::string& name) const {
@@ -80,16 +94,15 @@ void Project::CompileAndLink(const std::string& toolchainName, const std::string
   const std::string windres = ToolPath(toolchain, "windres.exe");
   RequireTool(windres);
 
-  // The workspace is the script's folder; the object file goes there too. The resource compiler
-  // runs the preprocessor through a shell with the script's name in the command, so it runs in
-  // the workspace on names chosen here, and finds the preprocessor through a link there.
+  // The workspace is the script's folder; the object file goes there too, and the script names
+  // its inputs by bare names there. The preprocessor is the toolchain's pass-through, named by its
+  // full path; with --use-temp-file the resource compiler starts it as a program of its own
+  // (otherwise it hands the command to a shell, which on Windows expands %NAME% in the path) and
+  // reads its output from a temporary file.
   const std::string workspace = script.substr(0, platform::FileNameStart(script));
-  const std::string preprocessor = workspace + kPreprocessorLink;
-  platform::DeleteFile(preprocessor);
-  if (!platform::MakeLink(ToolPath(toolchain, "cpp.exe"), preprocessor)) {
-    throw WriteFailure(preprocessor, SystemReason());
-  }
-  std::string command = "windres.exe --preprocessor=./" + std::string(kPreprocessorLink) + " ";
+  std::string command = "windres.exe " +
+                        QuoteArgument("--preprocessor=" + ToolPath(toolchain, "cpp.exe")) +
+                        " --use-temp-file ";
   // The script holds narrow texts as they are; the resource compiler must read them in the code
   // page they are in. Hosts whose narrow texts are UTF-8 say so; the system's ANSI code page is
   // the resource compiler's own default everywhere else.
@@ -97,16 +110,22 @@ void Project::CompileAndLink(const std::string& toolchainName, const std::string
   command += QuoteArgument(script.substr(workspace.size())) + " " +
              QuoteArgument(object.substr(platform::FileNameStart(object)));
   std::string output;
-  int32_t result = RunTool(windres.c_str(), command, workspace.c_str(), output);
+  int32_t result;
+  {
+    // The resource compiler leaves empty files behind in its temporary folder, so it gets a
+    // folder of its own in the workspace, removed once it has run.
+    ToolTempFolder temporaryFiles(platform::FullPath(workspace));
+    platform::ChildTempFolder childTemp(temporaryFiles.path);
+    result = RunTool(windres.c_str(), command, workspace.c_str(), output);
+  }
   trace.WriteRun(windres.c_str(), command, output);
-  platform::DeleteFile(preprocessor);
   if (result != 0) {
-    // Name the user's file that the resource compiler could not use, when it names one;
+    // Name the user's file that the resource compiler could not use, when it names its copy;
     // otherwise the launcher that could not be made.
     std::string detail = LastLines(output, kToolOutputLines);
-    for (const std::string& path : InputFilePaths()) {
-      if (output.find(path) != std::string::npos) {
-        FileReadException e = MakeFileReadException(path);
+    for (const ScriptInput& input : ScriptInputs()) {
+      if (output.find(input.stagedName) != std::string::npos) {
+        FileReadException e = MakeFileReadException(input.path);
         e.detail = detail;
         throw e;
       }

@@ -4,6 +4,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -135,10 +136,11 @@ TEST_F(CompileLinkTest, BuildsEachToolchainAndApplicationType) {
 
     const std::string folder = kStage + c.toolchain;
     const std::string target = (root_ / "work" / "app.exe").string();
-    // The resource compiler runs in the script's folder on bare names, with the preprocessor
-    // linked there; the link goes to a unique name beside the target, renamed over it after.
-    const std::string windres =
-        "windres.exe --preprocessor=./cpp.exe --codepage=65001 \"app.rc\" \"app.o\"";
+    // The resource compiler runs in the script's folder on bare names, with the toolchain's
+    // preprocessor by its full path; the link goes to a unique name beside the target, renamed
+    // over it after.
+    const std::string windres = "windres.exe \"--preprocessor=" + folder +
+                                "/cpp.exe\" --use-temp-file --codepage=65001 \"app.rc\" \"app.o\"";
     std::string trace = ReadWholeFile(trace_);
     const std::string linkedPrefix = (root_ / "work" / ".ostrel-").string();
     size_t at = trace.find("-o \"" + linkedPrefix);
@@ -149,7 +151,13 @@ TEST_F(CompileLinkTest, BuildsEachToolchainAndApplicationType) {
                          folder + "/ld.exe] " +
                          ExpectedLinkLine(folder, c.applicationType != 0, linked, object_) +
                          "\nout: \n");
-    EXPECT_FALSE(fs::is_symlink(root_ / "cpp.exe"));
+    // The resource compiler's temporary files went to the script's folder, and were removed.
+    std::vector<std::string> left;
+    for (const auto& entry : fs::directory_iterator(root_)) {
+      left.push_back(entry.path().filename().string());
+    }
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"app.o", "app.rc", "config", "trace.txt", "work"}));
     EXPECT_EQ(fs::status(target).permissions() & fs::perms::owner_exec, fs::perms::owner_exec);
 
     std::string headers = CommandOutput("x86_64-w64-mingw32-objdump -p " + target);

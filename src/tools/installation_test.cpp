@@ -39,12 +39,13 @@ std::string Quoted(const fs::path& path) {
 }
 
 /// Copies the staged installation, by hard links where the file system allows it (the copy then
-/// costs nothing), else file by file. Symbolic links are not followed: a copy holds real files.
-void CopyInstallation(const fs::path& to, bool withCompilerProper) {
+/// costs nothing), else file by file, leaving out the file leftOut names (when not empty).
+/// Symbolic links are not followed: a copy holds real files.
+void CopyInstallation(const fs::path& to, const fs::path& leftOut) {
   const fs::path from = OSTREL_STAGE_DIR;
   for (const auto& entry : fs::recursive_directory_iterator(from)) {
     fs::path relative = fs::relative(entry.path(), from);
-    if (!withCompilerProper && *relative.begin() == "lib") continue;
+    if (relative == leftOut) continue;
     fs::path target = to / relative;
     if (entry.is_directory()) {
       fs::create_directories(target);
@@ -70,17 +71,17 @@ class InstallationTest : public ::testing::Test {
 
 struct PlaceCase {
   const char* name;
-  bool throughLink;         // started through a symbolic link in another folder
-  bool withCompilerProper;  // the copy holds lib/gcc/.../cc1
+  bool throughLink;     // started through a symbolic link in another folder
+  const char* leftOut;  // a file of the installation the copy lacks, or ""
   bool succeeds;
 };
 
 TEST_F(InstallationTest, WorksWhereverItIsCopied) {
   const PlaceCase cases[] = {
-      {"copied elsewhere", false, true, true},
-      {"through a symbolic link", true, true, true},
-      // Without its own compiler proper the copy fails: nothing is taken from the host's GCC.
-      {"copy without lib", false, false, false},
+      {"copied elsewhere", false, "", true},
+      {"through a symbolic link", true, "", true},
+      // Without its own preprocessor the copy fails: the tools are taken from the copy itself.
+      {"copy without w64/cpp.exe", false, "w64/cpp.exe", false},
   };
   for (const PlaceCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -90,7 +91,7 @@ TEST_F(InstallationTest, WorksWhereverItIsCopied) {
     fs::remove_all(root_ / "bin", ignored);
     fs::remove(root_ / "app" / "hello.exe", ignored);
     fs::remove(root_ / "app" / "hello-x64.exe", ignored);
-    CopyInstallation(copy, c.withCompilerProper);
+    CopyInstallation(copy, c.leftOut);
 
     fs::path program = copy / "ostrelc";
     if (c.throughLink) {

@@ -1,0 +1,27 @@
+// The environment that child processes inherit.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace platform {
+
+/// While it lives, the child processes this process starts keep their temporary files in folder:
+/// the variables the host's programs take their temporary folder from (POSIX: TMPDIR; Windows:
+/// TMP and TEMP) name it, and they are put back as they were when it ends. Tools that leave files
+/// behind in their temporary folder then leave them in a folder of ours. One at a time.
+class ChildTempFolder {
+ public:
+  explicit ChildTempFolder(const std::string& folder);
+  ~ChildTempFolder();
+  ChildTempFolder(const ChildTempFolder&) = delete;
+  ChildTempFolder& operator=(const ChildTempFolder&) = delete;
+
+ private:
+  // Each variable with the value it had, if it had one.
+  std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+};
+
+}  // namespace platform
