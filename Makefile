@@ -1,5 +1,6 @@
 # Entry points. `make test` and `make demo` do every set-up step on a fresh machine.
 BUILD ?= build
+WINDOWS_BUILD ?= build-windows
 ASAN_BUILD ?= build-asan
 FUZZ_BUILD ?= build-fuzz
 # Seconds each fuzz target runs under `make fuzz`; `make test` runs each one briefly.
@@ -7,7 +8,7 @@ FUZZ_SECONDS ?= 180
 FUZZ_SMOKE_SECONDS ?= 5
 JOBS ?= 2
 
-.PHONY: all deps configure build test test-asan fuzz fuzz-build demo bench format clean
+.PHONY: all deps configure build windows test test-asan fuzz fuzz-build demo bench format clean
 
 all: build
 
@@ -20,8 +21,18 @@ configure: deps
 build: configure
 	cmake --build $(BUILD) -j$(JOBS)
 
-# Every test: the regular build, then the host code again under ASan and UBSan.
-test: build
+# The Windows installation: the generator and our tools cross-compiled, windres.exe and ld.exe
+# built once per machine (cached outside the clone), assembled into $(BUILD)/ostrel-windows/ and
+# $(BUILD)/ostrel-windows.zip.
+windows: build
+	cmake -S . -B $(WINDOWS_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release \
+	  -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake
+	cmake --build $(WINDOWS_BUILD) -j$(JOBS)
+	scripts/make-windows $(BUILD) $(WINDOWS_BUILD)
+
+# Every test: the regular build (with the Windows installation, which the wine proofs run), then
+# the host code again under ASan and UBSan.
+test: build windows
 	scripts/run-tests $(BUILD)
 	$(MAKE) test-asan
 	$(MAKE) fuzz FUZZ_SECONDS=$(FUZZ_SMOKE_SECONDS)
@@ -50,4 +61,4 @@ format:
 	git ls-files '*.cpp' '*.h' '*.c' | xargs clang-format -i
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(WINDOWS_BUILD)

@@ -1410,4 +1410,140 @@ TEST_F(LauncherScenario, ThirtyTwoBitLauncherLinksAgainstOnlyTheNamedLibraries) 
   }
 }
 
+// The Windows installation (make windows) under wine64: its ostrelc.exe with its own windres.exe,
+// ld.exe, cpp.exe and unzip.exe builds the launchers the Linux generator builds.
+class WindowsHostScenario : public LauncherScenario {
+ protected:
+  void SetUp() override {
+    LauncherScenario::SetUp();
+    ASSERT_TRUE(fs::exists(kWindowsInstall / "ostrelc.exe"))
+        << kWindowsInstall << " is missing: `make windows` assembles it";
+  }
+
+  // An executable JAR in folder: the class dé.Mäin and the manifest's Class-Path value.
+  void MakeJar(const fs::path& folder, const std::string& classPath) {
+    fs::path source = dir_ / "src/d\xc3\xa9/M\xc3\xa4in.java";
+    WriteWholeFile(source,
+                   "package d\xc3\xa9;\npublic class M\xc3\xa4in {\n"
+                   "  public static void main(String[] args) {}\n}\n");
+    WriteWholeFile(dir_ / "manifest.txt",
+                   "Main-Class: d\xc3\xa9.M\xc3\xa4in\nClass-Path: " + classPath + "\n");
+    ASSERT_EQ(Shell(OSTREL_JAVAC " -encoding UTF-8 -d " + ShellQuote((dir_ / "classes").string()) +
+                    " " + ShellQuote(source.string())),
+              0);
+    fs::create_directories(folder);
+    ASSERT_EQ(Shell(OSTREL_JAR " cfm " + ShellQuote((folder / "app.jar").string()) + " " +
+                    ShellQuote((dir_ / "manifest.txt").string()) + " -C " +
+                    ShellQuote((dir_ / "classes").string()) + " ."),
+              0);
+  }
+
+  // Runs a generator in folder with the arguments (already quoted for the shell): the Linux
+  // ostrelc, or the Windows one under wine64. Returns the exit code; output gets what it printed.
+  int Generate(bool windows, const fs::path& folder, const std::string& arguments,
+               std::string& output) {
+    fs::path printed = dir_ / "generator.txt";
+    std::string program = windows ? WineEnvironment() + OSTREL_WINE " " +
+                                        ShellQuote((kWindowsInstall / "ostrelc.exe").string())
+                                  : std::string(OSTREL_OSTRELC);
+    int code = Shell("cd " + ShellQuote(folder.string()) + " && " + program + " " + arguments +
+                     " >" + ShellQuote(printed.string()) + " 2>&1 </dev/null");
+    output = ReadWholeFile(printed);
+    return code;
+  }
+
+  // A launcher without what differs between two links of the same inputs: the time of the link
+  // (the COFF header's TimeDateStamp) and the image checksum (the optional header's CheckSum).
+  static std::string WithoutTimeAndChecksum(std::string image) {
+    if (image.size() < 0x40) return image;
+    auto u32 = [&](size_t at) {
+      return static_cast<uint32_t>(static_cast<unsigned char>(image[at])) |
+             static_cast<uint32_t>(static_cast<unsigned char>(image[at + 1])) << 8 |
+             static_cast<uint32_t>(static_cast<unsigned char>(image[at + 2])) << 16 |
+             static_cast<uint32_t>(static_cast<unsigned char>(image[at + 3])) << 24;
+    };
+    size_t pe = u32(0x3C);
+    const size_t timeDateStamp = pe + 8, checkSum = pe + 24 + 64;
+    if (checkSum + 4 > image.size()) return image;
+    image.replace(timeDateStamp, 4, 4, '\0');
+    image.replace(checkSum, 4, 4, '\0');
+    return image;
+  }
+
+  static void DeleteTraceSetting() {
+    Shell(WineEnvironment() + OSTREL_WINE
+          " reg delete 'HKCU\\Software\\Tarnwick\\Korvane' /f >/dev/null 2>&1");
+  }
+
+  const fs::path kWindowsInstall = OSTREL_WINDOWS_INSTALL;
+};
+
+// The same JAR through both generators: both launchers are byte for byte the same apart from the
+// link time and the checksum; the Windows generator's 64-bit launcher then starts the JAR's class.
+TEST_F(WindowsHostScenario, WindowsGeneratorBuildsTheLinuxGeneratorsLaunchers) {
+  const fs::path onLinux = dir_ / "linux", onWindows = dir_ / "windows";
+  MakeJar(onLinux, "lib/a.jar");
+  fs::create_directories(onWindows);
+  fs::copy_file(onLinux / "app.jar", onWindows / "app.jar");
+  std::string output;
+  ASSERT_EQ(Generate(false, onLinux, "build --x64 app.jar", output), 0) << output;
+  ASSERT_EQ(Generate(true, onWindows, "build --x64 app.jar", output), 0) << output;
+  EXPECT_NE(output.find("Korvane executable generated: " + WinPath(onWindows / "app-x64.exe")),
+            std::string::npos)
+      << output;
+  for (const char* launcher : {"app.exe", "app-x64.exe"}) {
+    SCOPED_TRACE(launcher);
+    std::string fromLinux = ReadWholeFile(onLinux / launcher);
+    std::string fromWindows = ReadWholeFile(onWindows / launcher);
+    ASSERT_FALSE(fromLinux.empty());
+    ASSERT_EQ(fromLinux.size(), fromWindows.size());
+    EXPECT_TRUE(WithoutTimeAndChecksum(fromLinux) == WithoutTimeAndChecksum(fromWindows));
+  }
+
+  Home(onWindows / "jre", "17.0.2");
+  Outcome run = RunStarted(onWindows / "app-x64.exe", "OSTREL_FAKE_JVM_PRINT=1");
+  EXPECT_EQ(run.code, 0) << run.log;
+  EXPECT_TRUE(run.Logged("config 1004 app.jar;lib/a.jar")) << run.log;
+  EXPECT_TRUE(run.Recorded("findclass d\xc3\xa9/M\xc3\xa4in")) << run.record;
+}
+
+// The trace setting under HKCU\Software\Tarnwick\Korvane names the file every tool run of the
+// Windows generator is written to.
+TEST_F(WindowsHostScenario, TraceFileIsNamedInTheRegistry) {
+  MakeJar(app_, "");
+  const fs::path trace = dir_ / "trace.txt";
+  RegAdd("HKCU\\Software\\Tarnwick\\Korvane", "TraceFile", WinPath(trace));
+  std::string output;
+  int code = Generate(true, app_, "build --x64 app.jar", output);
+  DeleteTraceSetting();
+  ASSERT_EQ(code, 0) << output;
+  const std::string tools = WinPath(kWindowsInstall / "w64");
+  std::string text = ReadWholeFile(trace);
+  // The last compile and link: the 64-bit one, resource compiler then linker.
+  EXPECT_EQ(text.rfind("cmd: [" + tools + "\\windres.exe] windres.exe \"--preprocessor=" + tools +
+                           "\\cpp.exe\" --use-temp-file ",
+                       0),
+            0u)
+      << text;
+  EXPECT_NE(text.find("cmd: [" + tools + "\\ld.exe] -Bstatic -s --gc-sections "), std::string::npos)
+      << text;
+}
+
+// A JAR in a folder whose name no ANSI code page holds builds under wine64, and its class path
+// reaches the launcher unchanged and the runtime as names of the files it lists.
+TEST_F(WindowsHostScenario, JarInANonAsciiFolderKeepsItsClassPath) {
+  app_ = dir_ / "\xd0\x9f\xd1\x80\xd0\xb8\xd0\xbc\xd0\xb5\xd1\x80 \xc3\xbc";  // Пример ü
+  MakeJar(app_, "lib/\xc3\xbc.jar");
+  WriteWholeFile(app_ / "lib/\xc3\xbc.jar", "jar");
+  std::string output;
+  ASSERT_EQ(Generate(true, app_, "build --x64 app.jar", output), 0) << output;
+  Home(app_ / "jre", "17.0.2");
+  Outcome run = Run(app_ / "app-x64.exe");
+  ASSERT_EQ(run.code, 0) << run.log << run.err;
+  EXPECT_TRUE(run.Logged("config 1004 app.jar;lib/\xc3\xbc.jar")) << run.log;
+  EXPECT_NE(run.record.find("classpath exists "), std::string::npos) << run.record;
+  EXPECT_EQ(run.record.find("classpath missing"), std::string::npos) << run.record;
+  EXPECT_TRUE(run.Recorded("findclass d\xc3\xa9/M\xc3\xa4in")) << run.record;
+}
+
 }  // namespace
