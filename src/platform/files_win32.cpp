@@ -1,6 +1,6 @@
 // Files on Windows, all opened through their UTF-16 names.
-#include <windows.h>
 #include <objbase.h>
+#include <windows.h>
 // windows.h names these after its own functions; the platform's own are meant below.
 #undef DeleteFile
 #undef ReplaceFile
@@ -221,9 +221,9 @@ bool IsRegularFile(const std::string& path) {
 
 bool IsSameFile(const std::string& output, const std::string& input) {
   auto identity = [](const std::string& path, DWORD flags, BY_HANDLE_FILE_INFORMATION& info) {
-    HANDLE file = CreateFileW(Wide(path).c_str(), 0,
-                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                              OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | flags, nullptr);
+    HANDLE file =
+        CreateFileW(Wide(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | flags, nullptr);
     if (file == INVALID_HANDLE_VALUE) return false;
     bool ok = GetFileInformationByHandle(file, &info) != 0;
     CloseHandle(file);

@@ -22,9 +22,10 @@
 
 namespace {
 
-const char* const kNames[] = {"\xD0\x9F\xD1\x80\xD0\xB8\xD0\xBC\xD0\xB5\xD1\x80 \xC3\xBC",  // Пример ü
-                              "\xE4\xB8\xAD",                                            // 中
-                              "plain"};
+const char* const kNames[] = {
+    "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xBC\xD0\xB5\xD1\x80 \xC3\xBC",  // Пример ü
+    "\xE4\xB8\xAD",                                               // 中
+    "plain"};
 
 // A private folder in the user's temporary folder, removed with its contents at the end.
 class Scratch {
@@ -54,7 +55,7 @@ std::string ReadAll(const std::string& path) {
 }
 
 std::string RunEcho(const std::vector<std::string>& arguments, const std::string& workFolder,
-                unsigned long& exitCode) {
+                    unsigned long& exitCode) {
   std::string helper = platform::InstallFolder() + "echo_arguments.exe";
   auto child = platform::ChildProcess::Start(helper, arguments, workFolder);
   if (!child) return "<not started>";
@@ -89,9 +90,10 @@ TEST(WindowsFiles, KeepEveryLetterOfTheirNames) {
     EXPECT_EQ(size, 5u);
 
     std::vector<std::pair<std::string, bool>> listed;
-    EXPECT_EQ(platform::EnumerateFolder(
-                  folder, [&](const std::string& n, bool isFolder) { listed.emplace_back(n, isFolder); }),
-              0u);
+    EXPECT_EQ(
+        platform::EnumerateFolder(
+            folder, [&](const std::string& n, bool isFolder) { listed.emplace_back(n, isFolder); }),
+        0u);
     ASSERT_EQ(listed.size(), 1u);
     EXPECT_EQ(listed[0].first, std::string(name) + ".jar");
     EXPECT_FALSE(listed[0].second);
@@ -175,8 +177,8 @@ TEST(WindowsPaths, AreFullAgainstTheGivenFolder) {
 TEST(WindowsProcess, PassesEveryArgumentUnchangedAndRunsInItsFolder) {
   Scratch scratch;
   std::string folder = scratch.Folder(kNames[0]);
-  const std::vector<std::string> arguments = {
-      "echo", kNames[0], kNames[1], "a \"quoted\" word", "tail\\", "", "100%PATH%", "-@x"};
+  const std::vector<std::string> arguments = {"echo",   kNames[0], kNames[1],   "a \"quoted\" word",
+                                              "tail\\", "",        "100%PATH%", "-@x"};
   unsigned long code = 99;
   std::string expected = folder + "\n";
   for (size_t i = 1; i < arguments.size(); ++i) expected += "[" + arguments[i] + "]\n";
@@ -234,9 +236,10 @@ TEST(WindowsSettings, ReadTheTraceFileFromTheRegistry) {
                             KEY_ALL_ACCESS, nullptr, &key, nullptr),
             ERROR_SUCCESS);
   std::wstring value = platform::Wide(std::string("C:\\") + kNames[0] + "\\trace.txt");
-  ASSERT_EQ(RegSetValueExW(key, L"TraceFile", 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
-                           static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t))),
-            ERROR_SUCCESS);
+  ASSERT_EQ(
+      RegSetValueExW(key, L"TraceFile", 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
+                     static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t))),
+      ERROR_SUCCESS);
   EXPECT_EQ(platform::ReadTraceFileSetting(), std::string("C:\\") + kNames[0] + "\\trace.txt");
   RegDeleteValueW(key, L"TraceFile");
   EXPECT_EQ(platform::ReadTraceFileSetting(), "");

@@ -69,8 +69,8 @@ bool IsFile(const std::string& path) {
 }
 
 bool StartProcess(const std::string& program, const std::vector<std::string>& arguments,
-                  const std::string& workFolder, DWORD flags, STARTUPINFOW& startup,
-                  bool inherit, PROCESS_INFORMATION& info) {
+                  const std::string& workFolder, DWORD flags, STARTUPINFOW& startup, bool inherit,
+                  PROCESS_INFORMATION& info) {
   std::vector<std::string> args = arguments;
   if (args.empty()) args.push_back(program);
   std::wstring commandLine = Wide(JoinCommandLine(args));
@@ -92,8 +92,8 @@ uint32_t PipeCounter() {
 }
 
 struct ChildProcess::Impl {
-  Handle server;   // read from here
-  Handle client;   // the child's output and error; held until the child is let go of
+  Handle server;  // read from here
+  Handle client;  // the child's output and error; held until the child is let go of
   Handle process;
   Handle readDone;  // event of the overlapped reads
   bool exited = false;

@@ -21,8 +21,7 @@ std::string ReadTraceFileSetting() {
   if (RegOpenKeyExW(vendor, L"Korvane", 0, KEY_QUERY_VALUE, &product) == ERROR_SUCCESS) {
     DWORD type = 0;
     DWORD bytes = 0;
-    if (RegQueryValueExW(product, L"TraceFile", nullptr, &type, nullptr, &bytes) ==
-            ERROR_SUCCESS &&
+    if (RegQueryValueExW(product, L"TraceFile", nullptr, &type, nullptr, &bytes) == ERROR_SUCCESS &&
         type == REG_SZ && bytes > 0) {
       std::vector<wchar_t> value(bytes / sizeof(wchar_t) + 1, L'\0');
       if (RegQueryValueExW(product, L"TraceFile", nullptr, &type,
