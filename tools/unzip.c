@@ -254,6 +254,26 @@ static int put(const unsigned char* data, size_t count) {
 
 enum { kChunk = 1 << 16 };
 
+/* One inflate call into out (kChunk bytes): prints what it produced and counts it into crc and
+ * written; sets ended at the end of the stream. kOk, kWriteFailed, or kError for damaged data. */
+static int inflate_chunk(z_stream* stream, int flush, unsigned char* out, uLong* crc,
+                         uint64_t* written, int* ended) {
+  stream->next_out = out;
+  stream->avail_out = kChunk;
+  int status = inflate(stream, flush);
+  size_t produced = kChunk - stream->avail_out;
+  *crc = crc32(*crc, out, (uInt)produced);
+  *written += produced;
+  if (put(out, produced) != 0) return kWriteFailed;
+  if (status == Z_STREAM_END) {
+    *ended = 1;
+  } else if ((status != Z_OK && status != Z_BUF_ERROR) ||
+             (produced == 0 && (status == Z_BUF_ERROR || flush == Z_FINISH))) {
+    return kError;
+  }
+  return kOk;
+}
+
 /* Prints one member's data. Returns kOk or an exit code, with the message printed. */
 static int print_member(Archive* archive, const Directory* dir, const Member* member) {
   if (member->flags & 1) {
@@ -322,45 +342,15 @@ static int print_member(Archive* archive, const Directory* dir, const Member* me
     stream.next_in = in;
     stream.avail_in = (uInt)want;
     while (stream.avail_in > 0 && !ended) {
-      stream.next_out = out;
-      stream.avail_out = kChunk;
-      int status = inflate(&stream, Z_NO_FLUSH);
-      size_t produced = kChunk - stream.avail_out;
-      crc = crc32(crc, out, (uInt)produced);
-      written += produced;
-      if (put(out, produced) != 0) {
-        result = kWriteFailed;
-        goto done;
-      }
-      if (status == Z_STREAM_END) {
-        ended = 1;
-      } else if (status != Z_OK && !(status == Z_BUF_ERROR && produced > 0)) {
-        fprintf(stderr, "  error:  invalid compressed data to inflate %s\n", member->name);
-        result = kError;
-        goto done;
-      }
+      result = inflate_chunk(&stream, Z_NO_FLUSH, out, &crc, &written, &ended);
+      if (result != kOk) goto done;
     }
     if (ended) break;
   }
   /* Input may run out with output still held back. */
   while (!ended && member->method == 8) {
-    stream.next_out = out;
-    stream.avail_out = kChunk;
-    int status = inflate(&stream, Z_FINISH);
-    size_t produced = kChunk - stream.avail_out;
-    crc = crc32(crc, out, (uInt)produced);
-    written += produced;
-    if (put(out, produced) != 0) {
-      result = kWriteFailed;
-      goto done;
-    }
-    if (status == Z_STREAM_END) {
-      ended = 1;
-    } else if (produced == 0) {
-      fprintf(stderr, "  error:  invalid compressed data to inflate %s\n", member->name);
-      result = kError;
-      goto done;
-    }
+    result = inflate_chunk(&stream, Z_FINISH, out, &crc, &written, &ended);
+    if (result != kOk) goto done;
   }
   if (crc != member->crc || written != member->uncompressed) {
     fprintf(stderr, "%s  bad CRC %08" PRIx32 "  (should be %08" PRIx32 ")\n", member->name,
@@ -369,6 +359,10 @@ static int print_member(Archive* archive, const Directory* dir, const Member* me
   }
 
 done:
+  /* A damaged stream ends before its end; a wrong CRC was named above. */
+  if (result == kError && !ended) {
+    fprintf(stderr, "  error:  invalid compressed data to inflate %s\n", member->name);
+  }
   if (inflating) inflateEnd(&stream);
   free(in);
   free(out);
