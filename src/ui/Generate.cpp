@@ -14,6 +14,7 @@
 
 #include "platform/paths.h"
 #include "ui/WindowBehaviour.h"
+#include "ui/window_rules.h"
 
 TGenerateForm* GenerateForm = nullptr;
 
@@ -33,7 +34,7 @@ QString WineFor(bool is64) {
 TGenerateForm::TGenerateForm(QWidget* owner) : QWidget(nullptr) {
   setObjectName("GenerateForm");
   OwnedWindowParams(this, owner);
-  setWindowTitle("Progress Console");
+  setWindowTitle(window_rules::kConsoleCaption);
   SetDesignFont(this);
   setFixedSize(631, 457);
 
@@ -156,9 +157,7 @@ void TGenerateForm::FocusDismiss() {
 }
 
 QString TGenerateForm::ClipboardText() const {
-  QString text;
-  for (const std::string& line : lines_) text += QString::fromLocal8Bit(line) + "\r\n";
-  return text;
+  return QString::fromLocal8Bit(window_rules::ClipboardText(lines_));
 }
 
 void TGenerateForm::DismissButtonClick() {
@@ -190,5 +189,5 @@ void TGenerateForm::Launch(const std::string& path, bool is64) {
   QString wine = WineFor(is64);
   bool started = !path.empty() && QFileInfo(exe).isFile() && !wine.isEmpty() &&
                  StartProcess(wine, {exe}, QString::fromLocal8Bit(platform::CurrentFolder()));
-  if (!started) ShowError("Cannot launch executable");
+  if (!started) ShowError(window_rules::kCannotLaunchText);
 }
