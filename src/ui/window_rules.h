@@ -15,7 +15,8 @@ inline constexpr const char* kMainCaption = "Korvane Ostrel";
 inline constexpr const char* kVersionText = "Korvane Ostrel Version 5.2.9";
 inline constexpr const char* kNoticeText = "Native Windows launchers for executable JAR files.";
 inline constexpr const char* kLinkText = "Open the desktop app guide";
-inline constexpr const char* kConfirmText = "I &confirm that the executable JAR file runs correctly";
+inline constexpr const char* kConfirmText =
+    "I &confirm that the executable JAR file runs correctly";
 inline constexpr const char* kJarFileText = "Executable JAR file:";
 inline constexpr const char* kIconText = "Optional ICO file:";
 /// The four lines of the Step 1 text (the third ends in a space).

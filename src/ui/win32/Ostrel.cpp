@@ -20,7 +20,8 @@ namespace {
 
 std::wstring WindowText(HWND window) {
   std::wstring text(static_cast<size_t>(GetWindowTextLengthW(window)) + 1, L'\0');
-  text.resize(static_cast<size_t>(GetWindowTextW(window, text.data(), static_cast<int>(text.size()))));
+  text.resize(
+      static_cast<size_t>(GetWindowTextW(window, text.data(), static_cast<int>(text.size()))));
   return text;
 }
 
@@ -68,17 +69,16 @@ TOstrelForm::TOstrelForm() {
   Create(L"TOstrelForm", static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)),
          Widen(window_rules::kMainCaption), style, WS_EX_APPWINDOW, 425, 226, 497, 466, nullptr);
 
-  bannerIcon_ = static_cast<HICON>(LoadImageW(GetModuleHandleW(nullptr),
-                                              MAKEINTRESOURCEW(kAppIconResource), IMAGE_ICON, 48,
-                                              48, LR_DEFAULTCOLOR));
+  bannerIcon_ =
+      static_cast<HICON>(LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(kAppIconResource),
+                                    IMAGE_ICON, 48, 48, LR_DEFAULTCOLOR));
   const int height = FittedDesignHeight();
   const HFONT normal = fonts_.Get(DesignFont(false, false, height));
   const HFONT bold = fonts_.Get(DesignFont(true, false, height));
   const HFONT underlined = fonts_.Get(DesignFont(false, true, height));
   std::wstring face = IconTitleFontFace();
   if (face.empty()) face = DesignFont().lfFaceName;
-  auto label = [&](const char* text, int x, int y, int width, int labelHeight, int id,
-                   HFONT font) {
+  auto label = [&](const char* text, int x, int y, int width, int labelHeight, int id, HFONT font) {
     std::wstring caption = Widen(text);
     // Labels size themselves to their text in the face they will show: a wider face widens them
     // rather than wrapping or cutting them.
@@ -109,8 +109,8 @@ TOstrelForm::TOstrelForm() {
   AppImage = AddControl(L"STATIC", L"", SS_OWNERDRAW, 0, 0, 0, 497, 80, kAppImage);
   AppVersionLabel = label(window_rules::kVersionText, 24, 96, 225, 13, kAppVersionLabel, bold);
   Label2 = label(window_rules::kNoticeText, 24, 112, 0, 0, kLabel2, normal);
-  CompanyLink = AddControl(L"STATIC", Widen(window_rules::kLinkText), SS_LEFT | SS_NOPREFIX | SS_NOTIFY,
-                           0, 24, 128, 233, 13, kCompanyLink);
+  CompanyLink = AddControl(L"STATIC", Widen(window_rules::kLinkText),
+                           SS_LEFT | SS_NOPREFIX | SS_NOTIFY, 0, 24, 128, 233, 13, kCompanyLink);
   SendMessageW(CompanyLink, WM_SETFONT, reinterpret_cast<WPARAM>(underlined), FALSE);
 
   Step1Label = label("Step 1", 24, 168, 0, 0, kStep1Label, bold);
@@ -284,8 +284,9 @@ LRESULT TOstrelForm::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       // Labels, the check box and the read-only fields sit on the window's white; the link is blue.
       HDC dc = reinterpret_cast<HDC>(wParam);
       SetBkColor(dc, RGB(255, 255, 255));
-      SetTextColor(dc, reinterpret_cast<HWND>(lParam) == CompanyLink ? RGB(0, 0, 255)
-                                                                     : GetSysColor(COLOR_WINDOWTEXT));
+      SetTextColor(dc, reinterpret_cast<HWND>(lParam) == CompanyLink
+                           ? RGB(0, 0, 255)
+                           : GetSysColor(COLOR_WINDOWTEXT));
       return reinterpret_cast<LRESULT>(GetStockObject(WHITE_BRUSH));
     }
     case WM_DRAWITEM: {

@@ -17,8 +17,8 @@ Form::~Form() {
 }
 
 void Form::Create(const wchar_t* className, HBRUSH background, const std::wstring& caption,
-                  DWORD style, DWORD exStyle, int left, int top, int clientWidth,
-                  int clientHeight, HWND owner) {
+                  DWORD style, DWORD exStyle, int left, int top, int clientWidth, int clientHeight,
+                  HWND owner) {
   HINSTANCE instance = GetModuleHandleW(nullptr);
   WNDCLASSEXW windowClass{};
   if (!GetClassInfoExW(instance, className, &windowClass)) {
@@ -46,8 +46,7 @@ void Form::Create(const wchar_t* className, HBRUSH background, const std::wstrin
 HWND Form::AddControl(const wchar_t* className, const std::wstring& text, DWORD style,
                       DWORD exStyle, int x, int y, int width, int height, int id) {
   return CreateWindowExW(exStyle, className, text.c_str(), WS_CHILD | WS_VISIBLE | style, x, y,
-                         width, height, hwnd_,
-                         reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
+                         width, height, hwnd_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
                          GetModuleHandleW(nullptr), nullptr);
 }
 
@@ -181,7 +180,9 @@ void DrawBanner(HDC dc, const RECT& area, HICON icon) {
   // A diagonal-looking blend from deep blue to teal, one column at a time.
   const int width = area.right - area.left;
   for (int x = 0; x < width; ++x) {
-    auto blend = [&](int from, int to) { return from + (to - from) * x / (width > 1 ? width - 1 : 1); };
+    auto blend = [&](int from, int to) {
+      return from + (to - from) * x / (width > 1 ? width - 1 : 1);
+    };
     HBRUSH column = CreateSolidBrush(RGB(blend(0x0f, 0x1c), blend(0x2f, 0x6e), blend(0x4a, 0x8c)));
     RECT strip{area.left + x, area.top, area.left + x + 1, area.bottom};
     FillRect(dc, &strip, column);

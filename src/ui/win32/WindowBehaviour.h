@@ -26,9 +26,8 @@ class Form {
   virtual ~Form();
   /// Registers the class (once) and creates the window with the given client size; owner may be
   /// null.
-  void Create(const wchar_t* className, HBRUSH background, const std::wstring& caption,
-              DWORD style, DWORD exStyle, int left, int top, int clientWidth, int clientHeight,
-              HWND owner);
+  void Create(const wchar_t* className, HBRUSH background, const std::wstring& caption, DWORD style,
+              DWORD exStyle, int left, int top, int clientWidth, int clientHeight, HWND owner);
   virtual LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
   /// A child control at its designed place.
   HWND AddControl(const wchar_t* className, const std::wstring& text, DWORD style, DWORD exStyle,

@@ -1,8 +1,7 @@
 // ostrel.exe: the desktop application on Windows. It takes no command-line arguments and keeps no
 // settings.
-#include <windows.h>
-
 #include <commctrl.h>
+#include <windows.h>
 
 #include <exception>
 

@@ -44,8 +44,8 @@ std::wstring Text(HWND window) {
   // WM_GETTEXT crosses the process boundary; GetWindowText would not ask another process' edit.
   auto length = static_cast<size_t>(SendMessageW(window, WM_GETTEXTLENGTH, 0, 0));
   std::wstring text(length + 1, L'\0');
-  auto got = static_cast<size_t>(SendMessageW(window, WM_GETTEXT, text.size(),
-                                              reinterpret_cast<LPARAM>(text.data())));
+  auto got = static_cast<size_t>(
+      SendMessageW(window, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data())));
   text.resize(got);
   return text;
 }
@@ -124,8 +124,8 @@ void AnswerOpenDialog(const std::wstring& title, const std::wstring& file) {
     if (!IsWindowVisible(dialog) || !GetGUIThreadInfo(threadId, &thread)) return false;
     wchar_t className[16] = {};
     name = thread.hwndFocus;
-    return name != nullptr && IsChild(dialog, name) &&
-           GetClassNameW(name, className, 16) > 0 && lstrcmpiW(className, L"Edit") == 0;
+    return name != nullptr && IsChild(dialog, name) && GetClassNameW(name, className, 16) > 0 &&
+           lstrcmpiW(className, L"Edit") == 0;
   };
   if (!WaitFor(findName, 30)) Fail("no file name box in " + Narrow(title));
   SendMessageW(name, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(file.c_str()));
@@ -232,8 +232,8 @@ int wmain(int argc, wchar_t** argv) {
     WriteText(out + L"clipboard.txt", ClipboardText());
   }
   SendMessageW(dismiss, BM_CLICK, 0, 0);
-  Report("after-dismiss-console-main", Flag(IsWindowVisible(console)) + " " +
-                                           Flag(IsWindowEnabled(main)));
+  Report("after-dismiss-console-main",
+         Flag(IsWindowVisible(console)) + " " + Flag(IsWindowEnabled(main)));
   SendMessageW(Control(main, kExitBtn), BM_CLICK, 0, 0);
   DWORD exitCode = 1;
   if (WaitForSingleObject(process.hProcess, 60000) != WAIT_OBJECT_0) Fail("ostrel did not end");
