@@ -1,13 +1,14 @@
 # Entry points. `make test` and `make demo` do every set-up step on a fresh machine.
 BUILD ?= build
 ASAN_BUILD ?= build-asan
+WINDOWS_BUILD ?= build-windows
 FUZZ_BUILD ?= build-fuzz
 # Seconds each fuzz target runs under `make fuzz`; `make test` runs each one briefly.
 FUZZ_SECONDS ?= 180
 FUZZ_SMOKE_SECONDS ?= 5
 JOBS ?= 2
 
-.PHONY: all deps configure build test test-asan fuzz fuzz-build demo bench format clean
+.PHONY: all deps configure build test test-asan test-windows windows-build fuzz fuzz-build demo bench format clean
 
 all: build
 
@@ -24,12 +25,23 @@ build: configure
 test: build
 	scripts/run-tests $(BUILD)
 	$(MAKE) test-asan
+	$(MAKE) test-windows
 	$(MAKE) fuzz FUZZ_SECONDS=$(FUZZ_SMOKE_SECONDS)
 
 test-asan: deps
 	cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DOSTREL_SANITIZE=ON -DOSTREL_BUILD_UI=OFF
 	cmake --build $(ASAN_BUILD) -j$(JOBS)
 	scripts/run-tests $(ASAN_BUILD) -LE slow
+
+# The generator as a Windows program (ostrelc.exe and the tests of the Windows host), built with
+# the mingw-w64 cross compiler; the tests run under wine64.
+windows-build: deps
+	cmake -S . -B $(WINDOWS_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release \
+	  -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/mingw-w64-x86_64.cmake
+	cmake --build $(WINDOWS_BUILD) -j$(JOBS)
+
+test-windows: windows-build
+	ctest --test-dir $(WINDOWS_BUILD) --output-on-failure
 
 # The fuzz targets, built by clang with libFuzzer in a folder of their own.
 fuzz-build: deps
@@ -50,4 +62,4 @@ format:
 	git ls-files '*.cpp' '*.h' '*.c' | xargs clang-format -i
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(WINDOWS_BUILD)

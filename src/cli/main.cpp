@@ -1,5 +1,10 @@
 // ostrelc: the command-line front end of Korvane Ostrel.
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "cli/commands.h"
+#include "platform/program.h"
 
 namespace {
 
@@ -17,8 +22,13 @@ int main(int argc, char** argv) {
   AddInspectCommand(app, exitCode);
   AddInitCommand(app, exitCode);
   AddBuildCommand(app, exitCode);
+  platform::UseUtf8Console();
+  // The arguments in UTF-8, the program's name left out, in the reverse order the parser takes.
+  std::vector<std::string> arguments = platform::ProgramArguments(argc, argv);
+  if (!arguments.empty()) arguments.erase(arguments.begin());
+  std::reverse(arguments.begin(), arguments.end());
   try {
-    app.parse(argc, argv);
+    app.parse(arguments);
   } catch (const CLI::ParseError& error) {
     // Help and version are successful requests; everything else is bad usage.
     int code = app.exit(error);

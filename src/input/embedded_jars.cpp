@@ -43,7 +43,7 @@ bool EndsWithJarOrZip(const std::string& name) {
 class ArchiveWriter {
  public:
   explicit ArchiveWriter(const std::string& path) : path_(path) {
-    file_ = std::fopen(path.c_str(), "wb");
+    file_ = platform::OpenFile(path, "wb");
     if (file_ == nullptr) throw MakeFileWriteException(path);
   }
   ~ArchiveWriter() {

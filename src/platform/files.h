@@ -2,11 +2,16 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <string>
 
 namespace platform {
+
+/// Opens a file like std::fopen with a UTF-8 name (Windows: through its UTF-16 form, so that no
+/// name is lost to the ANSI code page). Text mode ("t") turns "\n" into CR LF on Windows only.
+std::FILE* OpenFile(const std::string& path, const char* mode);
 
 enum class PathKind { Missing, File, Folder };
 /// What is at the path (links followed).

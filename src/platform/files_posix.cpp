@@ -252,3 +252,16 @@ bool ReplaceFile(const std::string& from, const std::string& to) {
 }
 
 }  // namespace platform
+
+namespace platform {
+
+std::FILE* OpenFile(const std::string& path, const char* mode) {
+  // Names are bytes here, UTF-8 by convention; "t" is accepted and means nothing.
+  std::string plain;
+  for (const char* m = mode; *m != '\0'; ++m) {
+    if (*m != 't') plain += *m;
+  }
+  return std::fopen(path.c_str(), plain.c_str());
+}
+
+}  // namespace platform

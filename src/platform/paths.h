@@ -23,6 +23,9 @@ std::string FullPath(const std::string& path);
 /// The same against the given folder instead of the current one.
 std::string FullPathFrom(const std::string& folder, const std::string& path);
 
+/// True when the path is absolute: it names the same file whatever the current folder.
+bool IsFullPath(const std::string& path);
+
 /// The current folder, without trailing separator (except the root).
 std::string CurrentFolder();
 /// Changes the current folder; false on failure.

@@ -68,3 +68,11 @@ bool FileExists(const std::string& path) {
 }
 
 }  // namespace platform
+
+namespace platform {
+
+bool IsFullPath(const std::string& path) {
+  return !path.empty() && path[0] == '/';
+}
+
+}  // namespace platform

@@ -16,13 +16,14 @@ class ChildProcess {
   /// several steps). Process: the program could not be found or started.
   enum class StartFailure { None, Pipe, PipeReader, Connect, Process };
 
-  /// Starts the program. application may be null: then the first word of commandLine names it
-  /// and is looked up in the installation folder, the current folder, then PATH. commandLine is
-  /// split by the Windows rules; its first word becomes the child's argv[0]. workFolder may be
-  /// null; the child's PATH then begins with its current folder. Returns null when the child
-  /// cannot be started, and says why in failure when that is not null.
-  static std::unique_ptr<ChildProcess> Start(const char* application,
-                                             const std::string& commandLine, const char* workFolder,
+  /// Starts program, a full path, with the given arguments; the first becomes the child's own
+  /// name (argv[0]), and the arguments arrive unchanged (Windows: the command line is built by the
+  /// quoting rules SplitCommandLine undoes). workFolder is the child's current folder, a full path;
+  /// empty: the caller's. Returns null when the child cannot be started, and says why in failure
+  /// when that is not null.
+  static std::unique_ptr<ChildProcess> Start(const std::string& program,
+                                             const std::vector<std::string>& arguments,
+                                             const std::string& workFolder,
                                              StartFailure* failure = nullptr);
   /// A child that still runs when its owner lets go of it is stopped (see Stop), so that no tool
   /// outlives the run that started it.
@@ -49,9 +50,22 @@ class ChildProcess {
   std::unique_ptr<Impl> impl_;
 };
 
+/// Finds the program a command line names by its first word, the way the system finds a program
+/// started by name: the installation folder, the current folder, then every folder of PATH. A name
+/// with a folder part is taken as it is, against the current folder. Empty when there is none.
+std::string FindProgram(const std::string& name);
+
+/// Starts a program that runs on its own: not waited for, its output not collected, and left
+/// running when this program ends. workFolder as for ChildProcess::Start. False when it could not
+/// be started.
+bool StartDetached(const std::string& program, const std::vector<std::string>& arguments,
+                   const std::string& workFolder);
+
 /// Splits a command line into arguments by the rules Windows programs' start-up code uses.
 std::vector<std::string> SplitCommandLine(const std::string& commandLine);
-
+/// The command line that SplitCommandLine splits into exactly these arguments (the first, the
+/// program name, cannot hold a double quote).
+std::string JoinCommandLine(const std::vector<std::string>& arguments);
 /// From now on an interrupt (POSIX: SIGINT or SIGTERM) does not end the program at once: it is
 /// recorded for InterruptSignal, and tool runs see it and stop. A second interrupt of the same kind
 /// ends the program as usual.
@@ -60,10 +74,5 @@ void CatchInterrupts();
 int InterruptSignal();
 /// Forgets a recorded interrupt (tests send themselves one).
 void ClearInterruptForTesting();
-
-/// Process id, thread id and millisecond tick count, for naming private pipes.
-unsigned long CurrentProcessId();
-unsigned long CurrentThreadId();
-unsigned long TickCount();
 
 }  // namespace platform

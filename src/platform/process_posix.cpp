@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/paths.h"
@@ -50,9 +51,8 @@ bool IsExecutableFile(const std::string& path) {
   return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(path.c_str(), X_OK) == 0;
 }
 
-// Finds the program named by the first word of a command line the way the system finds a program
-// started by name: the installation folder, then the current folder, then every folder of PATH.
-// A name with a folder part is taken as it is, against the current folder.
+}  // namespace
+
 std::string FindProgram(const std::string& name) {
   if (name.empty()) return std::string();
   if (name.find('/') != std::string::npos) return FullPath(name);
@@ -77,6 +77,8 @@ std::string FindProgram(const std::string& name) {
   }
   return std::string();
 }
+
+namespace {
 
 // The caller's environment with PATH starting at the child's current folder, so that a tool
 // finds helpers beside itself.
@@ -161,28 +163,21 @@ struct ChildProcess::Impl {
   }
 };
 
-std::unique_ptr<ChildProcess> ChildProcess::Start(const char* application,
-                                                  const std::string& commandLine,
-                                                  const char* workFolder, StartFailure* failure) {
+std::unique_ptr<ChildProcess> ChildProcess::Start(const std::string& program,
+                                                  const std::vector<std::string>& arguments,
+                                                  const std::string& workFolder,
+                                                  StartFailure* failure) {
   StartFailure ignored;
   StartFailure& why = failure != nullptr ? *failure : ignored;
   why = StartFailure::None;
-
-  std::vector<std::string> args = SplitCommandLine(commandLine);
-  std::string program;
-  if (application != nullptr) {
-    // The application name is taken against the caller's current folder, not the child's.
-    program = FullPath(application);
-    if (args.empty()) args.push_back(application);
-  } else {
-    program = args.empty() ? std::string() : FindProgram(args[0]);
-  }
   if (program.empty()) {
     why = StartFailure::Process;
     return nullptr;
   }
 
-  std::string childFolder = workFolder != nullptr ? FullPath(workFolder) : CurrentFolder();
+  std::vector<std::string> args = arguments;
+  if (args.empty()) args.push_back(program);
+  std::string childFolder = workFolder.empty() ? CurrentFolder() : workFolder;
   std::vector<std::string> env = ChildEnvironment(childFolder);
   std::vector<char*> argv = PointersOf(args);
   std::vector<char*> envp = PointersOf(env);
@@ -209,7 +204,7 @@ std::unique_ptr<ChildProcess> ChildProcess::Start(const char* application,
   int rc = posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
   if (rc == 0) rc = posix_spawn_file_actions_adddup2(&actions, writeEnd.get(), 1);
   if (rc == 0) rc = posix_spawn_file_actions_adddup2(&actions, writeEnd.get(), 2);
-  if (rc == 0 && workFolder != nullptr) {
+  if (rc == 0 && !workFolder.empty()) {
     rc = posix_spawn_file_actions_addchdir_np(&actions, childFolder.c_str());
   }
   pid_t pid = -1;
@@ -314,61 +309,6 @@ unsigned long ChildProcess::ExitCode() const {
   return 0xFFFFFFFFul;
 }
 
-std::vector<std::string> SplitCommandLine(const std::string& commandLine) {
-  std::vector<std::string> args;
-  const char* p = commandLine.c_str();
-  if (*p == '\0') return args;
-
-  // The program name: up to the first blank or tab outside double quotes. Quotes only switch
-  // quoting on and off and are dropped; backslashes are ordinary characters.
-  std::string name;
-  bool quoted = false;
-  for (; *p != '\0'; ++p) {
-    if (*p == '"') {
-      quoted = !quoted;
-      continue;
-    }
-    if (!quoted && (*p == ' ' || *p == '\t')) break;
-    name += *p;
-  }
-  args.push_back(name);
-
-  // The arguments: 2n backslashes before a quote give n backslashes and the quote switches
-  // quoting; 2n+1 give n backslashes and a literal quote; a doubled quote inside quotes is one
-  // literal quote; other backslashes are literal.
-  quoted = false;
-  for (;;) {
-    while (*p == ' ' || *p == '\t') ++p;
-    if (*p == '\0') break;
-    std::string arg;
-    for (;;) {
-      bool copy = true;
-      size_t backslashes = 0;
-      while (*p == '\\') {
-        ++p;
-        ++backslashes;
-      }
-      if (*p == '"') {
-        if (backslashes % 2 == 0) {
-          if (quoted && p[1] == '"') {
-            ++p;
-          } else {
-            copy = false;
-            quoted = !quoted;
-          }
-        }
-        backslashes /= 2;
-      }
-      arg.append(backslashes, '\\');
-      if (*p == '\0' || (!quoted && (*p == ' ' || *p == '\t'))) break;
-      if (copy) arg += *p;
-      ++p;
-    }
-    args.push_back(std::move(arg));
-  }
-  return args;
-}
-
 void CatchInterrupts() {
   struct sigaction action {};
   action.sa_handler = RecordInterrupt;
@@ -388,17 +328,29 @@ void ClearInterruptForTesting() {
   interruptSignal = 0;
 }
 
-unsigned long CurrentProcessId() {
-  return static_cast<unsigned long>(getpid());
-}
-
-unsigned long CurrentThreadId() {
-  return static_cast<unsigned long>(gettid());
-}
-
-unsigned long TickCount() {
-  // Milliseconds since boot, wrapping at 32 bits like the system tick count.
-  return static_cast<unsigned long>(static_cast<uint32_t>(NowMs()));
+bool StartDetached(const std::string& program, const std::vector<std::string>& arguments,
+                   const std::string& workFolder) {
+  // The program's own output goes where ours does; no pipe is kept, nothing is read.
+  std::vector<std::string> args = arguments;
+  if (args.empty()) args.push_back(program);
+  std::vector<char*> argv = PointersOf(args);
+  posix_spawn_file_actions_t actions;
+  if (posix_spawn_file_actions_init(&actions) != 0) return false;
+  int rc = posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  if (rc == 0 && !workFolder.empty()) {
+    rc = posix_spawn_file_actions_addchdir_np(&actions, workFolder.c_str());
+  }
+  pid_t pid = -1;
+  if (rc == 0) rc = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (rc != 0) return false;
+  // Collected by a thread of its own once it ends, so that it leaves no zombie behind.
+  std::thread([pid] {
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+  }).detach();
+  return true;
 }
 
 }  // namespace platform

@@ -40,4 +40,17 @@ TEST(SplitCommandLine, FollowsTheRulesOfWindowsStartUpCode) {
   }
 }
 
+TEST(JoinCommandLine, SplitsBackIntoTheSameArguments) {
+  const std::vector<std::string> cases[] = {
+      {"C:\\My Tools\\unzip.exe", "-o", "-p", "C:\\Пример ü\\app.jar", "META-INF/MANIFEST.MF"},
+      {"prog", "", "a b", "tab\there", "\"quoted\"", "a\"b"},
+      {"prog", "C:\\dir\\", "C:\\dir with space\\", "\\\\server\\share\\"},
+      {"prog", "back\\\\\"slash", "\\", "\\\"", "100%PATH%", "-@x", "中"},
+  };
+  for (const std::vector<std::string>& args : cases) {
+    std::string line = platform::JoinCommandLine(args);
+    EXPECT_EQ(platform::SplitCommandLine(line), args) << line;
+  }
+}
+
 }  // namespace

@@ -182,7 +182,7 @@ void Project::Generate(ConsoleInterface* console) const {
   std::string archivePath = work.folder + "jars.bin";
   // Text mode: on Windows each line end becomes CR LF; here it stays LF, which the resource
   // compiler reads the same way.
-  std::FILE* script = std::fopen(scriptPath.c_str(), "w");
+  std::FILE* script = platform::OpenFile(scriptPath, "wt");
   if (script == nullptr) throw MakeFileWriteException(scriptPath);
   work.script = script;
 

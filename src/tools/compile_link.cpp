@@ -6,7 +6,6 @@
 // so no name it sees can start with "-" or "@". The launcher is linked under a unique temporary
 // name beside the target and renamed over the target only once it is complete, so the folder holds
 // either the previous launcher or the new one, never a part of one.
-#include <filesystem>
 #include <string>
 
 #include "platform/errors.h"
@@ -58,7 +57,7 @@ std::string SystemReason() {
 
 std::string Project::OutputPath(const std::string& name) const {
   std::string path = platform::FullPath(ResolvePath(name));
-  if (!std::filesystem::path(path).is_absolute()) {
+  if (!platform::IsFullPath(path)) {
     // The current folder cannot be read back (deeper than the system can name, or removed): the
     // output's place would depend on which folder a tool happens to run in.
     platform::CurrentFolder();

@@ -6,14 +6,12 @@
 #include <memory>
 #include <vector>
 
+#include "platform/files.h"
 #include "platform/paths.h"
 #include "platform/process.h"
 #include "project/failure.h"
 
 namespace {
-
-uint32_t callCounter = 0;
-std::string lastPipeName;
 
 // One read takes at most this many bytes, so that a terminating zero fits behind them.
 constexpr unsigned long kReadBuffer = 4096;
@@ -45,15 +43,6 @@ void StopIfInterrupted(platform::ChildProcess* child) {
   throw RunInterrupted{signal};
 }
 
-std::string PipeName(uint32_t counter) {
-  char name[96];
-  std::snprintf(name, sizeof name, "\\\\.\\pipe\\KORVANE_%X_%X_%X_%X",
-                static_cast<unsigned>(platform::CurrentProcessId()),
-                static_cast<unsigned>(platform::CurrentThreadId()),
-                static_cast<unsigned>(platform::TickCount()), static_cast<unsigned>(counter));
-  return name;
-}
-
 const char* StartFailureText(platform::ChildProcess::StartFailure failure) {
   using F = platform::ChildProcess::StartFailure;
   switch (failure) {
@@ -70,14 +59,6 @@ const char* StartFailureText(platform::ChildProcess::StartFailure failure) {
 
 }  // namespace
 
-uint32_t RunToolCallCount() {
-  return callCounter;
-}
-
-std::string LastRunToolPipeName() {
-  return lastPipeName;
-}
-
 void SetToolDeadlineForTesting(long long milliseconds) {
   deadlineForTesting = milliseconds;
 }
@@ -89,12 +70,26 @@ int32_t RunTool(const char* application, const std::string& commandLine, const c
 
 int32_t RunTool(const char* application, const std::string& commandLine, const char* workFolder,
                 std::string& output, size_t outputLimit) {
-  lastPipeName = PipeName(callCounter++);
   StopIfInterrupted(nullptr);
 
+  // The command line is the one the trace shows; the program receives it as the Windows rules
+  // split it, whichever host starts it. With an application the command line is the child's whole
+  // command line, its first word the child's own name.
+  std::vector<std::string> arguments = platform::SplitCommandLine(commandLine);
+  std::string program;
+  if (application != nullptr) {
+    program = platform::FullPath(application);
+  } else if (!arguments.empty()) {
+    program = platform::FindProgram(arguments[0]);
+  }
   auto failure = platform::ChildProcess::StartFailure::None;
   std::unique_ptr<platform::ChildProcess> child =
-      platform::ChildProcess::Start(application, commandLine, workFolder, &failure);
+      program.empty()
+          ? nullptr
+          : platform::ChildProcess::Start(
+                program, arguments,
+                workFolder != nullptr ? platform::FullPath(workFolder) : std::string(), &failure);
+  if (program.empty()) failure = platform::ChildProcess::StartFailure::Process;
   if (!child) {
     output += StartFailureText(failure);
     return -1;
@@ -149,7 +144,7 @@ int32_t RunTool(const char* application, const std::string& commandLine, const c
 }
 
 void RequireTool(const std::string& path) {
-  std::FILE* file = std::fopen(path.c_str(), "rb");
+  std::FILE* file = platform::OpenFile(path, "rb");
   if (file == nullptr) throw RuntimeException("Unable to create required process: " + path);
   std::fclose(file);
 }

@@ -29,11 +29,5 @@ int32_t RunTool(const char* application, const std::string& commandLine, const c
 /// be read at the path, so that a missing tool is named before anything runs.
 void RequireTool(const std::string& path);
 
-/// How many calls RunTool has begun; each call puts this value into its pipe name, then adds 1.
-uint32_t RunToolCallCount();
-/// The private pipe name of the latest RunTool call, "\\.\pipe\KORVANE_" and four upper-case
-/// hexadecimal numbers: process id, thread id, tick count and call counter.
-std::string LastRunToolPipeName();
-
 /// Replaces the tool deadline (milliseconds; 0 restores it), so that tests need not wait minutes.
 void SetToolDeadlineForTesting(long long milliseconds);

@@ -223,26 +223,6 @@ TEST(RunTool, RunsInTheWorkingFolderWithItFirstOnPath) {
   EXPECT_EQ(output.substr(output.find('\n') + 1, folder.size() + 1), folder + ":");
 }
 
-TEST(RunTool, NamesEachCallsPipeAfterTheCallCounter) {
-  std::string output;
-  uint32_t before = RunToolCallCount();
-  RunShell("exit 0", output);
-  std::string first = LastRunToolPipeName();
-  RunShell("exit 0", output);
-  std::string second = LastRunToolPipeName();
-  EXPECT_EQ(RunToolCallCount(), before + 2);
-
-  char prefix[64];
-  std::snprintf(prefix, sizeof prefix, "\\\\.\\pipe\\KORVANE_%X_%X_", getpid(), gettid());
-  EXPECT_EQ(first.rfind(prefix, 0), 0u) << first;
-  char counter[16];
-  std::snprintf(counter, sizeof counter, "_%X", before);
-  EXPECT_EQ(first.substr(first.rfind('_')), counter);
-  std::snprintf(counter, sizeof counter, "_%X", before + 1);
-  EXPECT_EQ(second.substr(second.rfind('_')), counter);
-  EXPECT_NE(first, second);
-}
-
 // True once no process with that id runs (a zombie of ours counts as ended).
 bool Ended(const std::string& pidText) {
   if (pidText.empty()) return false;

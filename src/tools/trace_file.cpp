@@ -1,10 +1,11 @@
 #include "tools/trace_file.h"
 
+#include "platform/files.h"
 #include "platform/settings.h"
 
 TraceFile::TraceFile() {
   std::string name = platform::ReadTraceFileSetting();
-  if (!name.empty()) file_ = std::fopen(name.c_str(), "wt+");
+  if (!name.empty()) file_ = platform::OpenFile(name, "wt+");
 }
 
 TraceFile::~TraceFile() {

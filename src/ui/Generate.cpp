@@ -7,12 +7,14 @@
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QPlainTextEdit>
-#include <QProcess>
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTextCursor>
+#include <string>
+#include <vector>
 
 #include "platform/paths.h"
+#include "platform/process.h"
 #include "ui/WindowBehaviour.h"
 #include "ui/window_rules.h"
 
@@ -74,7 +76,9 @@ TGenerateForm::TGenerateForm(QWidget* owner) : QWidget(nullptr) {
 
   StartProcess = [](const QString& program, const QStringList& arguments,
                     const QString& workFolder) {
-    return QProcess::startDetached(program, arguments, workFolder);
+    std::vector<std::string> args{program.toStdString()};
+    for (const QString& argument : arguments) args.push_back(argument.toStdString());
+    return platform::StartDetached(program.toStdString(), args, workFolder.toStdString());
   };
   ShowError = [this](const QString& text) { QMessageBox::critical(this, "Error", text); };
 
@@ -149,7 +153,7 @@ void TGenerateForm::ShowAndRepaint() {
 
 void TGenerateForm::AddLine(const std::string& line) {
   lines_.push_back(line);
-  List->appendPlainText(QString::fromLocal8Bit(line));
+  List->appendPlainText(QString::fromUtf8(line));
 }
 
 void TGenerateForm::FocusDismiss() {
@@ -157,7 +161,7 @@ void TGenerateForm::FocusDismiss() {
 }
 
 QString TGenerateForm::ClipboardText() const {
-  return QString::fromLocal8Bit(window_rules::ClipboardText(lines_));
+  return QString::fromUtf8(window_rules::ClipboardText(lines_));
 }
 
 void TGenerateForm::DismissButtonClick() {
@@ -185,9 +189,9 @@ void TGenerateForm::RunExe64Click() {
 void TGenerateForm::Launch(const std::string& path, bool is64) {
   // Started in the current folder (the JAR's folder since the last run); not waited for, so
   // every click starts another instance.
-  QString exe = QString::fromLocal8Bit(path);
+  QString exe = QString::fromUtf8(path);
   QString wine = WineFor(is64);
   bool started = !path.empty() && QFileInfo(exe).isFile() && !wine.isEmpty() &&
-                 StartProcess(wine, {exe}, QString::fromLocal8Bit(platform::CurrentFolder()));
+                 StartProcess(wine, {exe}, QString::fromUtf8(platform::CurrentFolder()));
   if (!started) ShowError(window_rules::kCannotLaunchText);
 }

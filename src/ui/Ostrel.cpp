@@ -230,12 +230,12 @@ void TOstrelForm::ConfirmExeJarClick() {
 
 void TOstrelForm::Browse(QFileDialog& dialog, QLineEdit& field) {
   // Empty leaves the starting folder to the dialog (the current folder).
-  if (!LastBrowseDir.empty()) dialog.setDirectory(QString::fromLocal8Bit(LastBrowseDir));
+  if (!LastBrowseDir.empty()) dialog.setDirectory(QString::fromUtf8(LastBrowseDir));
   dialog.selectFile(QString());
   QString chosen = RunDialog(dialog);
   if (chosen.isEmpty()) return;
   field.setText(chosen);
-  LastBrowseDir = FolderPart(field.text().toLocal8Bit().toStdString());
+  LastBrowseDir = FolderPart(field.text().toUtf8().toStdString());
   ApplyEnablingRule();
 }
 
@@ -249,18 +249,18 @@ void TOstrelForm::BrowseIconBtnClick() {
 
 void TOstrelForm::GenExeBtnClick() {
   RunRequest request;
-  request.jarPath = JarFile->text().toLocal8Bit().toStdString();
-  request.iconPath = IconFile->text().toLocal8Bit().toStdString();
+  request.jarPath = JarFile->text().toUtf8().toStdString();
+  request.iconPath = IconFile->text().toUtf8().toStdString();
   try {
     RunGeneration(request, *this, *GenerateForm);
   } catch (const std::exception& failure) {
     // Not one of the run's own failures; the run has left Dismiss usable.
-    ShowError(QString::fromLocal8Bit(failure.what()));
+    ShowError(QString::fromUtf8(failure.what()));
   }
 }
 
 QUrl TOstrelForm::LinkTarget() {
-  return QUrl::fromLocalFile(QString::fromLocal8Bit(platform::InstallFolder()) +
+  return QUrl::fromLocalFile(QString::fromUtf8(platform::InstallFolder()) +
                              window_rules::kGuidePath);
 }
 
@@ -304,5 +304,5 @@ WindowRect TOstrelForm::Geometry() const {
 }
 
 void TOstrelForm::ShowMessageBox(const std::string& text) {
-  ShowError(QString::fromLocal8Bit(text));
+  ShowError(QString::fromUtf8(text));
 }

@@ -19,8 +19,7 @@ class OstrelApplication : public QApplication {
     try {
       return QApplication::notify(receiver, event);
     } catch (const std::exception& failure) {
-      QMessageBox::critical(activeWindow(), applicationName(),
-                            QString::fromLocal8Bit(failure.what()));
+      QMessageBox::critical(activeWindow(), applicationName(), QString::fromUtf8(failure.what()));
     } catch (...) {
       QMessageBox::critical(activeWindow(), applicationName(), QString());
     }
@@ -31,7 +30,7 @@ class OstrelApplication : public QApplication {
 void ShowErrorBoxInWindow(const std::string& text) {
   // The box's text buffer holds 1,023 characters; longer texts are cut there.
   QMessageBox::critical(QApplication::activeWindow(), "Error",
-                        QString::fromLocal8Bit(text.substr(0, 1023)));
+                        QString::fromUtf8(text.substr(0, 1023)));
 }
 
 }  // namespace
@@ -53,7 +52,7 @@ int main(int argc, char** argv) {
     GenerateForm = nullptr;
     OstrelForm = nullptr;
   } catch (const std::exception& failure) {
-    QMessageBox::critical(nullptr, "Korvane Ostrel", QString::fromLocal8Bit(failure.what()));
+    QMessageBox::critical(nullptr, "Korvane Ostrel", QString::fromUtf8(failure.what()));
   }
   return 0;
 }

@@ -1,8 +1,10 @@
-#include "ui/win32/wide_text.h"
+#include "platform/wide_win32.h"
 
 #include <windows.h>
 
-std::wstring Widen(const std::string& text) {
+namespace platform {
+
+std::wstring Wide(const std::string& text) {
   if (text.empty()) return std::wstring();
   int size =
       MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
@@ -20,3 +22,9 @@ std::string Narrow(const std::wstring& text) {
                       nullptr, nullptr);
   return narrow;
 }
+
+std::string Narrow(const wchar_t* text) {
+  return text != nullptr ? Narrow(std::wstring(text)) : std::string();
+}
+
+}  // namespace platform
