@@ -13,8 +13,8 @@ TEST(EnablingRule, StepTwoFollowsTheBoxAndGenerateAlsoNeedsAJar) {
     MainWindowControls expected;
   };
   const MainWindowControls none;
-  const MainWindowControls stepTwo{.browseJar = true, .jarFile = true, .browseIcon = true,
-                                   .iconFile = true};
+  const MainWindowControls stepTwo{
+      .browseJar = true, .jarFile = true, .browseIcon = true, .iconFile = true};
   MainWindowControls all = stepTwo;
   all.generate = true;
   for (const Case& c : {Case{false, false, none}, Case{false, true, none},
@@ -29,13 +29,12 @@ TEST(SysCommand, OnlyMinimiseAndRestoreAreHandledWhateverTheLowBits) {
     uint64_t parameter;
     SysCommandAction expected;
   };
-  for (const Case& c : {Case{0xF020, SysCommandAction::Minimize},
-                        Case{0xF02F, SysCommandAction::Minimize},
-                        Case{0xF120, SysCommandAction::Restore},
-                        Case{0xF122, SysCommandAction::Restore},
-                        Case{0xF030, SysCommandAction::None},  // maximise
-                        Case{0xF060, SysCommandAction::None},  // close
-                        Case{0xF100, SysCommandAction::None}}) {  // key menu (Alt alone)
+  for (const Case& c :
+       {Case{0xF020, SysCommandAction::Minimize}, Case{0xF02F, SysCommandAction::Minimize},
+        Case{0xF120, SysCommandAction::Restore}, Case{0xF122, SysCommandAction::Restore},
+        Case{0xF030, SysCommandAction::None},     // maximise
+        Case{0xF060, SysCommandAction::None},     // close
+        Case{0xF100, SysCommandAction::None}}) {  // key menu (Alt alone)
     EXPECT_EQ(SysCommandFor(c.parameter), c.expected) << std::hex << c.parameter;
   }
 }
@@ -47,10 +46,8 @@ TEST(KeyboardCues, TabShowsFocusAltShowsAcceleratorsBothInThatOrder) {
     uint32_t data;
     std::vector<uint32_t> expected;
   };
-  for (const Case& c : {Case{9, 0, {0x10002}},
-                        Case{'C', alt | 0x2E0001, {0x20002}},
-                        Case{9, alt, {0x10002, 0x20002}},
-                        Case{'C', 0x2E0001, {}},
+  for (const Case& c : {Case{9, 0, {0x10002}}, Case{'C', alt | 0x2E0001, {0x20002}},
+                        Case{9, alt, {0x10002, 0x20002}}, Case{'C', 0x2E0001, {}},
                         Case{0x12, 0x20380001, {0x20002}}}) {  // Alt itself, held
     EXPECT_EQ(KeyboardCuesFor(c.key, c.data), c.expected) << c.key << " " << std::hex << c.data;
   }
@@ -73,11 +70,11 @@ TEST(FittedPointSize, ShrinksToTheNarrowestRoomInQuarterPointsButNotBelowSeven) 
     std::vector<MeasuredText> texts;
     double expected;
   };
-  for (const Case& c : {Case{{{100, 120}, {200, 200}}, 8.0},
-                        Case{{{110, 100}}, 7.25},               // 8 / 1.1 = 7.27
-                        Case{{{110, 100}, {105, 100}}, 7.25},   // the tightest decides
-                        Case{{{200, 100}}, 7.0},                // never below 7
-                        Case{{}, 8.0}}) {
+  for (const Case& c :
+       {Case{{{100, 120}, {200, 200}}, 8.0}, Case{{{110, 100}}, 7.25},  // 8 / 1.1 = 7.27
+        Case{{{110, 100}, {105, 100}}, 7.25},                           // the tightest decides
+        Case{{{200, 100}}, 7.0},                                        // never below 7
+        Case{{}, 8.0}}) {
     EXPECT_DOUBLE_EQ(FittedPointSize(8, c.texts), c.expected);
   }
 }

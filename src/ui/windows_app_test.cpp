@@ -62,96 +62,137 @@ std::vector<std::string> Lines(const std::string& text) {
   return lines;
 }
 
-TEST(WindowsDesktopApp, GeneratesALauncherThroughTheWindowsUnderWine) {
+// One prefix for the test program, made on first use; Xvfb for as long as the test runs.
+class WindowsDesktopApp : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (const fs::path& needed : {driver_, fs::path(OSTREL_WINE64)}) {
+      if (!fs::exists(needed)) {
+        GTEST_SKIP() << "Missing " << needed << ": build the Windows host first (make windows).";
+      }
+    }
+    ASSERT_TRUE(display_.Start()) << "Xvfb could not be started on a free display";
+    const fs::path prefix = work_ / "wineprefix";
+    wine_ = "DISPLAY=" + display_.Name() + " WINEPREFIX=" + ShellQuote(prefix.string()) +
+            " WINEDEBUG=-all WINEDLLOVERRIDES='mscoree,mshtml=' LC_ALL=C.UTF-8 " +
+            ShellQuote(OSTREL_WINE64);
+    if (!fs::exists(prefix / "system.reg")) {
+      fs::create_directories(prefix);
+      ASSERT_EQ(Shell(wine_ + " wineboot -i >/dev/null 2>&1"), 0);
+      // wine draws the windows' frames and captions itself: Xvfb has no window manager.
+      ASSERT_EQ(Shell(wine_ + " reg add 'HKCU\\Software\\Wine\\X11 Driver' /v Managed /d N /f "
+                              ">/dev/null 2>&1"),
+                0);
+      // A crash is a failed test, not a dialog that waits for a click nobody gives.
+      ASSERT_EQ(Shell(wine_ + " reg add 'HKCU\\Software\\Wine\\WineDbg' /v ShowCrashDialog "
+                              "/t REG_DWORD /d 0 /f >/dev/null 2>&1"),
+                0);
+    }
+    // A real JAR with an icon, in a folder whose name no ANSI code page holds.
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    folder_ = work_ / info->name() / "Пример ü";
+    fs::remove_all(folder_.parent_path());
+    fs::create_directories(folder_ / "content");
+    testing_support::WriteWholeFile((folder_ / "content" / "readme.txt").string(), "hello\n");
+    testing_support::WriteWholeFile(
+        (folder_ / "manifest.mf").string(),
+        "Main-Class: org.example.hello.Main\nClass-Path: lib/util.jar\n");
+    ASSERT_EQ(Shell("cd " + ShellQuote(folder_.string()) +
+                    " && jar cfm hello.jar manifest.mf -C content . 2>&1"),
+              0);
+    fs::copy_file(fs::path(OSTREL_STAGE_DIR) / "res" / "icon.ico", folder_ / "hello.ico");
+    out_ = folder_.parent_path() / "out";
+    fs::create_directories(out_);
+  }
+
+  // Drives the app of that installation through a whole run; the driver's report.
+  std::map<std::string, std::string> DriveRun(const fs::path& app) {
+    output_ = CommandOutput("timeout 600 env " + wine_ + " " + ShellQuote(driver_.string()) + " " +
+                            ShellQuote(WinePath(app / "ostrel.exe")) + " " +
+                            ShellQuote(WinePath(folder_ / "hello.jar")) + " " +
+                            ShellQuote(WinePath(folder_ / "hello.ico")) + " " +
+                            ShellQuote(WinePath(out_)) + " 2>/dev/null");
+    std::map<std::string, std::string> report = ParseReport(output_);
+    EXPECT_EQ(report.count("failed"), 0u) << output_;
+    // The main window: Step 2 and Generate follow the box and the JAR, as on every host.
+    EXPECT_EQ(report["console-visible-at-start"], "0") << output_;
+    EXPECT_EQ(report["start-browse-generate"], "0 0") << output_;
+    EXPECT_EQ(report["confirmed-browse-generate"], "1 0") << output_;
+    EXPECT_EQ(report["jar-field"], WinePath(folder_ / "hello.jar")) << output_;
+    EXPECT_EQ(report["icon-field"], WinePath(folder_ / "hello.ico")) << output_;
+    EXPECT_EQ(report["chosen-browse-generate"], "1 1") << output_;
+    // Until Dismiss the main window takes no input; Dismiss gives it back; Exit ends with 0.
+    EXPECT_EQ(report["main-enabled-after-run"], "0") << output_;
+    EXPECT_EQ(report["after-dismiss-console-main"], "0 1") << output_;
+    EXPECT_EQ(report["exit-code"], "0") << output_;
+    // Centred over the main window: the centres differ by at most the truncated halves.
+    std::istringstream offset(report["centre-offset"]);
+    int dx = 99;
+    int dy = 99;
+    offset >> dx >> dy;
+    EXPECT_LE(std::abs(dx), 1) << output_;
+    EXPECT_LE(std::abs(dy), 1) << output_;
+    console_ = Lines(ReadWholeFile((out_ / "console.txt").string()));
+    return report;
+  }
+
+  const fs::path work_ = fs::path(OSTREL_BINARY_DIR) / "test-work" / "windows-app";
+  const fs::path driver_ = Setting("OSTREL_UI_DRIVER", OSTREL_UI_DRIVER);
+  testing_support::VirtualDisplay display_;
+  std::string wine_;
+  fs::path folder_;
+  fs::path out_;
+  std::string output_;
+  std::vector<std::string> console_;
+};
+
+TEST_F(WindowsDesktopApp, GeneratesALauncherThroughTheWindows) {
   const fs::path app = Setting("OSTREL_WINDOWS_APP_DIR", OSTREL_WINDOWS_APP_DIR);
-  const fs::path driver = Setting("OSTREL_UI_DRIVER", OSTREL_UI_DRIVER);
-  for (const fs::path& needed : {app / "ostrel.exe", app / "w32" / "windres.exe",
-                                 app / "w32" / "ld.exe", driver, fs::path(OSTREL_WINE64)}) {
+  for (const fs::path& needed :
+       {app / "ostrel.exe", app / "w32" / "windres.exe", app / "w32" / "ld.exe"}) {
     if (!fs::exists(needed)) {
       GTEST_SKIP() << "Missing " << needed
-                   << ": build the Windows installation first (make windows).";
+                   << ": assemble the Windows installation first (make windows).";
     }
   }
+  std::map<std::string, std::string> report = DriveRun(app);
 
-  testing_support::VirtualDisplay display;
-  ASSERT_TRUE(display.Start()) << "Xvfb could not be started on a free display";
-  const fs::path work = fs::path(OSTREL_BINARY_DIR) / "test-work" / "windows-app";
-  const fs::path prefix = work / "wineprefix";
-  // wine draws the windows' frames and captions itself (there is no window manager on Xvfb).
-  std::string wine = "DISPLAY=" + display.Name() + " WINEPREFIX=" + ShellQuote(prefix.string()) +
-                     " WINEDEBUG=-all " + ShellQuote(OSTREL_WINE64);
-  if (!fs::exists(prefix / "system.reg")) {
-    fs::create_directories(prefix);
-    ASSERT_EQ(Shell(wine + " wineboot -i >/dev/null 2>&1"), 0);
-    ASSERT_EQ(Shell(wine + " reg add 'HKCU\\Software\\Wine\\X11 Driver' /v Managed /d N /f "
-                           ">/dev/null 2>&1"),
-              0);
-  }
-
-  // A real JAR in a folder whose name no ANSI code page holds.
-  const fs::path folder = work / "Пример ü";
-  fs::remove_all(folder);
-  fs::create_directories(folder / "content");
-  testing_support::WriteWholeFile((folder / "content" / "readme.txt").string(), "hello\n");
-  testing_support::WriteWholeFile((folder / "manifest.mf").string(),
-                                  "Main-Class: org.example.hello.Main\nClass-Path: lib/util.jar\n");
-  ASSERT_EQ(Shell("cd " + ShellQuote(folder.string()) +
-                  " && jar cfm hello.jar manifest.mf -C content . 2>&1"),
-            0);
-  fs::copy_file(app / "res" / "icon.ico", folder / "hello.ico");
-  const fs::path out = work / "out";
-  fs::remove_all(out);
-  fs::create_directories(out);
-
-  std::string output = CommandOutput(
-      "timeout 600 env " + wine + " " + ShellQuote(driver.string()) + " " +
-      ShellQuote(WinePath(app / "ostrel.exe")) + " " +
-      ShellQuote(WinePath(folder / "hello.jar")) + " " +
-      ShellQuote(WinePath(folder / "hello.ico")) + " " + ShellQuote(WinePath(out)) + " 2>/dev/null");
-  std::map<std::string, std::string> report = ParseReport(output);
-  ASSERT_EQ(report.count("failed"), 0u) << output;
-
-  // The main window: Step 2 and Generate follow the box and the JAR, as on every host.
-  EXPECT_EQ(report["console-visible-at-start"], "0") << output;
-  EXPECT_EQ(report["start-browse-generate"], "0 0") << output;
-  EXPECT_EQ(report["confirmed-browse-generate"], "1 0") << output;
-  EXPECT_EQ(report["jar-field"], WinePath(folder / "hello.jar")) << output;
-  EXPECT_EQ(report["icon-field"], WinePath(folder / "hello.ico")) << output;
-  EXPECT_EQ(report["chosen-browse-generate"], "1 1") << output;
-
-  // After the run: main window disabled until Dismiss; Dismiss, Copy and Run 32-bit enabled.
-  EXPECT_EQ(report["main-enabled-after-run"], "0") << output;
-  EXPECT_EQ(report["console-buttons"], "1 1 1 0") << output;
-  // Centred over the main window: the centres differ by at most the truncated halves.
-  std::istringstream offset(report["centre-offset"]);
-  int dx = 99;
-  int dy = 99;
-  offset >> dx >> dy;
-  EXPECT_LE(std::abs(dx), 1) << output;
-  EXPECT_LE(std::abs(dy), 1) << output;
-
-  std::vector<std::string> console = Lines(ReadWholeFile((out / "console.txt").string()));
-  ASSERT_FALSE(console.empty()) << output;
-  EXPECT_EQ(console.front(), "Generating executable ...");
-  EXPECT_NE(std::find(console.begin(), console.end(), "Processing icon ..."), console.end());
-  EXPECT_EQ(console.back(),
-            "Korvane executable generated: " + WinePath(folder / "hello.exe"));
+  EXPECT_EQ(report["console-buttons"], "1 1 1 0") << output_;
+  ASSERT_FALSE(console_.empty()) << output_;
+  EXPECT_EQ(console_.front(), "Generating executable ...");
+  EXPECT_NE(std::find(console_.begin(), console_.end(), "Processing icon ..."), console_.end());
+  EXPECT_EQ(console_.back(), "Korvane executable generated: " + WinePath(folder_ / "hello.exe"));
   // The clipboard holds every line in order (wine's clipboard may hand CR LF back as LF).
-  EXPECT_EQ(Lines(ReadWholeFile((out / "clipboard.txt").string())), console);
-  EXPECT_EQ(ReadWholeFile((folder / "hello.exe").string()).substr(0, 2), "MZ");
-
-  EXPECT_EQ(report["after-dismiss-console-main"], "0 1") << output;
-  EXPECT_EQ(report["exit-code"], "0") << output;
+  EXPECT_EQ(Lines(ReadWholeFile((out_ / "clipboard.txt").string())), console_);
+  EXPECT_EQ(ReadWholeFile((folder_ / "hello.exe").string()).substr(0, 2), "MZ");
 
   // The pictures for the guide.
   const fs::path shots = fs::path(OSTREL_SOURCE_DIR) / "docs" / "screenshots";
   for (auto [bitmap, png] : {std::pair{"main.bmp", "ostrel-windows-main.png"},
                              std::pair{"console.bmp", "ostrel-windows-console.png"}}) {
-    ASSERT_TRUE(fs::exists(out / bitmap)) << output;
-    EXPECT_EQ(Shell("convert " + ShellQuote((out / bitmap).string()) + " " +
+    ASSERT_TRUE(fs::exists(out_ / bitmap)) << output_;
+    EXPECT_EQ(Shell("convert " + ShellQuote((out_ / bitmap).string()) + " " +
                     ShellQuote((shots / png).string())),
               0);
   }
+}
+
+TEST_F(WindowsDesktopApp, AFailedGenerationLeavesOnlyDismiss) {
+  // The program alone, without the installation's resources and toolchain folders.
+  const fs::path built = Setting("OSTREL_WINDOWS_BUILD_DIR", OSTREL_WINDOWS_BUILD_DIR);
+  if (!fs::exists(built / "ostrel.exe")) {
+    GTEST_SKIP() << "Missing " << built / "ostrel.exe"
+                 << ": build the Windows host first.";
+  }
+  const fs::path app = folder_.parent_path() / "bare";
+  fs::create_directories(app);
+  fs::copy_file(built / "ostrel.exe", app / "ostrel.exe");
+  std::map<std::string, std::string> report = DriveRun(app);
+
+  EXPECT_EQ(report["console-buttons"], "1 0 0 0") << output_;
+  ASSERT_GE(console_.size(), 2u) << output_;
+  EXPECT_EQ(console_.back(), "Project generation failed.");
+  EXPECT_FALSE(fs::exists(folder_ / "hello.exe"));
 }
 
 }  // namespace

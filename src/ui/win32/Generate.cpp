@@ -4,8 +4,8 @@
 
 #include "platform/paths.h"
 #include "platform/process.h"
+#include "platform/wide_win32.h"
 #include "ui/win32/control_ids.h"
-#include "ui/win32/wide_text.h"
 #include "ui/window_rules.h"
 
 TGenerateForm* GenerateForm = nullptr;
@@ -22,8 +22,8 @@ TGenerateForm::TGenerateForm(HWND owner) {
   // Dialog border, not resizable, a caption without buttons and no system menu.
   const DWORD style = WS_POPUP | WS_CAPTION | WS_CLIPCHILDREN;
   Create(L"TGenerateForm", reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1),
-         Widen(window_rules::kConsoleCaption), style, WS_EX_DLGMODALFRAME, 323, 242, 631, 457,
-         owner);
+         platform::Wide(window_rules::kConsoleCaption), style, WS_EX_DLGMODALFRAME, 323, 242, 631,
+         457, owner);
   const HFONT font = fonts_.Get(DesignFont());
   SendMessageW(hwnd_, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
 
@@ -92,7 +92,7 @@ void TGenerateForm::ShowAndRepaint() {
 }
 
 void TGenerateForm::AddLine(const std::string& line) {
-  std::wstring text = Widen(line);
+  std::wstring text = platform::Wide(line);
   if (!lines_.empty()) text.insert(0, L"\r\n");
   lines_.push_back(line);
   int end = GetWindowTextLengthW(List);
@@ -114,7 +114,7 @@ void TGenerateForm::DismissButtonClick() {
 }
 
 void TGenerateForm::CopyClipboardBtnClick() {
-  std::wstring text = Widen(window_rules::ClipboardText(lines_));
+  std::wstring text = platform::Wide(window_rules::ClipboardText(lines_));
   if (!OpenClipboard(hwnd_)) return;
   EmptyClipboard();
   size_t bytes = (text.size() + 1) * sizeof(wchar_t);
@@ -146,7 +146,7 @@ void TGenerateForm::Launch(const std::string& path) {
   // every click starts another instance.
   bool started = !path.empty() && platform::StartDetached(path, {path}, platform::CurrentFolder());
   if (!started) {
-    MessageBoxW(hwnd_, Widen(window_rules::kCannotLaunchText).c_str(), L"Error",
+    MessageBoxW(hwnd_, platform::Wide(window_rules::kCannotLaunchText).c_str(), L"Error",
                 MB_OK | MB_ICONERROR);
   }
 }

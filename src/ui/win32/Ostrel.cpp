@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "platform/paths.h"
+#include "platform/wide_win32.h"
 #include "ui/win32/Generate.h"
 #include "ui/win32/control_ids.h"
-#include "ui/win32/wide_text.h"
 #include "ui/window_rules.h"
 
 TOstrelForm* OstrelForm = nullptr;
@@ -47,14 +47,14 @@ int FittedDesignHeight() {
   std::wstring face = IconTitleFontFace();
   if (face.empty()) return DesignFont().lfHeight;
   const double box = GetSystemMetrics(SM_CXMENUCHECK) + 6;
-  std::wstring confirm = Widen(window_rules::kConfirmText);
+  std::wstring confirm = platform::Wide(window_rules::kConfirmText);
   std::erase(confirm, L'&');
   std::vector<window_rules::MeasuredText> texts = {
       {TextWidth(face, confirm, false), 281 - box},
-      {TextWidth(face, Widen(window_rules::kJarFileText), false), 100},
-      {TextWidth(face, Widen(window_rules::kIconText), false), 100},
-      {TextWidth(face, Widen(window_rules::kVersionText), true), 225},
-      {TextWidth(face, Widen(window_rules::kStep1Lines[2]), false), 445}};
+      {TextWidth(face, platform::Wide(window_rules::kJarFileText), false), 100},
+      {TextWidth(face, platform::Wide(window_rules::kIconText), false), 100},
+      {TextWidth(face, platform::Wide(window_rules::kVersionText), true), 225},
+      {TextWidth(face, platform::Wide(window_rules::kStep1Lines[2]), false), 445}};
   double points = window_rules::FittedPointSize(8, texts);
   return -static_cast<int>(std::lround(points * 96 / 72));
 }
@@ -67,7 +67,8 @@ TOstrelForm::TOstrelForm() {
   // window the program's taskbar button.
   const DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
   Create(L"TOstrelForm", static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)),
-         Widen(window_rules::kMainCaption), style, WS_EX_APPWINDOW, 425, 226, 497, 466, nullptr);
+         platform::Wide(window_rules::kMainCaption), style, WS_EX_APPWINDOW, 425, 226, 497, 466,
+         nullptr);
 
   bannerIcon_ =
       static_cast<HICON>(LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(kAppIconResource),
@@ -79,7 +80,7 @@ TOstrelForm::TOstrelForm() {
   std::wstring face = IconTitleFontFace();
   if (face.empty()) face = DesignFont().lfFaceName;
   auto label = [&](const char* text, int x, int y, int width, int labelHeight, int id, HFONT font) {
-    std::wstring caption = Widen(text);
+    std::wstring caption = platform::Wide(text);
     // Labels size themselves to their text in the face they will show: a wider face widens them
     // rather than wrapping or cutting them.
     const bool isBold = font == bold;
@@ -109,16 +110,16 @@ TOstrelForm::TOstrelForm() {
   AppImage = AddControl(L"STATIC", L"", SS_OWNERDRAW, 0, 0, 0, 497, 80, kAppImage);
   AppVersionLabel = label(window_rules::kVersionText, 24, 96, 225, 13, kAppVersionLabel, bold);
   Label2 = label(window_rules::kNoticeText, 24, 112, 0, 0, kLabel2, normal);
-  CompanyLink = AddControl(L"STATIC", Widen(window_rules::kLinkText),
+  CompanyLink = AddControl(L"STATIC", platform::Wide(window_rules::kLinkText),
                            SS_LEFT | SS_NOPREFIX | SS_NOTIFY, 0, 24, 128, 233, 13, kCompanyLink);
   SendMessageW(CompanyLink, WM_SETFONT, reinterpret_cast<WPARAM>(underlined), FALSE);
 
   Step1Label = label("Step 1", 24, 168, 0, 0, kStep1Label, bold);
   Panel1 = rule(184, kPanel1);
-  Step1Text = AddControl(L"EDIT", Widen(window_rules::Step1Text("\r\n")),
+  Step1Text = AddControl(L"EDIT", platform::Wide(window_rules::Step1Text("\r\n")),
                          ES_MULTILINE | ES_READONLY, 0, 24, 200, 449, 57, kStep1Text);
   SendMessageW(Step1Text, WM_SETFONT, reinterpret_cast<WPARAM>(normal), FALSE);
-  ConfirmExeJar = AddControl(L"BUTTON", Widen(window_rules::kConfirmText),
+  ConfirmExeJar = AddControl(L"BUTTON", platform::Wide(window_rules::kConfirmText),
                              BS_AUTOCHECKBOX | WS_TABSTOP, 0, 24, 266, 281, 17, kConfirmExeJar);
   SendMessageW(ConfirmExeJar, WM_SETFONT, reinterpret_cast<WPARAM>(normal), FALSE);
 
@@ -175,9 +176,10 @@ void TOstrelForm::ConfirmExeJarClick() {
 void TOstrelForm::Browse(const char* title, const char* filterName, const char* filterPattern,
                          HWND field) {
   // Description, pattern, each ended by a zero, and one more zero after the last pair.
-  std::wstring filter = Widen(filterName) + L'\0' + Widen(filterPattern) + L'\0' + L'\0';
-  std::wstring dialogTitle = Widen(title);
-  std::wstring initialFolder = Widen(LastBrowseDir);
+  std::wstring filter =
+      platform::Wide(filterName) + L'\0' + platform::Wide(filterPattern) + L'\0' + L'\0';
+  std::wstring dialogTitle = platform::Wide(title);
+  std::wstring initialFolder = platform::Wide(LastBrowseDir);
   std::vector<wchar_t> file(32768, L'\0');  // the longest path Windows knows
   OPENFILENAMEW dialog{};
   dialog.lStructSize = sizeof dialog;
@@ -192,7 +194,7 @@ void TOstrelForm::Browse(const char* title, const char* filterName, const char* 
                  OFN_ENABLESIZING | OFN_NOCHANGEDIR;
   if (!GetOpenFileNameW(&dialog)) return;
   SetWindowTextW(field, file.data());
-  LastBrowseDir = FolderPart(Narrow(WindowText(field)));
+  LastBrowseDir = FolderPart(platform::Narrow(WindowText(field)));
   ApplyEnablingRule();
 }
 
@@ -208,18 +210,18 @@ void TOstrelForm::BrowseIconBtnClick() {
 
 void TOstrelForm::GenExeBtnClick() {
   RunRequest request;
-  request.jarPath = Narrow(WindowText(JarFile));
-  request.iconPath = Narrow(WindowText(IconFile));
+  request.jarPath = platform::Narrow(WindowText(JarFile));
+  request.iconPath = platform::Narrow(WindowText(IconFile));
   try {
     RunGeneration(request, *this, *GenerateForm);
   } catch (const std::exception& failure) {
     // Not one of the run's own failures; the run has left Dismiss usable.
-    MessageBoxW(hwnd_, Widen(failure.what()).c_str(), L"Error", MB_OK | MB_ICONERROR);
+    MessageBoxW(hwnd_, platform::Wide(failure.what()).c_str(), L"Error", MB_OK | MB_ICONERROR);
   }
 }
 
 void TOstrelForm::CompanyLinkClick() {
-  std::wstring guide = Widen(platform::InstallFolder() + window_rules::kGuidePath);
+  std::wstring guide = platform::Wide(platform::InstallFolder() + window_rules::kGuidePath);
   for (wchar_t& c : guide) {
     if (c == L'/') c = L'\\';
   }
@@ -250,7 +252,7 @@ WindowRect TOstrelForm::Geometry() const {
 }
 
 void TOstrelForm::ShowMessageBox(const std::string& text) {
-  MessageBoxW(hwnd_, Widen(text).c_str(), L"Error", MB_OK | MB_ICONERROR);
+  MessageBoxW(hwnd_, platform::Wide(text).c_str(), L"Error", MB_OK | MB_ICONERROR);
 }
 
 LRESULT TOstrelForm::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {

@@ -6,7 +6,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "ui/win32/wide_text.h"
+#include "platform/wide_win32.h"
 #include "ui/window_rules.h"
 
 Form::~Form() {
@@ -80,10 +80,11 @@ LRESULT CALLBACK Form::WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM
   try {
     return form->HandleMessage(message, wParam, lParam);
   } catch (const std::exception& failure) {
-    MessageBoxW(hwnd, Widen(failure.what()).c_str(), Widen(window_rules::kMainCaption).c_str(),
-                MB_OK | MB_ICONERROR);
+    MessageBoxW(hwnd, platform::Wide(failure.what()).c_str(),
+                platform::Wide(window_rules::kMainCaption).c_str(), MB_OK | MB_ICONERROR);
   } catch (...) {
-    MessageBoxW(hwnd, L"", Widen(window_rules::kMainCaption).c_str(), MB_OK | MB_ICONERROR);
+    MessageBoxW(hwnd, L"", platform::Wide(window_rules::kMainCaption).c_str(),
+                MB_OK | MB_ICONERROR);
   }
   return 0;
 }

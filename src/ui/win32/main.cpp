@@ -1,25 +1,26 @@
 // ostrel.exe: the desktop application on Windows. It takes no command-line arguments and keeps no
 // settings.
-#include <commctrl.h>
 #include <windows.h>
+// After windows.h, whose types it uses.
+#include <commctrl.h>
 
 #include <exception>
 
+#include "platform/wide_win32.h"
 #include "run/report_failure.h"
 #include "ui/win32/Generate.h"
 #include "ui/win32/Ostrel.h"
 #include "ui/win32/WindowBehaviour.h"
-#include "ui/win32/wide_text.h"
 #include "ui/window_rules.h"
 
 namespace {
 
 void ShowErrorBoxInWindow(const std::string& text) {
-  MessageBoxW(GetActiveWindow(), Widen(text).c_str(), L"Error", MB_OK | MB_ICONERROR);
+  MessageBoxW(GetActiveWindow(), platform::Wide(text).c_str(), L"Error", MB_OK | MB_ICONERROR);
 }
 
 void ShowStartFailure(const std::wstring& text) {
-  MessageBoxW(nullptr, text.c_str(), Widen(window_rules::kMainCaption).c_str(),
+  MessageBoxW(nullptr, text.c_str(), platform::Wide(window_rules::kMainCaption).c_str(),
               MB_OK | MB_ICONERROR);
 }
 
@@ -56,7 +57,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int showCommand) {
     GenerateForm = nullptr;
     OstrelForm = nullptr;
   } catch (const std::exception& failure) {
-    ShowStartFailure(Widen(failure.what()));
+    ShowStartFailure(platform::Wide(failure.what()));
   } catch (...) {
     ShowStartFailure(std::wstring());
   }

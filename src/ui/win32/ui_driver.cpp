@@ -13,8 +13,8 @@
 #include <thread>
 #include <vector>
 
+#include "platform/wide_win32.h"
 #include "ui/win32/control_ids.h"
-#include "ui/win32/wide_text.h"
 
 namespace {
 
@@ -96,12 +96,13 @@ void SaveWindowPicture(HWND window, const std::wstring& file) {
   header.bfOffBits = sizeof header + sizeof info;
   header.bfSize = header.bfOffBits + static_cast<DWORD>(pixels.size());
   FILE* out = _wfopen(file.c_str(), L"wb");
-  if (out == nullptr) Fail("cannot write " + Narrow(file));
+  if (out == nullptr) Fail("cannot write " + platform::Narrow(file));
   std::fwrite(&header, sizeof header, 1, out);
   std::fwrite(&info, sizeof info, 1, out);
   std::fwrite(pixels.data(), 1, pixels.size(), out);
   std::fclose(out);
-  Report("picture", Narrow(file) + " " + std::to_string(width) + "x" + std::to_string(height));
+  Report("picture",
+         platform::Narrow(file) + " " + std::to_string(width) + "x" + std::to_string(height));
 }
 
 // Presses a button the way a click does, without waiting for what the click starts.
@@ -113,7 +114,7 @@ void Press(HWND button) {
 void AnswerOpenDialog(const std::wstring& title, const std::wstring& file) {
   HWND dialog = nullptr;
   if (!WaitFor([&] { return (dialog = FindWindowW(L"#32770", title.c_str())) != nullptr; }, 60)) {
-    Fail("no dialog " + Narrow(title));
+    Fail("no dialog " + platform::Narrow(title));
   }
   // The dialog opens with the keyboard focus in its file name box.
   HWND name = nullptr;
@@ -127,7 +128,7 @@ void AnswerOpenDialog(const std::wstring& title, const std::wstring& file) {
     return name != nullptr && IsChild(dialog, name) && GetClassNameW(name, className, 16) > 0 &&
            lstrcmpiW(className, L"Edit") == 0;
   };
-  if (!WaitFor(findName, 30)) Fail("no file name box in " + Narrow(title));
+  if (!WaitFor(findName, 30)) Fail("no file name box in " + platform::Narrow(title));
   SendMessageW(name, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(file.c_str()));
   PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED),
                reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDOK)));
@@ -139,7 +140,7 @@ std::string ClipboardText() {
   if (!OpenClipboard(nullptr)) return text;
   if (HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
     if (auto* chars = static_cast<const wchar_t*>(GlobalLock(data))) {
-      text = Narrow(chars);
+      text = platform::Narrow(chars);
       GlobalUnlock(data);
     }
   }
@@ -149,7 +150,7 @@ std::string ClipboardText() {
 
 void WriteText(const std::wstring& file, const std::string& text) {
   FILE* out = _wfopen(file.c_str(), L"wb");
-  if (out == nullptr) Fail("cannot write " + Narrow(file));
+  if (out == nullptr) Fail("cannot write " + platform::Narrow(file));
   std::fwrite(text.data(), 1, text.size(), out);
   std::fclose(out);
 }
@@ -172,7 +173,7 @@ int wmain(int argc, wchar_t** argv) {
   std::wstring commandLine = L"\"" + program + L"\"";
   if (!CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
                       nullptr, &startup, &process)) {
-    Fail("cannot start " + Narrow(program));
+    Fail("cannot start " + platform::Narrow(program));
   }
   CloseHandle(process.hThread);
 
@@ -188,7 +189,7 @@ int wmain(int argc, wchar_t** argv) {
     Fail("no console window");
   }
   Report("console-visible-at-start", Flag(IsWindowVisible(console)));
-  Report("step1-text", Narrow(Text(Control(main, kStep1Text))));
+  Report("step1-text", platform::Narrow(Text(Control(main, kStep1Text))));
 
   auto enabled = [&](int id) { return Flag(IsWindowEnabled(Control(main, id))); };
   Report("start-browse-generate", enabled(kBrowseJarBtn) + " " + enabled(kGenExeBtn));
@@ -199,8 +200,8 @@ int wmain(int argc, wchar_t** argv) {
   AnswerOpenDialog(L"Select executable JAR file", jar);
   Press(Control(main, kBrowseIconBtn));
   AnswerOpenDialog(L"Open bitmap file", icon);
-  Report("jar-field", Narrow(Text(Control(main, kJarFile))));
-  Report("icon-field", Narrow(Text(Control(main, kIconFile))));
+  Report("jar-field", platform::Narrow(Text(Control(main, kJarFile))));
+  Report("icon-field", platform::Narrow(Text(Control(main, kIconFile))));
   Report("chosen-browse-generate", enabled(kBrowseJarBtn) + " " + enabled(kGenExeBtn));
   SetFocus(Control(main, kGenExeBtn));
   SaveWindowPicture(main, out + L"main.bmp");
@@ -224,7 +225,7 @@ int wmain(int argc, wchar_t** argv) {
              " " +
              std::to_string((consoleRect.top + consoleRect.bottom) -
                             (mainRect.top + mainRect.bottom)));
-  WriteText(out + L"console.txt", Narrow(Text(Control(console, kList))));
+  WriteText(out + L"console.txt", platform::Narrow(Text(Control(console, kList))));
   SaveWindowPicture(console, out + L"console.bmp");
 
   if (IsWindowEnabled(Control(console, kCopyClipboardBtn))) {
