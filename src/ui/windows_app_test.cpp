@@ -71,23 +71,6 @@ class WindowsDesktopApp : public ::testing::Test {
         GTEST_SKIP() << "Missing " << needed << ": build the Windows host first (make windows).";
       }
     }
-    ASSERT_TRUE(display_.Start()) << "Xvfb could not be started on a free display";
-    const fs::path prefix = work_ / "wineprefix";
-    wine_ = "DISPLAY=" + display_.Name() + " WINEPREFIX=" + ShellQuote(prefix.string()) +
-            " WINEDEBUG=-all WINEDLLOVERRIDES='mscoree,mshtml=' LC_ALL=C.UTF-8 " +
-            ShellQuote(OSTREL_WINE64);
-    if (!fs::exists(prefix / "system.reg")) {
-      fs::create_directories(prefix);
-      ASSERT_EQ(Shell(wine_ + " wineboot -i >/dev/null 2>&1"), 0);
-      // wine draws the windows' frames and captions itself: Xvfb has no window manager.
-      ASSERT_EQ(Shell(wine_ + " reg add 'HKCU\\Software\\Wine\\X11 Driver' /v Managed /d N /f "
-                              ">/dev/null 2>&1"),
-                0);
-      // A crash is a failed test, not a dialog that waits for a click nobody gives.
-      ASSERT_EQ(Shell(wine_ + " reg add 'HKCU\\Software\\Wine\\WineDbg' /v ShowCrashDialog "
-                              "/t REG_DWORD /d 0 /f >/dev/null 2>&1"),
-                0);
-    }
     // A real JAR with an icon, in a folder whose name no ANSI code page holds.
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
     folder_ = work_ / info->name() / "Пример ü";
@@ -105,8 +88,31 @@ class WindowsDesktopApp : public ::testing::Test {
     fs::create_directories(out_);
   }
 
+  // Xvfb and the prefix, once the test knows it has what it needs.
+  void StartWine() {
+    ASSERT_TRUE(display_.Start()) << "Xvfb could not be started on a free display";
+    const fs::path prefix = work_ / "wineprefix";
+    wine_ = "DISPLAY=" + display_.Name() + " WINEPREFIX=" + ShellQuote(prefix.string()) +
+            " WINEDEBUG=-all WINEDLLOVERRIDES='mscoree,mshtml=' LC_ALL=C.UTF-8 " +
+            ShellQuote(OSTREL_WINE64);
+    if (!fs::exists(prefix / "system.reg")) {
+      fs::create_directories(prefix);
+      ASSERT_EQ(Shell(wine_ + " wineboot -i >/dev/null 2>&1"), 0);
+      // wine draws the windows' frames and captions itself: Xvfb has no window manager.
+      ASSERT_EQ(Shell(wine_ + " reg add 'HKCU\\Software\\Wine\\X11 Driver' /v Managed /d N /f "
+                              ">/dev/null 2>&1"),
+                0);
+      // A crash is a failed test, not a dialog that waits for a click nobody gives.
+      ASSERT_EQ(Shell(wine_ + " reg add 'HKCU\\Software\\Wine\\WineDbg' /v ShowCrashDialog "
+                              "/t REG_DWORD /d 0 /f >/dev/null 2>&1"),
+                0);
+    }
+  }
+
   // Drives the app of that installation through a whole run; the driver's report.
   std::map<std::string, std::string> DriveRun(const fs::path& app) {
+    StartWine();
+    if (HasFatalFailure()) return {};
     output_ = CommandOutput("timeout 600 env " + wine_ + " " + ShellQuote(driver_.string()) + " " +
                             ShellQuote(WinePath(app / "ostrel.exe")) + " " +
                             ShellQuote(WinePath(folder_ / "hello.jar")) + " " +
@@ -121,18 +127,7 @@ class WindowsDesktopApp : public ::testing::Test {
     EXPECT_EQ(report["jar-field"], WinePath(folder_ / "hello.jar")) << output_;
     EXPECT_EQ(report["icon-field"], WinePath(folder_ / "hello.ico")) << output_;
     EXPECT_EQ(report["chosen-browse-generate"], "1 1") << output_;
-    // Until Dismiss the main window takes no input; Dismiss gives it back; Exit ends with 0.
-    EXPECT_EQ(report["main-enabled-after-run"], "0") << output_;
-    EXPECT_EQ(report["after-dismiss-console-main"], "0 1") << output_;
     EXPECT_EQ(report["exit-code"], "0") << output_;
-    // Centred over the main window: the centres differ by at most the truncated halves.
-    std::istringstream offset(report["centre-offset"]);
-    int dx = 99;
-    int dy = 99;
-    offset >> dx >> dy;
-    EXPECT_LE(std::abs(dx), 1) << output_;
-    EXPECT_LE(std::abs(dy), 1) << output_;
-    console_ = Lines(ReadWholeFile((out_ / "console.txt").string()));
     return report;
   }
 
@@ -157,7 +152,18 @@ TEST_F(WindowsDesktopApp, GeneratesALauncherThroughTheWindows) {
   }
   std::map<std::string, std::string> report = DriveRun(app);
 
+  // Until Dismiss the main window takes no input; Dismiss hides the console and gives it back.
+  EXPECT_EQ(report["main-enabled-after-run"], "0") << output_;
   EXPECT_EQ(report["console-buttons"], "1 1 1 0") << output_;
+  EXPECT_EQ(report["after-dismiss-console-main"], "0 1") << output_;
+  // Centred over the main window: the centres differ by at most the truncated halves.
+  std::istringstream offset(report["centre-offset"]);
+  int dx = 99;
+  int dy = 99;
+  offset >> dx >> dy;
+  EXPECT_LE(std::abs(dx), 1) << output_;
+  EXPECT_LE(std::abs(dy), 1) << output_;
+  console_ = Lines(ReadWholeFile((out_ / "console.txt").string()));
   ASSERT_FALSE(console_.empty()) << output_;
   EXPECT_EQ(console_.front(), "Generating executable ...");
   EXPECT_NE(std::find(console_.begin(), console_.end(), "Processing icon ..."), console_.end());
@@ -177,22 +183,27 @@ TEST_F(WindowsDesktopApp, GeneratesALauncherThroughTheWindows) {
   }
 }
 
-TEST_F(WindowsDesktopApp, AFailedGenerationLeavesOnlyDismiss) {
-  // The program alone, without the installation's resources and toolchain folders.
+TEST_F(WindowsDesktopApp, AJarThatCannotBeReadGetsAnErrorBoxAndNoConsole) {
+  // The program alone, without the installation's tools: the manifest cannot be read.
   const fs::path built = Setting("OSTREL_WINDOWS_BUILD_DIR", OSTREL_WINDOWS_BUILD_DIR);
   if (!fs::exists(built / "ostrel.exe")) {
-    GTEST_SKIP() << "Missing " << built / "ostrel.exe"
-                 << ": build the Windows host first.";
+    GTEST_SKIP() << "Missing " << built / "ostrel.exe" << ": build the Windows host first.";
   }
   const fs::path app = folder_.parent_path() / "bare";
   fs::create_directories(app);
   fs::copy_file(built / "ostrel.exe", app / "ostrel.exe");
   std::map<std::string, std::string> report = DriveRun(app);
 
-  EXPECT_EQ(report["console-buttons"], "1 0 0 0") << output_;
-  ASSERT_GE(console_.size(), 2u) << output_;
-  EXPECT_EQ(console_.back(), "Project generation failed.");
+  EXPECT_EQ(report["error-box"].rfind("Unable to create required process: ", 0), 0u) << output_;
+  EXPECT_NE(report["error-box"].find("unzip.exe"), std::string::npos) << output_;
+  EXPECT_EQ(report["after-box-console-main"], "0 1") << output_;
   EXPECT_FALSE(fs::exists(folder_ / "hello.exe"));
+  // The main window as a user first sees it, for the guide.
+  EXPECT_EQ(Shell("convert " + ShellQuote((out_ / "main.bmp").string()) + " " +
+                  ShellQuote((fs::path(OSTREL_SOURCE_DIR) / "docs" / "screenshots" /
+                              "ostrel-windows-main.png")
+                                 .string())),
+            0);
 }
 
 }  // namespace

@@ -207,34 +207,50 @@ int wmain(int argc, wchar_t** argv) {
   SaveWindowPicture(main, out + L"main.bmp");
 
   Press(Control(main, kGenExeBtn));
+  // The run ends with the console's Dismiss enabled, or, when the JAR cannot be read, with an
+  // error box over the main window and no console.
   HWND dismiss = Control(console, kDismissButton);
-  if (!WaitFor([&] { return IsWindowVisible(console) && IsWindowEnabled(dismiss); }, 240)) {
+  HWND box = nullptr;
+  if (!WaitFor(
+          [&] {
+            box = FindWindowW(L"#32770", L"Error");
+            return box != nullptr || (IsWindowVisible(console) && IsWindowEnabled(dismiss));
+          },
+          240)) {
     Fail("the run did not end");
   }
-  Report("main-enabled-after-run", Flag(IsWindowEnabled(main)));
-  auto consoleEnabled = [&](int id) { return Flag(IsWindowEnabled(Control(console, id))); };
-  Report("console-buttons", consoleEnabled(kDismissButton) + " " +
-                                consoleEnabled(kCopyClipboardBtn) + " " + consoleEnabled(kRunExe) +
-                                " " + consoleEnabled(kRunExe64));
-  RECT mainRect{};
-  RECT consoleRect{};
-  GetWindowRect(main, &mainRect);
-  GetWindowRect(console, &consoleRect);
-  Report("centre-offset",
-         std::to_string((consoleRect.left + consoleRect.right) - (mainRect.left + mainRect.right)) +
-             " " +
-             std::to_string((consoleRect.top + consoleRect.bottom) -
-                            (mainRect.top + mainRect.bottom)));
-  WriteText(out + L"console.txt", platform::Narrow(Text(Control(console, kList))));
-  SaveWindowPicture(console, out + L"console.bmp");
+  if (box != nullptr) {
+    Report("error-box", platform::Narrow(Text(GetDlgItem(box, 0xFFFF))));
+    PostMessageW(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+    if (!WaitFor([&] { return !IsWindow(box); }, 30)) Fail("the error box stayed open");
+    Report("after-box-console-main",
+           Flag(IsWindowVisible(console)) + " " + Flag(IsWindowEnabled(main)));
+  } else {
+    Report("main-enabled-after-run", Flag(IsWindowEnabled(main)));
+    auto consoleEnabled = [&](int id) { return Flag(IsWindowEnabled(Control(console, id))); };
+    Report("console-buttons", consoleEnabled(kDismissButton) + " " +
+                                  consoleEnabled(kCopyClipboardBtn) + " " +
+                                  consoleEnabled(kRunExe) + " " + consoleEnabled(kRunExe64));
+    RECT mainRect{};
+    RECT consoleRect{};
+    GetWindowRect(main, &mainRect);
+    GetWindowRect(console, &consoleRect);
+    Report("centre-offset", std::to_string((consoleRect.left + consoleRect.right) -
+                                           (mainRect.left + mainRect.right)) +
+                                " " +
+                                std::to_string((consoleRect.top + consoleRect.bottom) -
+                                               (mainRect.top + mainRect.bottom)));
+    WriteText(out + L"console.txt", platform::Narrow(Text(Control(console, kList))));
+    SaveWindowPicture(console, out + L"console.bmp");
 
-  if (IsWindowEnabled(Control(console, kCopyClipboardBtn))) {
-    SendMessageW(Control(console, kCopyClipboardBtn), BM_CLICK, 0, 0);
-    WriteText(out + L"clipboard.txt", ClipboardText());
+    if (IsWindowEnabled(Control(console, kCopyClipboardBtn))) {
+      SendMessageW(Control(console, kCopyClipboardBtn), BM_CLICK, 0, 0);
+      WriteText(out + L"clipboard.txt", ClipboardText());
+    }
+    SendMessageW(dismiss, BM_CLICK, 0, 0);
+    Report("after-dismiss-console-main",
+           Flag(IsWindowVisible(console)) + " " + Flag(IsWindowEnabled(main)));
   }
-  SendMessageW(dismiss, BM_CLICK, 0, 0);
-  Report("after-dismiss-console-main",
-         Flag(IsWindowVisible(console)) + " " + Flag(IsWindowEnabled(main)));
   SendMessageW(Control(main, kExitBtn), BM_CLICK, 0, 0);
   DWORD exitCode = 1;
   if (WaitForSingleObject(process.hProcess, 60000) != WAIT_OBJECT_0) Fail("ostrel did not end");
