@@ -113,6 +113,11 @@ class WindowsDesktopApp : public ::testing::Test {
   std::map<std::string, std::string> DriveRun(const fs::path& app) {
     StartWine();
     if (HasFatalFailure()) return {};
+    // Nothing of an earlier, interrupted run may still be running in the prefix.
+    const fs::path server = fs::path(OSTREL_WINE64).parent_path() / "wineserver";
+    Shell("WINEPREFIX=" + ShellQuote((work_ / "wineprefix").string()) + " " +
+          ShellQuote(fs::exists(server) ? server.string() : std::string("wineserver")) +
+          " -k >/dev/null 2>&1");
     output_ = CommandOutput("timeout 600 env " + wine_ + " " + ShellQuote(driver_.string()) + " " +
                             ShellQuote(WinePath(app / "ostrel.exe")) + " " +
                             ShellQuote(WinePath(folder_ / "hello.jar")) + " " +
@@ -187,7 +192,8 @@ TEST_F(WindowsDesktopApp, AJarThatCannotBeReadGetsAnErrorBoxAndNoConsole) {
   // The program alone, without the installation's tools: the manifest cannot be read.
   const fs::path built = Setting("OSTREL_WINDOWS_BUILD_DIR", OSTREL_WINDOWS_BUILD_DIR);
   if (!fs::exists(built / "ostrel.exe")) {
-    GTEST_SKIP() << "Missing " << built / "ostrel.exe" << ": build the Windows host first.";
+    GTEST_SKIP() << "Missing " << built / "ostrel.exe"
+                 << ": build the Windows host first.";
   }
   const fs::path app = folder_.parent_path() / "bare";
   fs::create_directories(app);

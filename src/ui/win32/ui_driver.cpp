@@ -105,15 +105,48 @@ void SaveWindowPicture(HWND window, const std::wstring& file) {
          platform::Narrow(file) + " " + std::to_string(width) + "x" + std::to_string(height));
 }
 
+// The top-level window of that class and caption that belongs to the process, or null. Windows of
+// other programs in the same wine session never count.
+HWND FindProcessWindow(DWORD processId, const wchar_t* className, const wchar_t* caption) {
+  struct Search {
+    DWORD processId;
+    const wchar_t* className;
+    const wchar_t* caption;
+    HWND found;
+  } search{processId, className, caption, nullptr};
+  EnumWindows(
+      [](HWND window, LPARAM parameter) -> BOOL {
+        auto* s = reinterpret_cast<Search*>(parameter);
+        DWORD owner = 0;
+        GetWindowThreadProcessId(window, &owner);
+        wchar_t name[64] = {};
+        wchar_t text[128] = {};
+        GetClassNameW(window, name, 64);
+        GetWindowTextW(window, text, 128);
+        if (owner == s->processId && lstrcmpW(name, s->className) == 0 &&
+            lstrcmpW(text, s->caption) == 0) {
+          s->found = window;
+          return FALSE;
+        }
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
 // Presses a button the way a click does, without waiting for what the click starts.
 void Press(HWND button) {
   PostMessageW(button, BM_CLICK, 0, 0);
 }
 
 // Answers the open-file dialog of that title with a file name, as a user typing it does.
-void AnswerOpenDialog(const std::wstring& title, const std::wstring& file) {
+void AnswerOpenDialog(DWORD processId, const std::wstring& title, const std::wstring& file) {
   HWND dialog = nullptr;
-  if (!WaitFor([&] { return (dialog = FindWindowW(L"#32770", title.c_str())) != nullptr; }, 60)) {
+  if (!WaitFor(
+          [&] {
+            return (dialog = FindProcessWindow(processId, L"#32770", title.c_str())) != nullptr;
+          },
+          60)) {
     Fail("no dialog " + platform::Narrow(title));
   }
   // The dialog opens with the keyboard focus in its file name box.
@@ -178,14 +211,19 @@ int wmain(int argc, wchar_t** argv) {
   CloseHandle(process.hThread);
 
   HWND main = nullptr;
-  if (!WaitFor([&] { return (main = FindWindowW(L"TOstrelForm", L"Korvane Ostrel")) != nullptr; },
-               120)) {
+  const DWORD ostrelId = process.dwProcessId;
+  if (!WaitFor(
+          [&] {
+            return (main = FindProcessWindow(ostrelId, L"TOstrelForm", L"Korvane Ostrel")) !=
+                   nullptr;
+          },
+          120)) {
     Fail("no main window");
   }
   // The console is made right after the main window, hidden; the main window is shown last.
   HWND console = nullptr;
   WaitFor([&] { return IsWindowVisible(main) != FALSE; }, 60);
-  if ((console = FindWindowW(L"TGenerateForm", L"Progress Console")) == nullptr) {
+  if ((console = FindProcessWindow(ostrelId, L"TGenerateForm", L"Progress Console")) == nullptr) {
     Fail("no console window");
   }
   Report("console-visible-at-start", Flag(IsWindowVisible(console)));
@@ -197,9 +235,9 @@ int wmain(int argc, wchar_t** argv) {
   Report("confirmed-browse-generate", enabled(kBrowseJarBtn) + " " + enabled(kGenExeBtn));
 
   Press(Control(main, kBrowseJarBtn));
-  AnswerOpenDialog(L"Select executable JAR file", jar);
+  AnswerOpenDialog(ostrelId, L"Select executable JAR file", jar);
   Press(Control(main, kBrowseIconBtn));
-  AnswerOpenDialog(L"Open bitmap file", icon);
+  AnswerOpenDialog(ostrelId, L"Open bitmap file", icon);
   Report("jar-field", platform::Narrow(Text(Control(main, kJarFile))));
   Report("icon-field", platform::Narrow(Text(Control(main, kIconFile))));
   Report("chosen-browse-generate", enabled(kBrowseJarBtn) + " " + enabled(kGenExeBtn));
@@ -213,7 +251,7 @@ int wmain(int argc, wchar_t** argv) {
   HWND box = nullptr;
   if (!WaitFor(
           [&] {
-            box = FindWindowW(L"#32770", L"Error");
+            box = FindProcessWindow(ostrelId, L"#32770", L"Error");
             return box != nullptr || (IsWindowVisible(console) && IsWindowEnabled(dismiss));
           },
           240)) {
