@@ -39,18 +39,6 @@ std::string Setting(const char* name, const char* fallback) {
   return value != nullptr && *value != '\0' ? value : fallback;
 }
 
-// "key value" lines, one per key.
-std::map<std::string, std::string> ParseReport(const std::string& text) {
-  std::map<std::string, std::string> report;
-  std::istringstream lines(text);
-  std::string line;
-  while (std::getline(lines, line)) {
-    size_t space = line.find(' ');
-    if (space != std::string::npos) report[line.substr(0, space)] = line.substr(space + 1);
-  }
-  return report;
-}
-
 std::vector<std::string> Lines(const std::string& text) {
   std::vector<std::string> lines;
   std::istringstream in(text);
@@ -60,6 +48,16 @@ std::vector<std::string> Lines(const std::string& text) {
     lines.push_back(line);
   }
   return lines;
+}
+
+// "key value" lines, one per key (a Windows program's standard output ends its lines in CR LF).
+std::map<std::string, std::string> ParseReport(const std::string& text) {
+  std::map<std::string, std::string> report;
+  for (const std::string& line : Lines(text)) {
+    size_t space = line.find(' ');
+    if (space != std::string::npos) report[line.substr(0, space)] = line.substr(space + 1);
+  }
+  return report;
 }
 
 // One prefix for the test program, made on first use; Xvfb for as long as the test runs.
