@@ -16,6 +16,7 @@
 #include "platform/paths.h"
 #include "platform/process.h"
 #include "ui/WindowBehaviour.h"
+#include "ui/window_rules.h"
 
 TGenerateForm* GenerateForm = nullptr;
 
@@ -35,7 +36,7 @@ QString WineFor(bool is64) {
 TGenerateForm::TGenerateForm(QWidget* owner) : QWidget(nullptr) {
   setObjectName("GenerateForm");
   OwnedWindowParams(this, owner);
-  setWindowTitle("Progress Console");
+  setWindowTitle(window_rules::kConsoleCaption);
   SetDesignFont(this);
   setFixedSize(631, 457);
 
@@ -160,9 +161,7 @@ void TGenerateForm::FocusDismiss() {
 }
 
 QString TGenerateForm::ClipboardText() const {
-  QString text;
-  for (const std::string& line : lines_) text += QString::fromUtf8(line) + "\r\n";
-  return text;
+  return QString::fromUtf8(window_rules::ClipboardText(lines_));
 }
 
 void TGenerateForm::DismissButtonClick() {
@@ -194,5 +193,5 @@ void TGenerateForm::Launch(const std::string& path, bool is64) {
   QString wine = WineFor(is64);
   bool started = !path.empty() && QFileInfo(exe).isFile() && !wine.isEmpty() &&
                  StartProcess(wine, {exe}, QString::fromUtf8(platform::CurrentFolder()));
-  if (!started) ShowError("Cannot launch executable");
+  if (!started) ShowError(window_rules::kCannotLaunchText);
 }

@@ -19,6 +19,7 @@
 #include "platform/paths.h"
 #include "ui/Generate.h"
 #include "ui/WindowBehaviour.h"
+#include "ui/window_rules.h"
 
 TOstrelForm* OstrelForm = nullptr;
 std::string LastBrowseDir;
@@ -89,20 +90,17 @@ TOstrelForm::TOstrelForm() : QWidget(nullptr) {
   setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                  Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                  Qt::WindowCloseButtonHint);
-  setWindowTitle("Korvane Ostrel");
+  setWindowTitle(window_rules::kMainCaption);
   setWindowIcon(AppIcon());
   // The texts whose designed widths leave the least room decide the font size.
-  QString line3 =
-      "Please ensure that  the executable JAR file runs correctly using \"javaw -jar app.jar\" "
-      "before ";
+  QString line3 = window_rules::kStep1Lines[2];
   const int indicator = style()->pixelMetric(QStyle::PM_IndicatorWidth) +
                         style()->pixelMetric(QStyle::PM_CheckBoxLabelSpacing) + 2;
-  SetFittedDesignFont(this,
-                      {{"I confirm that the executable JAR file runs correctly", 281.0 - indicator},
-                       {"Executable JAR file:", 100},
-                       {"Optional ICO file:", 100},
-                       {"Korvane Ostrel Version 5.2.9", 225, true},
-                       {line3, 445}});
+  SetFittedDesignFont(this, {{QString(window_rules::kConfirmText).remove('&'), 281.0 - indicator},
+                             {window_rules::kJarFileText, 100},
+                             {window_rules::kIconText, 100},
+                             {window_rules::kVersionText, 225, true},
+                             {line3, 445}});
   setFixedSize(497, 466);
   move(425, 226);
   setAutoFillBackground(true);
@@ -117,11 +115,9 @@ TOstrelForm::TOstrelForm() : QWidget(nullptr) {
   AppImage->setPixmap(BannerPicture(497, 80));
 
   AppVersionLabel =
-      MakeLabel(this, "AppVersionLabel", "Korvane Ostrel Version 5.2.9", 24, 96, 225, 13, true);
-  Label2 = MakeLabel(this, "Label2", "Native Windows launchers for executable JAR files.", 24, 112,
-                     0, 0, false);
-  CompanyLink =
-      MakeLabel(this, "CompanyLink", "Open the desktop app guide", 24, 128, 233, 13, false);
+      MakeLabel(this, "AppVersionLabel", window_rules::kVersionText, 24, 96, 225, 13, true);
+  Label2 = MakeLabel(this, "Label2", window_rules::kNoticeText, 24, 112, 0, 0, false);
+  CompanyLink = MakeLabel(this, "CompanyLink", window_rules::kLinkText, 24, 128, 233, 13, false);
   {
     QFont font = CompanyLink->font();
     font.setUnderline(true);
@@ -145,20 +141,18 @@ TOstrelForm::TOstrelForm() : QWidget(nullptr) {
   Step1Text->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   Step1Text->setTextInteractionFlags(Qt::NoTextInteraction);
   Step1Text->document()->setDocumentMargin(0);
-  Step1Text->setPlainText(
-      "Korvane Ostrel generates an EXE launcher for any executable JAR file.\n"
-      "\n" +
-      line3 + "\ngoing to the next step.");
-  ConfirmExeJar = new QCheckBox("I &confirm that the executable JAR file runs correctly", this);
+  Step1Text->setPlainText(QString::fromStdString(window_rules::Step1Text("\n")));
+  ConfirmExeJar = new QCheckBox(window_rules::kConfirmText, this);
   ConfirmExeJar->setObjectName("ConfirmExeJar");
   ConfirmExeJar->setGeometry(24, 266, 281, 17);
 
   Step2Label = MakeLabel(this, "Step2Label", "Step 2", 24, 296, 0, 0, true);
   Panel2 = MakeRule(this, "Panel2", 312);
-  JarFileLabel = MakeLabel(this, "JarFileLabel", "Executable JAR file:", 24, 328, 95, 13, false);
+  JarFileLabel =
+      MakeLabel(this, "JarFileLabel", window_rules::kJarFileText, 24, 328, 95, 13, false);
   JarFile = MakeField(this, "JarFile", 324);
   BrowseJarBtn = MakeButton(this, "BrowseJarBtn", "Br&owse", 400, 323, 75, 23);
-  IconLabel = MakeLabel(this, "IconLabel", "Optional ICO file:", 24, 360, 79, 13, false);
+  IconLabel = MakeLabel(this, "IconLabel", window_rules::kIconText, 24, 360, 79, 13, false);
   IconFile = MakeField(this, "IconFile", 356);
   BrowseIconBtn = MakeButton(this, "BrowseIconBtn", "Bro&wse", 400, 355, 75, 23);
 
@@ -167,9 +161,10 @@ TOstrelForm::TOstrelForm() : QWidget(nullptr) {
   GenExeBtn = MakeButton(this, "GenExeBtn", "&Generate launcher", 24, 424, 153, 25);
   ExitBtn = MakeButton(this, "ExitBtn", "&Exit", 400, 426, 75, 23);
 
-  OpenExeJarDialog = MakeDialog(this, "OpenExeJarDialog", "Select executable JAR file",
-                                "Executable JAR file (*.jar)");
-  OpenIconDialog = MakeDialog(this, "OpenIconDialog", "Open bitmap file", "Icon (*.ico)");
+  OpenExeJarDialog = MakeDialog(this, "OpenExeJarDialog", window_rules::kJarDialogTitle,
+                                window_rules::kJarFilterName);
+  OpenIconDialog = MakeDialog(this, "OpenIconDialog", window_rules::kIconDialogTitle,
+                              window_rules::kIconFilterName);
 
   setTabOrder(ConfirmExeJar, JarFile);
   setTabOrder(JarFile, BrowseJarBtn);
@@ -220,12 +215,13 @@ bool TOstrelForm::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TOstrelForm::ApplyEnablingRule() {
-  const bool confirmed = ConfirmExeJar->isChecked();
-  BrowseJarBtn->setEnabled(confirmed);
-  JarFile->setEnabled(confirmed);
-  BrowseIconBtn->setEnabled(confirmed);
-  IconFile->setEnabled(confirmed);
-  GenExeBtn->setEnabled(confirmed && !JarFile->text().isEmpty());
+  window_rules::MainWindowControls enabled =
+      window_rules::EnablingRule(ConfirmExeJar->isChecked(), !JarFile->text().isEmpty());
+  BrowseJarBtn->setEnabled(enabled.browseJar);
+  JarFile->setEnabled(enabled.jarFile);
+  BrowseIconBtn->setEnabled(enabled.browseIcon);
+  IconFile->setEnabled(enabled.iconFile);
+  GenExeBtn->setEnabled(enabled.generate);
 }
 
 void TOstrelForm::ConfirmExeJarClick() {
@@ -264,7 +260,8 @@ void TOstrelForm::GenExeBtnClick() {
 }
 
 QUrl TOstrelForm::LinkTarget() {
-  return QUrl::fromLocalFile(QString::fromUtf8(platform::InstallFolder()) + "docs/desktop-app.md");
+  return QUrl::fromLocalFile(QString::fromUtf8(platform::InstallFolder()) +
+                             window_rules::kGuidePath);
 }
 
 void TOstrelForm::CompanyLinkClick() {

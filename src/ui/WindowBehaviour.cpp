@@ -7,8 +7,9 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QWidget>
-#include <algorithm>
-#include <cmath>
+#include <vector>
+
+#include "ui/window_rules.h"
 
 QString SystemFontFace() {
   return QFontDatabase::systemFont(QFontDatabase::GeneralFont).family();
@@ -40,15 +41,13 @@ void SetDesignFont(QWidget* window) {
 void SetFittedDesignFont(QWidget* window, const QList<DesignText>& texts) {
   QFont font(SystemFontFace());
   font.setPointSizeF(8);
-  qreal scale = 1.0;
+  std::vector<window_rules::MeasuredText> measured;
   for (const DesignText& design : texts) {
-    QFont measured = font;
-    measured.setBold(design.bold);
-    qreal width = QFontMetricsF(measured).horizontalAdvance(design.text);
-    if (width > design.width) scale = std::min(scale, design.width / width);
+    QFont designFont = font;
+    designFont.setBold(design.bold);
+    measured.push_back({QFontMetricsF(designFont).horizontalAdvance(design.text), design.width});
   }
-  // Quarter points, rounded down, so the fitted texts stay inside their widths.
-  font.setPointSizeF(std::max(7.0, std::floor(8 * scale * 4) / 4));
+  font.setPointSizeF(window_rules::FittedPointSize(8, measured));
   window->setFont(font);
 }
 

@@ -2,9 +2,6 @@
 // generation run, and saves what a user sees to docs/screenshots/ (main-window.png,
 // progress-console.png) so the guide shows the windows as they are.
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <QApplication>
 #include <QCheckBox>
@@ -13,61 +10,20 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <thread>
 
 #include "platform/paths.h"
 #include "run/report_failure.h"
+#include "testing/virtual_display.h"
 #include "ui/Generate.h"
 #include "ui/Ostrel.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-// An Xvfb of our own, on the first display number nobody uses; stopped by its process id.
-class VirtualDisplay {
- public:
-  bool Start() {
-    for (int n = 90; n < 200; ++n) {
-      std::string socket = "/tmp/.X11-unix/X" + std::to_string(n);
-      std::string lock = "/tmp/.X" + std::to_string(n) + "-lock";
-      if (fs::exists(socket) || fs::exists(lock)) continue;
-      name_ = ":" + std::to_string(n);
-      pid_ = fork();
-      if (pid_ == 0) {
-        execlp("Xvfb", "Xvfb", name_.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
-               static_cast<char*>(nullptr));
-        _exit(127);
-      }
-      if (pid_ < 0) return false;
-      for (int i = 0; i < 100; ++i) {
-        if (fs::exists(socket)) return true;
-        int status = 0;
-        if (waitpid(pid_, &status, WNOHANG) == pid_) break;  // lost a race for the number
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-      }
-      Stop();
-    }
-    return false;
-  }
-  void Stop() {
-    if (pid_ <= 0) return;
-    kill(pid_, SIGTERM);
-    waitpid(pid_, nullptr, 0);
-    pid_ = -1;
-  }
-  ~VirtualDisplay() { Stop(); }
-  const std::string& Name() const { return name_; }
-
- private:
-  pid_t pid_ = -1;
-  std::string name_;
-};
 
 QStringList* g_boxes = nullptr;
 void RecordErrorBox(const std::string& text) {
@@ -170,7 +126,7 @@ TEST(Screenshots, BothWindowsAsAUserSeesThem) {
 
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
-  VirtualDisplay display;
+  testing_support::VirtualDisplay display;
   if (!display.Start()) {
     std::fprintf(stderr, "Xvfb could not be started on a free display\n");
     return 1;

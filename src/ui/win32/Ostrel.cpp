@@ -1,0 +1,326 @@
+#include "ui/win32/Ostrel.h"
+
+#include <commdlg.h>
+#include <shellapi.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "platform/paths.h"
+#include "platform/wide_win32.h"
+#include "ui/win32/Generate.h"
+#include "ui/win32/control_ids.h"
+#include "ui/window_rules.h"
+
+TOstrelForm* OstrelForm = nullptr;
+std::string LastBrowseDir;
+
+namespace {
+
+std::wstring WindowText(HWND window) {
+  std::wstring text(static_cast<size_t>(GetWindowTextLengthW(window)) + 1, L'\0');
+  text.resize(
+      static_cast<size_t>(GetWindowTextW(window, text.data(), static_cast<int>(text.size()))));
+  return text;
+}
+
+// Width of a text in the system face at the designed height.
+double TextWidth(const std::wstring& face, const std::wstring& text, bool bold) {
+  LOGFONTW design = DesignFont(bold);
+  if (face.empty()) return 0;
+  SetFaceName(design, face);
+  HFONT font = CreateFontIndirectW(&design);
+  HDC dc = GetDC(nullptr);
+  HGDIOBJ old = SelectObject(dc, font);
+  SIZE size{};
+  GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
+  SelectObject(dc, old);
+  ReleaseDC(nullptr, dc);
+  DeleteObject(font);
+  return size.cx;
+}
+
+// The designed height (8 points), smaller where the system face is wider than the design's, so
+// that the texts with the least room keep to their designed widths.
+int FittedDesignHeight() {
+  std::wstring face = IconTitleFontFace();
+  if (face.empty()) return DesignFont().lfHeight;
+  const double box = GetSystemMetrics(SM_CXMENUCHECK) + 6;
+  std::wstring confirm = platform::Wide(window_rules::kConfirmText);
+  std::erase(confirm, L'&');
+  std::vector<window_rules::MeasuredText> texts = {
+      {TextWidth(face, confirm, false), 281 - box},
+      {TextWidth(face, platform::Wide(window_rules::kJarFileText), false), 100},
+      {TextWidth(face, platform::Wide(window_rules::kIconText), false), 100},
+      {TextWidth(face, platform::Wide(window_rules::kVersionText), true), 225},
+      {TextWidth(face, platform::Wide(window_rules::kStep1Lines[2]), false), 445}};
+  double points = window_rules::FittedPointSize(8, texts);
+  return -static_cast<int>(std::lround(points * 96 / 72));
+}
+
+}  // namespace
+
+TOstrelForm::TOstrelForm() {
+  using namespace control_ids;
+  // Single border, not resizable; system menu and minimise only. The app-window style gives this
+  // window the program's taskbar button.
+  const DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
+  Create(L"TOstrelForm", static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)),
+         platform::Wide(window_rules::kMainCaption), style, WS_EX_APPWINDOW, 425, 226, 497, 466,
+         nullptr);
+
+  bannerIcon_ =
+      static_cast<HICON>(LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(kAppIconResource),
+                                    IMAGE_ICON, 48, 48, LR_DEFAULTCOLOR));
+  const int height = FittedDesignHeight();
+  const HFONT normal = fonts_.Get(DesignFont(false, false, height));
+  const HFONT bold = fonts_.Get(DesignFont(true, false, height));
+  const HFONT underlined = fonts_.Get(DesignFont(false, true, height));
+  std::wstring face = IconTitleFontFace();
+  if (face.empty()) face = DesignFont().lfFaceName;
+  auto label = [&](const char* text, int x, int y, int width, int labelHeight, int id, HFONT font) {
+    std::wstring caption = platform::Wide(text);
+    // Labels size themselves to their text in the face they will show: a wider face widens them
+    // rather than wrapping or cutting them.
+    const bool isBold = font == bold;
+    width = std::max(width, static_cast<int>(TextWidth(face, caption, isBold)) + 2);
+    labelHeight = std::max(labelHeight, 13);
+    HWND control = AddControl(L"STATIC", caption, SS_LEFTNOWORDWRAP | SS_NOPREFIX, 0, x, y, width,
+                              labelHeight, id);
+    SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+    return control;
+  };
+  auto rule = [&](int y, int id) {
+    return AddControl(L"STATIC", L"", SS_BLACKRECT, 0, 24, y, 450, 1, id);
+  };
+  auto field = [&](int y, int id) {
+    HWND control = AddControl(L"EDIT", L"", ES_READONLY | ES_AUTOHSCROLL | WS_TABSTOP,
+                              WS_EX_CLIENTEDGE, 128, y, 268, 21, id);
+    SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(normal), FALSE);
+    return control;
+  };
+  auto button = [&](const wchar_t* caption, int x, int y, int width, int buttonHeight, int id) {
+    HWND control = AddControl(L"BUTTON", caption, BS_PUSHBUTTON | WS_TABSTOP, 0, x, y, width,
+                              buttonHeight, id);
+    SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(normal), FALSE);
+    return control;
+  };
+
+  AppImage = AddControl(L"STATIC", L"", SS_OWNERDRAW, 0, 0, 0, 497, 80, kAppImage);
+  AppVersionLabel = label(window_rules::kVersionText, 24, 96, 225, 13, kAppVersionLabel, bold);
+  Label2 = label(window_rules::kNoticeText, 24, 112, 0, 0, kLabel2, normal);
+  CompanyLink = AddControl(L"STATIC", platform::Wide(window_rules::kLinkText),
+                           SS_LEFT | SS_NOPREFIX | SS_NOTIFY, 0, 24, 128, 233, 13, kCompanyLink);
+  SendMessageW(CompanyLink, WM_SETFONT, reinterpret_cast<WPARAM>(underlined), FALSE);
+
+  Step1Label = label("Step 1", 24, 168, 0, 0, kStep1Label, bold);
+  Panel1 = rule(184, kPanel1);
+  Step1Text = AddControl(L"EDIT", platform::Wide(window_rules::Step1Text("\r\n")),
+                         ES_MULTILINE | ES_READONLY, 0, 24, 200, 449, 57, kStep1Text);
+  SendMessageW(Step1Text, WM_SETFONT, reinterpret_cast<WPARAM>(normal), FALSE);
+  ConfirmExeJar = AddControl(L"BUTTON", platform::Wide(window_rules::kConfirmText),
+                             BS_AUTOCHECKBOX | WS_TABSTOP, 0, 24, 266, 281, 17, kConfirmExeJar);
+  SendMessageW(ConfirmExeJar, WM_SETFONT, reinterpret_cast<WPARAM>(normal), FALSE);
+
+  Step2Label = label("Step 2", 24, 296, 0, 0, kStep2Label, bold);
+  Panel2 = rule(312, kPanel2);
+  JarFileLabel = label(window_rules::kJarFileText, 24, 328, 95, 13, kJarFileLabel, normal);
+  JarFile = field(324, kJarFile);
+  BrowseJarBtn = button(L"Br&owse", 400, 323, 75, 23, kBrowseJarBtn);
+  IconLabel = label(window_rules::kIconText, 24, 360, 79, 13, kIconLabel, normal);
+  IconFile = field(356, kIconFile);
+  BrowseIconBtn = button(L"Bro&wse", 400, 355, 75, 23, kBrowseIconBtn);
+
+  Step3Label = label("Step 3", 24, 392, 0, 0, kStep3Label, bold);
+  Panel3 = rule(408, kPanel3);
+  GenExeBtn = button(L"&Generate launcher", 24, 424, 153, 25, kGenExeBtn);
+  ExitBtn = button(L"&Exit", 400, 426, 75, 23, kExitBtn);
+
+  FormCreate();
+}
+
+TOstrelForm::~TOstrelForm() {
+  if (bannerIcon_ != nullptr) DestroyIcon(bannerIcon_);
+}
+
+void TOstrelForm::FormCreate() {
+  UseSystemFontFace(hwnd_, fonts_);
+}
+
+void TOstrelForm::Show(int showCommand) {
+  ShowWindow(hwnd_, showCommand);
+  FormShow();
+  SetFocus(ConfirmExeJar);
+}
+
+void TOstrelForm::FormShow() {
+  ApplyEnablingRule();
+}
+
+void TOstrelForm::ApplyEnablingRule() {
+  bool confirmed = SendMessageW(ConfirmExeJar, BM_GETCHECK, 0, 0) == BST_CHECKED;
+  window_rules::MainWindowControls enabled =
+      window_rules::EnablingRule(confirmed, GetWindowTextLengthW(JarFile) > 0);
+  EnableWindow(BrowseJarBtn, enabled.browseJar);
+  EnableWindow(JarFile, enabled.jarFile);
+  EnableWindow(BrowseIconBtn, enabled.browseIcon);
+  EnableWindow(IconFile, enabled.iconFile);
+  EnableWindow(GenExeBtn, enabled.generate);
+}
+
+void TOstrelForm::ConfirmExeJarClick() {
+  ApplyEnablingRule();
+}
+
+void TOstrelForm::Browse(const char* title, const char* filterName, const char* filterPattern,
+                         HWND field) {
+  // Description, pattern, each ended by a zero, and one more zero after the last pair.
+  std::wstring filter =
+      platform::Wide(filterName) + L'\0' + platform::Wide(filterPattern) + L'\0' + L'\0';
+  std::wstring dialogTitle = platform::Wide(title);
+  std::wstring initialFolder = platform::Wide(LastBrowseDir);
+  std::vector<wchar_t> file(32768, L'\0');  // the longest path Windows knows
+  OPENFILENAMEW dialog{};
+  dialog.lStructSize = sizeof dialog;
+  dialog.hwndOwner = hwnd_;
+  dialog.lpstrFilter = filter.c_str();
+  dialog.lpstrFile = file.data();
+  dialog.nMaxFile = static_cast<DWORD>(file.size());
+  // Empty leaves the choice of folder to the system.
+  dialog.lpstrInitialDir = initialFolder.empty() ? nullptr : initialFolder.c_str();
+  dialog.lpstrTitle = dialogTitle.c_str();
+  dialog.Flags = OFN_EXPLORER | OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY |
+                 OFN_ENABLESIZING | OFN_NOCHANGEDIR;
+  if (!GetOpenFileNameW(&dialog)) return;
+  SetWindowTextW(field, file.data());
+  LastBrowseDir = FolderPart(platform::Narrow(WindowText(field)));
+  ApplyEnablingRule();
+}
+
+void TOstrelForm::BrowseJarBtnClick() {
+  Browse(window_rules::kJarDialogTitle, window_rules::kJarFilterName,
+         window_rules::kJarFilterPattern, JarFile);
+}
+
+void TOstrelForm::BrowseIconBtnClick() {
+  Browse(window_rules::kIconDialogTitle, window_rules::kIconFilterName,
+         window_rules::kIconFilterPattern, IconFile);
+}
+
+void TOstrelForm::GenExeBtnClick() {
+  RunRequest request;
+  request.jarPath = platform::Narrow(WindowText(JarFile));
+  request.iconPath = platform::Narrow(WindowText(IconFile));
+  try {
+    RunGeneration(request, *this, *GenerateForm);
+  } catch (const std::exception& failure) {
+    // Not one of the run's own failures; the run has left Dismiss usable.
+    MessageBoxW(hwnd_, platform::Wide(failure.what()).c_str(), L"Error", MB_OK | MB_ICONERROR);
+  }
+}
+
+void TOstrelForm::CompanyLinkClick() {
+  std::wstring guide = platform::Wide(platform::InstallFolder() + window_rules::kGuidePath);
+  for (wchar_t& c : guide) {
+    if (c == L'/') c = L'\\';
+  }
+  ShellExecuteW(nullptr, L"open", guide.c_str(), nullptr, nullptr, SW_SHOW);
+}
+
+void TOstrelForm::ExitBtnClick() {
+  DestroyWindow(hwnd_);
+}
+
+void TOstrelForm::SetEnabled(bool enabled) {
+  EnableWindow(hwnd_, enabled ? TRUE : FALSE);
+}
+
+void TOstrelForm::SetBusyCursor(bool busy) {
+  busy_ = busy;
+  POINT cursor{};
+  GetCursorPos(&cursor);
+  if (WindowFromPoint(cursor) == hwnd_ || IsChild(hwnd_, WindowFromPoint(cursor))) {
+    SetCursor(LoadCursorW(nullptr, busy ? IDC_WAIT : IDC_ARROW));
+  }
+}
+
+WindowRect TOstrelForm::Geometry() const {
+  RECT r{};
+  GetWindowRect(hwnd_, &r);
+  return WindowRect{r.left, r.top, r.right - r.left, r.bottom - r.top};
+}
+
+void TOstrelForm::ShowMessageBox(const std::string& text) {
+  MessageBoxW(hwnd_, platform::Wide(text).c_str(), L"Error", MB_OK | MB_ICONERROR);
+}
+
+LRESULT TOstrelForm::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+  using namespace control_ids;
+  switch (message) {
+    case WM_COMMAND:
+      switch (LOWORD(wParam)) {
+        case kConfirmExeJar:
+          if (HIWORD(wParam) == BN_CLICKED) ConfirmExeJarClick();
+          return 0;
+        case kBrowseJarBtn:
+          if (HIWORD(wParam) == BN_CLICKED) BrowseJarBtnClick();
+          return 0;
+        case kBrowseIconBtn:
+          if (HIWORD(wParam) == BN_CLICKED) BrowseIconBtnClick();
+          return 0;
+        case kGenExeBtn:
+          if (HIWORD(wParam) == BN_CLICKED) GenExeBtnClick();
+          return 0;
+        case kExitBtn:
+          if (HIWORD(wParam) == BN_CLICKED) ExitBtnClick();
+          return 0;
+        case kCompanyLink:
+          if (HIWORD(wParam) == STN_CLICKED) CompanyLinkClick();
+          return 0;
+        default:
+          break;
+      }
+      break;
+    case WM_CTLCOLORSTATIC: {
+      // Labels, the check box and the read-only fields sit on the window's white; the link is blue.
+      HDC dc = reinterpret_cast<HDC>(wParam);
+      SetBkColor(dc, RGB(255, 255, 255));
+      SetTextColor(dc, reinterpret_cast<HWND>(lParam) == CompanyLink
+                           ? RGB(0, 0, 255)
+                           : GetSysColor(COLOR_WINDOWTEXT));
+      return reinterpret_cast<LRESULT>(GetStockObject(WHITE_BRUSH));
+    }
+    case WM_DRAWITEM: {
+      auto* item = reinterpret_cast<DRAWITEMSTRUCT*>(lParam);
+      if (item->CtlID == static_cast<UINT>(kAppImage)) {
+        DrawBanner(item->hDC, item->rcItem, bannerIcon_);
+        return TRUE;
+      }
+      break;
+    }
+    case WM_SETCURSOR:
+      if (busy_) {
+        SetCursor(LoadCursorW(nullptr, IDC_WAIT));
+        return TRUE;
+      }
+      if (reinterpret_cast<HWND>(wParam) == CompanyLink) {
+        SetCursor(LoadCursorW(nullptr, IDC_HAND));
+        return TRUE;
+      }
+      break;
+    case WM_SYSCOMMAND:
+      if (HandleSysCommand(hwnd_, wParam)) return 0;
+      break;
+    case WM_CLOSE:
+      // A disabled window takes no input, closing included: the console's Dismiss comes first.
+      if (!IsWindowEnabled(hwnd_)) return 0;
+      break;
+    case WM_DESTROY:
+      PostQuitMessage(0);
+      return 0;
+    default:
+      break;
+  }
+  return Form::HandleMessage(message, wParam, lParam);
+}

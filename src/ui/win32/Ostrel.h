@@ -1,0 +1,71 @@
+// The main window in plain Win32: confirm that the JAR runs, choose the JAR and an optional icon,
+// generate.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+#include "run/generation_run.h"
+#include "ui/win32/WindowBehaviour.h"
+
+class TOstrelForm : public Form, public MainWindowView {
+ public:
+  /// Creates the window at its designed place, not yet shown.
+  TOstrelForm();
+  ~TOstrelForm() override;
+
+  HWND AppImage = nullptr;
+  HWND AppVersionLabel = nullptr;
+  HWND Label2 = nullptr;
+  HWND CompanyLink = nullptr;
+  HWND Step1Label = nullptr;
+  HWND Panel1 = nullptr;
+  HWND Step1Text = nullptr;
+  HWND ConfirmExeJar = nullptr;
+  HWND Step2Label = nullptr;
+  HWND Panel2 = nullptr;
+  HWND JarFileLabel = nullptr;
+  HWND JarFile = nullptr;
+  HWND BrowseJarBtn = nullptr;
+  HWND IconLabel = nullptr;
+  HWND IconFile = nullptr;
+  HWND BrowseIconBtn = nullptr;
+  HWND Step3Label = nullptr;
+  HWND Panel3 = nullptr;
+  HWND GenExeBtn = nullptr;
+  HWND ExitBtn = nullptr;
+
+  /// Shows the window and applies the enabling rule.
+  void Show(int showCommand);
+
+  // MainWindowView
+  void SetEnabled(bool enabled) override;
+  void SetBusyCursor(bool busy) override;
+  WindowRect Geometry() const override;
+  void ShowMessageBox(const std::string& text) override;
+
+ protected:
+  LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+ private:
+  void FormCreate();
+  void FormShow();
+  void ConfirmExeJarClick();
+  void BrowseJarBtnClick();
+  void BrowseIconBtnClick();
+  void GenExeBtnClick();
+  void CompanyLinkClick();
+  void ExitBtnClick();
+  void ApplyEnablingRule();
+  void Browse(const char* title, const char* filterName, const char* filterPattern, HWND field);
+
+  FontSet fonts_;
+  HICON bannerIcon_ = nullptr;
+  bool busy_ = false;
+};
+
+/// The program's main window.
+extern TOstrelForm* OstrelForm;
+/// The folder of the file chosen last in either browse dialog; empty at start.
+extern std::string LastBrowseDir;

@@ -1,0 +1,299 @@
+// A test-only driver for ostrel.exe: it starts the desktop app, presses its controls by sending
+// them the messages a user's clicks send (found by their ids), answers the browse dialogs, saves
+// pictures of both windows, and reports what it saw, one "key value" line each, on standard
+// output. The host's test runs it under wine and checks the report.
+//
+//   ostrel_ui_driver <ostrel.exe> <jar> <icon> <output folder>
+#include <windows.h>
+
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/wide_win32.h"
+#include "ui/win32/control_ids.h"
+
+namespace {
+
+using namespace control_ids;
+
+void Report(const char* key, const std::string& value) {
+  std::printf("%s %s\n", key, value.c_str());
+  std::fflush(stdout);
+}
+
+[[noreturn]] void Fail(const std::string& what) {
+  Report("failed", what);
+  std::exit(2);
+}
+
+// Waits up to seconds for condition; false when it never held.
+bool WaitFor(const std::function<bool()>& condition, int seconds) {
+  auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+  while (std::chrono::steady_clock::now() < end) {
+    if (condition()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  return condition();
+}
+
+std::wstring Text(HWND window) {
+  // WM_GETTEXT crosses the process boundary; GetWindowText would not ask another process' edit.
+  auto length = static_cast<size_t>(SendMessageW(window, WM_GETTEXTLENGTH, 0, 0));
+  std::wstring text(length + 1, L'\0');
+  auto got = static_cast<size_t>(
+      SendMessageW(window, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data())));
+  text.resize(got);
+  return text;
+}
+
+HWND Control(HWND window, int id) {
+  HWND control = GetDlgItem(window, id);
+  if (control == nullptr) Fail("no control " + std::to_string(id));
+  return control;
+}
+
+std::string Flag(bool value) {
+  return value ? "1" : "0";
+}
+
+// Saves the window as the screen shows it, frame included, as a 24-bit BMP.
+void SaveWindowPicture(HWND window, const std::wstring& file) {
+  SetForegroundWindow(window);
+  RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_ALLCHILDREN);
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  RECT r{};
+  GetWindowRect(window, &r);
+  const int width = r.right - r.left;
+  const int height = r.bottom - r.top;
+  HDC screen = GetDC(nullptr);
+  HDC memory = CreateCompatibleDC(screen);
+  HBITMAP bitmap = CreateCompatibleBitmap(screen, width, height);
+  HGDIOBJ old = SelectObject(memory, bitmap);
+  BitBlt(memory, 0, 0, width, height, screen, r.left, r.top, SRCCOPY);
+  SelectObject(memory, old);
+
+  BITMAPINFOHEADER info{};
+  info.biSize = sizeof info;
+  info.biWidth = width;
+  info.biHeight = height;
+  info.biPlanes = 1;
+  info.biBitCount = 24;
+  info.biCompression = BI_RGB;
+  const DWORD stride = ((static_cast<DWORD>(width) * 3 + 3) / 4) * 4;
+  std::vector<char> pixels(stride * static_cast<DWORD>(height));
+  GetDIBits(memory, bitmap, 0, static_cast<UINT>(height), pixels.data(),
+            reinterpret_cast<BITMAPINFO*>(&info), DIB_RGB_COLORS);
+  DeleteObject(bitmap);
+  DeleteDC(memory);
+  ReleaseDC(nullptr, screen);
+
+  BITMAPFILEHEADER header{};
+  header.bfType = 0x4D42;  // "BM"
+  header.bfOffBits = sizeof header + sizeof info;
+  header.bfSize = header.bfOffBits + static_cast<DWORD>(pixels.size());
+  FILE* out = _wfopen(file.c_str(), L"wb");
+  if (out == nullptr) Fail("cannot write " + platform::Narrow(file));
+  std::fwrite(&header, sizeof header, 1, out);
+  std::fwrite(&info, sizeof info, 1, out);
+  std::fwrite(pixels.data(), 1, pixels.size(), out);
+  std::fclose(out);
+  Report("picture",
+         platform::Narrow(file) + " " + std::to_string(width) + "x" + std::to_string(height));
+}
+
+// The top-level window of that class and caption that belongs to the process, or null. Windows of
+// other programs in the same wine session never count.
+HWND FindProcessWindow(DWORD processId, const wchar_t* className, const wchar_t* caption) {
+  struct Search {
+    DWORD processId;
+    const wchar_t* className;
+    const wchar_t* caption;
+    HWND found;
+  } search{processId, className, caption, nullptr};
+  EnumWindows(
+      [](HWND window, LPARAM parameter) -> BOOL {
+        auto* s = reinterpret_cast<Search*>(parameter);
+        DWORD owner = 0;
+        GetWindowThreadProcessId(window, &owner);
+        wchar_t name[64] = {};
+        wchar_t text[128] = {};
+        GetClassNameW(window, name, 64);
+        GetWindowTextW(window, text, 128);
+        if (owner == s->processId && lstrcmpW(name, s->className) == 0 &&
+            lstrcmpW(text, s->caption) == 0) {
+          s->found = window;
+          return FALSE;
+        }
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+// Presses a button the way a click does, without waiting for what the click starts.
+void Press(HWND button) {
+  PostMessageW(button, BM_CLICK, 0, 0);
+}
+
+// Answers the open-file dialog of that title with a file name, as a user typing it does.
+void AnswerOpenDialog(DWORD processId, const std::wstring& title, const std::wstring& file) {
+  HWND dialog = nullptr;
+  if (!WaitFor(
+          [&] {
+            return (dialog = FindProcessWindow(processId, L"#32770", title.c_str())) != nullptr;
+          },
+          60)) {
+    Fail("no dialog " + platform::Narrow(title));
+  }
+  // The dialog opens with the keyboard focus in its file name box.
+  HWND name = nullptr;
+  auto findName = [&] {
+    GUITHREADINFO thread{};
+    thread.cbSize = sizeof thread;
+    DWORD threadId = GetWindowThreadProcessId(dialog, nullptr);
+    if (!IsWindowVisible(dialog) || !GetGUIThreadInfo(threadId, &thread)) return false;
+    wchar_t className[16] = {};
+    name = thread.hwndFocus;
+    return name != nullptr && IsChild(dialog, name) && GetClassNameW(name, className, 16) > 0 &&
+           lstrcmpiW(className, L"Edit") == 0;
+  };
+  if (!WaitFor(findName, 30)) Fail("no file name box in " + platform::Narrow(title));
+  SendMessageW(name, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(file.c_str()));
+  PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED),
+               reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDOK)));
+  if (!WaitFor([&] { return !IsWindow(dialog); }, 30)) Fail("dialog stayed open");
+}
+
+std::string ClipboardText() {
+  std::string text;
+  if (!OpenClipboard(nullptr)) return text;
+  if (HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
+    if (auto* chars = static_cast<const wchar_t*>(GlobalLock(data))) {
+      text = platform::Narrow(chars);
+      GlobalUnlock(data);
+    }
+  }
+  CloseClipboard();
+  return text;
+}
+
+void WriteText(const std::wstring& file, const std::string& text) {
+  FILE* out = _wfopen(file.c_str(), L"wb");
+  if (out == nullptr) Fail("cannot write " + platform::Narrow(file));
+  std::fwrite(text.data(), 1, text.size(), out);
+  std::fclose(out);
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+  if (argc != 5) {
+    std::fprintf(stderr, "usage: ostrel_ui_driver <ostrel.exe> <jar> <icon> <output folder>\n");
+    return 2;
+  }
+  const std::wstring program = argv[1];
+  const std::wstring jar = argv[2];
+  const std::wstring icon = argv[3];
+  const std::wstring out = std::wstring(argv[4]) + L"\\";
+
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process{};
+  std::wstring commandLine = L"\"" + program + L"\"";
+  if (!CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                      nullptr, &startup, &process)) {
+    Fail("cannot start " + platform::Narrow(program));
+  }
+  CloseHandle(process.hThread);
+
+  HWND main = nullptr;
+  const DWORD ostrelId = process.dwProcessId;
+  if (!WaitFor(
+          [&] {
+            return (main = FindProcessWindow(ostrelId, L"TOstrelForm", L"Korvane Ostrel")) !=
+                   nullptr;
+          },
+          120)) {
+    Fail("no main window");
+  }
+  // The console is made right after the main window, hidden; the main window is shown last.
+  HWND console = nullptr;
+  WaitFor([&] { return IsWindowVisible(main) != FALSE; }, 60);
+  if ((console = FindProcessWindow(ostrelId, L"TGenerateForm", L"Progress Console")) == nullptr) {
+    Fail("no console window");
+  }
+  Report("console-visible-at-start", Flag(IsWindowVisible(console)));
+  Report("step1-text", platform::Narrow(Text(Control(main, kStep1Text))));
+
+  auto enabled = [&](int id) { return Flag(IsWindowEnabled(Control(main, id))); };
+  Report("start-browse-generate", enabled(kBrowseJarBtn) + " " + enabled(kGenExeBtn));
+  SendMessageW(Control(main, kConfirmExeJar), BM_CLICK, 0, 0);
+  Report("confirmed-browse-generate", enabled(kBrowseJarBtn) + " " + enabled(kGenExeBtn));
+
+  Press(Control(main, kBrowseJarBtn));
+  AnswerOpenDialog(ostrelId, L"Select executable JAR file", jar);
+  Press(Control(main, kBrowseIconBtn));
+  AnswerOpenDialog(ostrelId, L"Open bitmap file", icon);
+  Report("jar-field", platform::Narrow(Text(Control(main, kJarFile))));
+  Report("icon-field", platform::Narrow(Text(Control(main, kIconFile))));
+  Report("chosen-browse-generate", enabled(kBrowseJarBtn) + " " + enabled(kGenExeBtn));
+  SetFocus(Control(main, kGenExeBtn));
+  SaveWindowPicture(main, out + L"main.bmp");
+
+  Press(Control(main, kGenExeBtn));
+  // The run ends with the console's Dismiss enabled, or, when the JAR cannot be read, with an
+  // error box over the main window and no console.
+  HWND dismiss = Control(console, kDismissButton);
+  HWND box = nullptr;
+  if (!WaitFor(
+          [&] {
+            box = FindProcessWindow(ostrelId, L"#32770", L"Error");
+            return box != nullptr || (IsWindowVisible(console) && IsWindowEnabled(dismiss));
+          },
+          240)) {
+    Fail("the run did not end");
+  }
+  if (box != nullptr) {
+    Report("error-box", platform::Narrow(Text(GetDlgItem(box, 0xFFFF))));
+    PostMessageW(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+    if (!WaitFor([&] { return !IsWindow(box); }, 30)) Fail("the error box stayed open");
+    Report("after-box-console-main",
+           Flag(IsWindowVisible(console)) + " " + Flag(IsWindowEnabled(main)));
+  } else {
+    Report("main-enabled-after-run", Flag(IsWindowEnabled(main)));
+    auto consoleEnabled = [&](int id) { return Flag(IsWindowEnabled(Control(console, id))); };
+    Report("console-buttons", consoleEnabled(kDismissButton) + " " +
+                                  consoleEnabled(kCopyClipboardBtn) + " " +
+                                  consoleEnabled(kRunExe) + " " + consoleEnabled(kRunExe64));
+    RECT mainRect{};
+    RECT consoleRect{};
+    GetWindowRect(main, &mainRect);
+    GetWindowRect(console, &consoleRect);
+    Report("centre-offset", std::to_string((consoleRect.left + consoleRect.right) -
+                                           (mainRect.left + mainRect.right)) +
+                                " " +
+                                std::to_string((consoleRect.top + consoleRect.bottom) -
+                                               (mainRect.top + mainRect.bottom)));
+    WriteText(out + L"console.txt", platform::Narrow(Text(Control(console, kList))));
+    SaveWindowPicture(console, out + L"console.bmp");
+
+    if (IsWindowEnabled(Control(console, kCopyClipboardBtn))) {
+      SendMessageW(Control(console, kCopyClipboardBtn), BM_CLICK, 0, 0);
+      WriteText(out + L"clipboard.txt", ClipboardText());
+    }
+    SendMessageW(dismiss, BM_CLICK, 0, 0);
+    Report("after-dismiss-console-main",
+           Flag(IsWindowVisible(console)) + " " + Flag(IsWindowEnabled(main)));
+  }
+  SendMessageW(Control(main, kExitBtn), BM_CLICK, 0, 0);
+  DWORD exitCode = 1;
+  if (WaitForSingleObject(process.hProcess, 60000) != WAIT_OBJECT_0) Fail("ostrel did not end");
+  GetExitCodeProcess(process.hProcess, &exitCode);
+  CloseHandle(process.hProcess);
+  Report("exit-code", std::to_string(exitCode));
+  return 0;
+}

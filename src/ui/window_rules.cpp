@@ -1,0 +1,61 @@
+#include "ui/window_rules.h"
+
+#include <algorithm>
+#include <cmath>
+#include <iterator>
+
+namespace window_rules {
+
+MainWindowControls EnablingRule(bool confirmed, bool jarChosen) {
+  return MainWindowControls{.browseJar = confirmed,
+                            .jarFile = confirmed,
+                            .browseIcon = confirmed,
+                            .iconFile = confirmed,
+                            .generate = confirmed && jarChosen};
+}
+
+SysCommandAction SysCommandFor(uint64_t commandParameter) {
+  switch (commandParameter & 0xFFF0) {
+    case 0xF020:  // SC_MINIMIZE
+      return SysCommandAction::Minimize;
+    case 0xF120:  // SC_RESTORE
+      return SysCommandAction::Restore;
+    default:
+      return SysCommandAction::None;
+  }
+}
+
+std::vector<uint32_t> KeyboardCuesFor(unsigned keyCode, uint32_t keyData) {
+  constexpr unsigned kTab = 9;
+  constexpr uint32_t kShowFocus = 0x10002;  // MAKEWPARAM(UIS_CLEAR, UISF_HIDEFOCUS)
+  constexpr uint32_t kShowAccel = 0x20002;  // MAKEWPARAM(UIS_CLEAR, UISF_HIDEACCEL)
+  std::vector<uint32_t> cues;
+  if (keyCode == kTab) cues.push_back(kShowFocus);
+  if ((keyData & (1u << 29)) != 0) cues.push_back(kShowAccel);
+  return cues;
+}
+
+std::string ClipboardText(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& line : lines) text += line + "\r\n";
+  return text;
+}
+
+std::string Step1Text(std::string_view lineEnd) {
+  std::string text;
+  for (size_t i = 0; i < std::size(kStep1Lines); ++i) {
+    if (i > 0) text += lineEnd;
+    text += kStep1Lines[i];
+  }
+  return text;
+}
+
+double FittedPointSize(double designPoints, const std::vector<MeasuredText>& texts) {
+  double scale = 1.0;
+  for (const MeasuredText& text : texts) {
+    if (text.width > text.designedWidth) scale = std::min(scale, text.designedWidth / text.width);
+  }
+  return std::max(7.0, std::floor(designPoints * scale * 4) / 4);
+}
+
+}  // namespace window_rules

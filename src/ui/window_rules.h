@@ -1,0 +1,80 @@
+// What the desktop app's windows decide, apart from drawing: the designed texts, the enabling rule,
+// the handling of system commands and keyboard cues, and the console's clipboard text. Every front
+// end (Qt, plain Win32) uses these, so that both windows behave alike on every host.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace window_rules {
+
+// The main window's texts.
+inline constexpr const char* kMainCaption = "Korvane Ostrel";
+inline constexpr const char* kVersionText = "Korvane Ostrel Version 5.2.9";
+inline constexpr const char* kNoticeText = "Native Windows launchers for executable JAR files.";
+inline constexpr const char* kLinkText = "Open the desktop app guide";
+inline constexpr const char* kConfirmText =
+    "I &confirm that the executable JAR file runs correctly";
+inline constexpr const char* kJarFileText = "Executable JAR file:";
+inline constexpr const char* kIconText = "Optional ICO file:";
+/// The four lines of the Step 1 text (the third ends in a space).
+inline constexpr const char* kStep1Lines[] = {
+    "Korvane Ostrel generates an EXE launcher for any executable JAR file.", "",
+    "Please ensure that  the executable JAR file runs correctly using \"javaw -jar app.jar\" "
+    "before ",
+    "going to the next step."};
+inline constexpr const char* kJarDialogTitle = "Select executable JAR file";
+inline constexpr const char* kIconDialogTitle = "Open bitmap file";
+/// Description and pattern of each dialog's one filter.
+inline constexpr const char* kJarFilterName = "Executable JAR file (*.jar)";
+inline constexpr const char* kJarFilterPattern = "*.jar";
+inline constexpr const char* kIconFilterName = "Icon (*.ico)";
+inline constexpr const char* kIconFilterPattern = "*.ico";
+/// The guide the link opens, relative to the installation folder.
+inline constexpr const char* kGuidePath = "docs/desktop-app.md";
+
+// The progress console's texts.
+inline constexpr const char* kConsoleCaption = "Progress Console";
+inline constexpr const char* kCannotLaunchText = "Cannot launch executable";
+
+/// Enabled state of the main window's controls that depend on the confirmation box.
+struct MainWindowControls {
+  bool browseJar = false;
+  bool jarFile = false;
+  bool browseIcon = false;
+  bool iconFile = false;
+  bool generate = false;
+  bool operator==(const MainWindowControls&) const = default;
+};
+/// The Step 2 controls follow the box; Generate also needs a JAR.
+MainWindowControls EnablingRule(bool confirmed, bool jarChosen);
+
+/// What a WM_SYSCOMMAND asks of the main window.
+enum class SysCommandAction { None, Minimize, Restore };
+/// Minimise and restore act on the main window itself; every other command is left to the
+/// window's default handling. The four low bits of the command are the system's own.
+SysCommandAction SysCommandFor(uint64_t commandParameter);
+
+/// The first parameters of the WM_UPDATEUISTATE messages a key press sends to the active window,
+/// in order: Tab shows focus rectangles (0x10002), a key pressed with Alt held (bit 29 of the key
+/// data) shows the accelerator underlines (0x20002).
+std::vector<uint32_t> KeyboardCuesFor(unsigned keyCode, uint32_t keyData);
+
+/// What Copy to clipboard puts on the clipboard: every line followed by CR LF.
+std::string ClipboardText(const std::vector<std::string>& lines);
+
+/// The Step 1 text as one text, its lines joined by the given line end.
+std::string Step1Text(std::string_view lineEnd);
+
+/// A designed text and the width the design gives it, measured in the font to be used.
+struct MeasuredText {
+  double width;          // the text's width in that font at designPoints
+  double designedWidth;  // the room the design gives it
+};
+/// The designed point size, or smaller (never below 7) when a text would not fit its room, in
+/// steps of a quarter point rounded down.
+double FittedPointSize(double designPoints, const std::vector<MeasuredText>& texts);
+
+}  // namespace window_rules

@@ -1,0 +1,83 @@
+// The windows' decisions, without any window: the same answers for every front end.
+#include "ui/window_rules.h"
+
+#include <gtest/gtest.h>
+
+namespace window_rules {
+namespace {
+
+TEST(EnablingRule, StepTwoFollowsTheBoxAndGenerateAlsoNeedsAJar) {
+  struct Case {
+    bool confirmed;
+    bool jarChosen;
+    MainWindowControls expected;
+  };
+  const MainWindowControls none;
+  const MainWindowControls stepTwo{
+      .browseJar = true, .jarFile = true, .browseIcon = true, .iconFile = true};
+  MainWindowControls all = stepTwo;
+  all.generate = true;
+  for (const Case& c : {Case{false, false, none}, Case{false, true, none},
+                        Case{true, false, stepTwo}, Case{true, true, all}}) {
+    EXPECT_EQ(EnablingRule(c.confirmed, c.jarChosen), c.expected)
+        << c.confirmed << " " << c.jarChosen;
+  }
+}
+
+TEST(SysCommand, OnlyMinimiseAndRestoreAreHandledWhateverTheLowBits) {
+  struct Case {
+    uint64_t parameter;
+    SysCommandAction expected;
+  };
+  for (const Case& c :
+       {Case{0xF020, SysCommandAction::Minimize}, Case{0xF02F, SysCommandAction::Minimize},
+        Case{0xF120, SysCommandAction::Restore}, Case{0xF122, SysCommandAction::Restore},
+        Case{0xF030, SysCommandAction::None},     // maximise
+        Case{0xF060, SysCommandAction::None},     // close
+        Case{0xF100, SysCommandAction::None}}) {  // key menu (Alt alone)
+    EXPECT_EQ(SysCommandFor(c.parameter), c.expected) << std::hex << c.parameter;
+  }
+}
+
+TEST(KeyboardCues, TabShowsFocusAltShowsAcceleratorsBothInThatOrder) {
+  constexpr uint32_t alt = 1u << 29;
+  struct Case {
+    unsigned key;
+    uint32_t data;
+    std::vector<uint32_t> expected;
+  };
+  for (const Case& c : {Case{9, 0, {0x10002}}, Case{'C', alt | 0x2E0001, {0x20002}},
+                        Case{9, alt, {0x10002, 0x20002}}, Case{'C', 0x2E0001, {}},
+                        Case{0x12, 0x20380001, {0x20002}}}) {  // Alt itself, held
+    EXPECT_EQ(KeyboardCuesFor(c.key, c.data), c.expected) << c.key << " " << std::hex << c.data;
+  }
+}
+
+TEST(ClipboardText, EveryLineEndsInCrLfAndEmptyLinesStay) {
+  EXPECT_EQ(ClipboardText({}), "");
+  EXPECT_EQ(ClipboardText({"one", "", "Привет ü"}), "one\r\n\r\nПривет ü\r\n");
+}
+
+TEST(Step1Text, FourLinesWithTheDoubleSpaceAndTrailingSpaceKept) {
+  EXPECT_EQ(Step1Text("\r\n"),
+            "Korvane Ostrel generates an EXE launcher for any executable JAR file.\r\n\r\n"
+            "Please ensure that  the executable JAR file runs correctly using \"javaw -jar "
+            "app.jar\" before \r\ngoing to the next step.");
+}
+
+TEST(FittedPointSize, ShrinksToTheNarrowestRoomInQuarterPointsButNotBelowSeven) {
+  struct Case {
+    std::vector<MeasuredText> texts;
+    double expected;
+  };
+  for (const Case& c :
+       {Case{{{100, 120}, {200, 200}}, 8.0}, Case{{{110, 100}}, 7.25},  // 8 / 1.1 = 7.27
+        Case{{{110, 100}, {105, 100}}, 7.25},                           // the tightest decides
+        Case{{{200, 100}}, 7.0},                                        // never below 7
+        Case{{}, 8.0}}) {
+    EXPECT_DOUBLE_EQ(FittedPointSize(8, c.texts), c.expected);
+  }
+}
+
+}  // namespace
+}  // namespace window_rules
