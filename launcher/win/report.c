@@ -126,6 +126,54 @@ int report_failure(int message_id, const wchar_t* argument, const wchar_t* detai
   return code;
 }
 
+/* Opens `url` in the user's browser; the shell library is loaded only for this. */
+static void open_page(const wchar_t* url) {
+  HMODULE shell = LoadLibraryW(L"shell32.dll");
+  typedef HINSTANCE(WINAPI * shell_execute_fn)(HWND, LPCWSTR, LPCWSTR, LPCWSTR, LPCWSTR, INT);
+  shell_execute_fn open =
+      shell ? (shell_execute_fn)(void (*)(void))GetProcAddress(shell, "ShellExecuteW") : NULL;
+  INT_PTR result = open ? (INT_PTR)open(NULL, L"open", url, NULL, NULL, SW_SHOWNORMAL) : 0;
+  log_number("download page opened", result > 32);
+}
+
+int report_no_java(const wchar_t* minimum, const wchar_t* details, const wchar_t* page) {
+  if (!page || !*page) return report_failure(MSG_NO_JAVA, minimum, details);
+  wchar_t* text = message_with(message_text(MSG_NO_JAVA), minimum);
+  const wchar_t* shown = text ? text : message_text(MSG_NO_JAVA);
+  const int code = kFailureExitBase + MSG_NO_JAVA;
+  log_number("failure", MSG_NO_JAVA);
+  log_wide("failure text", shown);
+  if (details) log_wide("failure details", details);
+  log_number("exit code", code);
+  const wchar_t* parts[] = {shown,
+                            L"\r\n\r\n",
+                            details ? details : L"",
+                            L"\r\n",
+                            report_windowed ? L"Open the download page " : L"Download Java from ",
+                            page,
+                            report_windowed ? L"?" : L"\r\n"};
+  wchar_t* whole = wide_join(parts[0], parts[1], parts[2]);
+  for (size_t i = 3; whole && i < sizeof parts / sizeof parts[0]; ++i) {
+    wchar_t* longer = wide_join(whole, parts[i], NULL);
+    free(whole);
+    whole = longer;
+  }
+  const wchar_t* all = whole ? whole : shown;
+  log_line("download page offered", NULL);
+  if (!report_windowed) {
+    write_error(all);
+  } else if (load_window_functions()) {
+    /* A message box: its whole text can be copied with Ctrl+C. */
+    log_line("dialog shown", NULL);
+    if (user.MessageBoxW(NULL, all, L"Java", MB_YESNO | MB_ICONERROR | MB_DEFBUTTON1) == IDYES) {
+      open_page(page);
+    }
+  }
+  free(whole);
+  free(text);
+  return code;
+}
+
 int report_system_failure(int message_id, const wchar_t* argument, unsigned long error,
                           const wchar_t* note) {
   wchar_t* system_text = NULL;

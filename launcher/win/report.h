@@ -17,6 +17,11 @@ void report_init(int windowed, void* error_handle);
 /// argument. Returns the exit code for that failure.
 int report_failure(int message_id, const wchar_t* argument, const wchar_t* details);
 
+/// Message 4 with the lowest version and the candidates looked at. When `page` (an https
+/// address) is given, a windowed launcher asks in a message box whether to open it and opens it
+/// on yes; a console launcher names it on standard error. Returns the exit code.
+int report_no_java(const wchar_t* minimum, const wchar_t* details, const wchar_t* page);
+
 /// report_failure with the system's text for the Windows error code `error` as the details,
 /// after `note` when one is given.
 int report_system_failure(int message_id, const wchar_t* argument, unsigned long error,
