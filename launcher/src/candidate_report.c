@@ -9,42 +9,16 @@ void candidate_report_add(text_t* lines, const char* source, const char* path, c
   text_append(lines, "\r\n");
 }
 
-const char* candidate_place_name(char digit) {
-  switch (digit) {
-    case '0':
-      return "bundled (jre, runtime)";
-    case '1':
-      return "JAVA_HOME";
-    case '2':
-      return "registry HKEY_LOCAL_MACHINE Java Runtime Environment and JRE";
-    case '3':
-      return "registry HKEY_LOCAL_MACHINE Java Development Kit and JDK";
-    case '4':
-      return "PATH";
-    case '5':
-      return "registry HKEY_CURRENT_USER";
-    default:
-      return "";
-  }
-}
-
 void candidate_report_text(const char* lines, const char* places, text_t* out) {
   if (*lines) {
-    text_append(out, "Java runtimes looked at, and why each was passed over:\r\n");
+    text_append(out, "Java runtimes looked at:\r\n");
     text_append(out, lines);
     return;
   }
-  text_append(out, "No Java runtime was found in the places searched");
-  if (!*places) {
-    text_append(out, " (the search order names none).");
-    return;
-  }
-  text_append(out, ": ");
-  for (const char* digit = places; *digit; ++digit) {
-    if (digit != places) text_append(out, ", ");
-    text_append(out, candidate_place_name(*digit));
-  }
-  text_append(out, ".");
+  text_append(out, "No Java runtime was found in the places searched (");
+  text_append(out, *places ? "order " : "the search order names none");
+  text_append(out, places);
+  text_append(out, ").");
 }
 
 int is_download_page(const char* url) {

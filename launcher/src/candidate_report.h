@@ -13,12 +13,9 @@ extern "C" {
 /// candidate came from ("bundled", "JAVA_HOME", "registry <key>", "PATH", ...).
 void candidate_report_add(text_t* lines, const char* source, const char* path, const char* reason);
 
-/// The name of the place a search digit stands for ("JAVA_HOME", "PATH", ...); "" for another
-/// character.
-const char* candidate_place_name(char digit);
-
 /// Appends the details to `out`: a heading and the `lines` of candidate_report_add, or, when the
-/// search passed over no candidate, the places it searched (`places`: the digits, in order).
+/// search passed over no candidate, the places it searched (`places`: the digits, in order, as
+/// the search order names them).
 void candidate_report_text(const char* lines, const char* places, text_t* out);
 
 /// True when `url` can name the page where a Java runtime is downloaded: an https address

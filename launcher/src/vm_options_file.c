@@ -40,13 +40,8 @@ int vm_options_parse(const char* bytes, size_t size, text_t* out, variable_looku
     error->problem = VM_OPTIONS_TOO_LARGE;
     return -1;
   }
-  if (size >= 2 && (((unsigned char)bytes[0] == 0xFF && (unsigned char)bytes[1] == 0xFE) ||
-                    ((unsigned char)bytes[0] == 0xFE && (unsigned char)bytes[1] == 0xFF))) {
-    error->problem = VM_OPTIONS_UTF16;
-    return -1;
-  }
   size_t at = size >= 3 && memcmp(bytes, "\xEF\xBB\xBF", 3) == 0 ? 3 : 0;
-  text_t options = {0};
+  const size_t kept = out->size;
   int count = 0;
   for (int number = 1; at < size; ++number) {
     size_t end = at;
@@ -54,46 +49,31 @@ int vm_options_parse(const char* bytes, size_t size, text_t* out, variable_looku
     size_t first = at, last = end;
     while (first < last && is_space(bytes[first])) ++first;
     while (last > first && is_space(bytes[last - 1])) --last;
-    vm_options_problem_t problem = VM_OPTIONS_FINE;
-    if (memchr(bytes + at, 0, end - at)) {
-      problem = VM_OPTIONS_NUL;
-    } else if (!is_valid_utf8(bytes + at, end - at)) {
-      problem = VM_OPTIONS_NOT_UTF8;
-    } else if (last - first > VM_OPTIONS_MAX_LINE) {
-      problem = VM_OPTIONS_LONG_LINE;
-    }
+    /* A file saved as UTF-16 fails here too: its text holds zero bytes. */
+    vm_options_problem_t problem = memchr(bytes + at, 0, end - at)        ? VM_OPTIONS_NUL
+                                   : !is_valid_utf8(bytes + at, end - at) ? VM_OPTIONS_NOT_UTF8
+                                                                          : VM_OPTIONS_FINE;
     if (problem != VM_OPTIONS_FINE) {
       error->problem = problem;
       error->line = number;
-      text_free(&options);
+      out->size = kept; /* nothing of a refused file stays */
+      if (out->data) out->data[kept] = 0;
       return -1;
     }
     if (first < last && bytes[first] != '#') {
-      add_line(bytes + first, last - first, &options, lookup, context, &count);
+      add_line(bytes + first, last - first, out, lookup, context, &count);
     }
     at = end;
     if (at + 1 < size && bytes[at] == '\r' && bytes[at + 1] == '\n') ++at;
     if (at < size) ++at;
   }
-  if (!options.failed && options.size) text_append_n(out, options.data, options.size);
-  int failed = options.failed || out->failed;
-  text_free(&options);
-  return failed ? -2 : count;
+  if (out->failed) error->problem = VM_OPTIONS_UNREADABLE;
+  return out->failed ? -2 : count;
 }
 
 const char* vm_options_problem_text(vm_options_problem_t problem) {
-  switch (problem) {
-    case VM_OPTIONS_NOT_UTF8:
-      return "is not UTF-8";
-    case VM_OPTIONS_UTF16:
-      return "is UTF-16; save it as UTF-8";
-    case VM_OPTIONS_NUL:
-      return "holds a zero byte";
-    case VM_OPTIONS_LONG_LINE:
-      return "is longer than 32767 bytes";
-    case VM_OPTIONS_TOO_LARGE:
-      return "is larger than 1 MiB";
-    default:
-      return "can be read";
-  }
+  static const char* const texts[] = {"not UTF-8", "a zero byte", "larger than 1 MiB",
+                                      "cannot be read"};
+  unsigned index = (unsigned)problem - 1;
+  return index < sizeof texts / sizeof texts[0] ? texts[index] : "";
 }

@@ -18,19 +18,16 @@ extern "C" {
 
 enum {
   /// The largest file read; a larger one is refused.
-  VM_OPTIONS_MAX_FILE = 1 << 20,
-  /// The longest line, in bytes, blanks around it not counted.
-  VM_OPTIONS_MAX_LINE = 32767
+  VM_OPTIONS_MAX_FILE = 1 << 20
 };
 
 /// Why a file was refused.
 typedef enum {
   VM_OPTIONS_FINE = 0,
   VM_OPTIONS_NOT_UTF8,  /* a line is not valid UTF-8 */
-  VM_OPTIONS_UTF16,     /* the file starts with a UTF-16 byte order mark */
-  VM_OPTIONS_NUL,       /* a line holds a zero byte */
-  VM_OPTIONS_LONG_LINE, /* a line is longer than VM_OPTIONS_MAX_LINE */
-  VM_OPTIONS_TOO_LARGE  /* the file is larger than VM_OPTIONS_MAX_FILE */
+  VM_OPTIONS_NUL,       /* a line holds a zero byte (as text saved in UTF-16 does) */
+  VM_OPTIONS_TOO_LARGE, /* the file is larger than VM_OPTIONS_MAX_FILE */
+  VM_OPTIONS_UNREADABLE /* the file cannot be opened or read (set by the caller) */
 } vm_options_problem_t;
 
 typedef struct {
@@ -43,11 +40,11 @@ typedef struct {
 /// option that expands to nothing is dropped). A module option that java takes with its value as
 /// the next word (--add-opens and the like) written with blanks before its value becomes
 /// name=value. Otherwise returns -1, fills `error` and leaves `out` as it was. Returns -2 when
-/// memory ran out.
+/// memory ran out (`error` then says VM_OPTIONS_UNREADABLE).
 int vm_options_parse(const char* bytes, size_t size, text_t* out, variable_lookup_fn lookup,
                      void* context, vm_options_error_t* error);
 
-/// The English text of a problem, for the diagnostic log ("is not UTF-8", ...).
+/// The English text of a problem, for the diagnostic log ("not UTF-8", ...).
 const char* vm_options_problem_text(vm_options_problem_t problem);
 
 #ifdef __cplusplus

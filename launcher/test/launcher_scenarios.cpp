@@ -1487,24 +1487,32 @@ TEST_F(LauncherScenario, UserOptionFileThatCannotBeReadIsLeftOutWhole) {
   struct Case {
     const char* name;
     std::string beside, user;
-    const char* refused;  // the reason logged for the file beside the launcher
+    const char* logged;  // what the log says after naming the file beside the launcher
   };
+  const fs::path beside = app_ / "app.vmoptions";
   for (const Case& c : std::vector<Case>{
-           {"Latin1", "-Dgood=1\n-Dcity=K\xF6ln\n", "-Duser=1\n", "line 2 is not UTF-8"},
+           {"Latin1", "-Dgood=1\n-Dcity=K\xF6ln\n", "-Duser=1\n",
+            "vmoptions problem not UTF-8\nvmoptions line 2\n"},
            {"Utf16",
             std::string("\xFF\xFE-\0D\0x\0=\0"
                         "1\0",
                         12),
-            "-Duser=1\n", "the file is UTF-16; save it as UTF-8"},
+            "-Duser=1\n", "vmoptions problem a zero byte\nvmoptions line 1\n"},
            {"ZeroByte", std::string("-Dgood=1\r\n-Da\0b\r\n", 17), "-Duser=1\n",
-            "line 2 holds a zero byte"},
+            "vmoptions problem a zero byte\nvmoptions line 2\n"},
+           {"Folder", "", "-Duser=1\n", "vmoptions problem cannot be read\n"},
        }) {
-    WriteWholeFile(app_ / "app.vmoptions", c.beside);
+    fs::remove_all(beside);
+    if (std::string(c.name) == "Folder") {
+      fs::create_directories(beside / "inside");
+    } else {
+      WriteWholeFile(beside, c.beside);
+    }
     WriteWholeFile(UserFolder() / "app.vmoptions", c.user);
     Outcome run = Run(Build());
     EXPECT_EQ(run.code, 0) << c.name << "\n" << run.log;
-    EXPECT_TRUE(run.Logged("vmoptions refused " + WinPath(app_ / "app.vmoptions") + ": " +
-                           c.refused + "; the file is left out"))
+    EXPECT_NE(run.log.find("vmoptions refused " + WinPath(beside) + "\n" + c.logged),
+              std::string::npos)
         << c.name << "\n"
         << run.log;
     EXPECT_FALSE(run.Recorded("option -Dgood=1")) << c.name << "\n" << run.record;
@@ -1611,21 +1619,20 @@ TEST_F(LauncherScenario, NoJavaReportNamesEachCandidateItsSourceAndTheDownloadPa
   Outcome run = Run(Build(), "", "JAVA_HOME=" + ShellQuote(WinPath(dir_ / "empty home")));
   EXPECT_EQ(run.code, 204) << run.log;
   const std::string expected =
-      "Unable to locate suitable Java Runtime (min 99) on this machine.\r\n\r\n"
-      "Java runtimes looked at, and why each was passed over:\r\n"
+      "Unable to locate suitable Java Runtime (min 99) on this machine.\r\n"
+      "Java runtimes looked at:\r\n"
       "bundled: " +
       JvmOf(app_ / "jre") +
       ": version 17 is below 99\r\n"
       "JAVA_HOME: " +
       WinPath(dir_ / "empty home") +
       ": no jvm.dll below this folder\r\n"
-      "registry HKEY_LOCAL_MACHINE\\SOFTWARE\\JavaSoft\\JDK\\21: " +
+      "registry HKLM\\SOFTWARE\\JavaSoft\\JDK\\21: " +
       WinPath(dir_ / "gone") + ": no jvm.dll below this folder\r\n";
   EXPECT_NE(run.err.find(expected), std::string::npos) << run.err;
-  EXPECT_NE(run.err.find("Download Java from https://example.com/java?v=99"), std::string::npos)
+  EXPECT_NE(run.err.find("Download page: https://example.com/java?v=99"), std::string::npos)
       << run.err;
-  EXPECT_NE(run.log.find("failure details Java runtimes looked at, and why each was passed over:"),
-            std::string::npos)
+  EXPECT_NE(run.log.find("failure details Java runtimes looked at:\r\n"), std::string::npos)
       << run.log;
 
   // Only an https address may be offered.
@@ -1655,7 +1662,8 @@ TEST_F(LauncherScenario, WindowedLauncherOffersTheDownloadPage) {
   Shell(WineEnvironment() + "wineserver -k >/dev/null 2>&1");
   std::string text = ReadWholeFile(log);
   EXPECT_TRUE(shown) << text;
-  EXPECT_NE(text.find("download page offered\n"), std::string::npos) << text;
+  // The question box, not the error dialog (which logs its message first).
+  EXPECT_EQ(text.find("dialog message"), std::string::npos) << text;
   EXPECT_EQ(text.find("download page opened"), std::string::npos) << "only on Yes\n" << text;
 }
 

@@ -76,26 +76,21 @@ TEST(VmOptionsFile, RefusesTheWholeFileWhenALineCannotBeRead) {
     std::string file;
     const char* result;
   };
-  const std::string longest(VM_OPTIONS_MAX_LINE, 'x');
   for (const Case& c : std::vector<Case>{
-           {"invalid UTF-8 after good lines", "-Xmx1g\n-Dname=\xC3(\n",
-            "refused is not UTF-8 line 2"},
-           {"overlong form", "-Da=\xC0\xAF", "refused is not UTF-8 line 1"},
-           {"Latin-1 text", "# Einstellungen\n-Dort=K\xF6ln\n", "refused is not UTF-8 line 2"},
-           {"zero byte", std::string("-Xmx1g\n-Da\0b\n", 13), "refused holds a zero byte line 2"},
-           {"UTF-16 little-endian", std::string("\xFF\xFE-\0X\0", 6),
-            "refused is UTF-16; save it as UTF-8 line 0"},
-           {"UTF-16 big-endian", std::string("\xFE\xFF\0-\0X", 6),
-            "refused is UTF-16; save it as UTF-8 line 0"},
-           {"line too long", "-Xmx1g\r\n\r\n-D" + longest + "\n",
-            "refused is longer than 32767 bytes line 3"},
+           {"invalid UTF-8 after good lines", "-Xmx1g\n-Dname=\xC3(\n", "refused not UTF-8 line 2"},
+           {"overlong form", "-Da=\xC0\xAF", "refused not UTF-8 line 1"},
+           {"Latin-1 text", "# Einstellungen\n-Dort=K\xF6ln\n", "refused not UTF-8 line 2"},
+           {"zero byte", std::string("-Xmx1g\n-Da\0b\n", 13), "refused a zero byte line 2"},
+           {"UTF-16 little-endian", std::string("\xFF\xFE-\0X\0", 6), "refused a zero byte line 1"},
+           {"UTF-16 without a mark", std::string("-\0X\0m\0x\0", 8), "refused a zero byte line 1"},
            {"too large", std::string(VM_OPTIONS_MAX_FILE + 1, '\n'),
-            "refused is larger than 1 MiB line 0"},
+            "refused larger than 1 MiB line 0"},
        }) {
     EXPECT_EQ(Parse(c.file, "-Dbuilt.in=1"), c.result) << c.name;
   }
-  // The longest line that is read, with blanks around it that do not count.
-  EXPECT_EQ(Parse("  " + longest + "\t\n"), longest);
+  // A long line is one option like any other.
+  const std::string longest(100000, 'x');
+  EXPECT_EQ(Parse("  -D" + longest + "\t\n"), "-D" + longest);
 }
 
 TEST(VmOptionsFile, AddsAfterWhatIsAlreadyThere) {

@@ -259,20 +259,19 @@ static wchar_t* registry_text(HKEY key, const wchar_t* name) {
   return value;
 }
 
+/* `source` names the parent key ("registry HKLM\\...\\"); the version is added for the time its
+ * candidates are tried. */
 static int try_registry_version(search_t* search, HKEY parent, const wchar_t* version,
-                                const char* parent_name) {
+                                text_t* source) {
   HKEY key;
   REGSAM view = sizeof(void*) == 8 ? KEY_WOW64_64KEY : KEY_WOW64_32KEY;
   if (RegOpenKeyExW(parent, version, 0, KEY_READ | view, &key) != ERROR_SUCCESS) return 0;
   int done = 0;
+  const size_t kept = source->size;
   char* version_utf8 = wide_to_utf8(version);
-  text_t source = {0};
-  text_append(&source, parent_name);
-  text_append(&source, "\\");
-  text_append(&source, version_utf8 ? version_utf8 : "?");
+  text_append(source, version_utf8 ? version_utf8 : "?");
   free(version_utf8);
-  const char* outer = search->source;
-  search->source = text_str(&source);
+  search->source = text_str(source);
   wchar_t* library = registry_text(key, L"RuntimeLib");
   if (library) {
     done = try_library(search, library);
@@ -282,8 +281,8 @@ static int try_registry_version(search_t* search, HKEY parent, const wchar_t* ve
     if (home) done = try_home(search, home);
     free(home);
   }
-  search->source = outer;
-  text_free(&source);
+  source->size = kept;
+  if (source->data) source->data[kept] = 0;
   RegCloseKey(key);
   return done;
 }
@@ -295,19 +294,18 @@ static int try_registry_key(search_t* search, HKEY root, const wchar_t* path) {
   log_wide("registry", path);
   char* path_utf8 = wide_to_utf8(path);
   text_t name_text = {0};
-  text_append(&name_text, root == HKEY_CURRENT_USER ? "registry HKEY_CURRENT_USER\\"
-                                                    : "registry HKEY_LOCAL_MACHINE\\");
+  text_append(&name_text, root == HKEY_CURRENT_USER ? "registry HKCU\\" : "registry HKLM\\");
   text_append(&name_text, path_utf8 ? path_utf8 : "?");
+  text_append(&name_text, "\\");
   free(path_utf8);
-  const char* key_name = text_str(&name_text);
   wchar_t* current = registry_text(key, L"CurrentVersion");
-  int done = current && try_registry_version(search, key, current, key_name);
+  int done = current && try_registry_version(search, key, current, &name_text);
   wchar_t name[256];
   for (DWORD i = 0; !done; ++i) {
     DWORD length = sizeof name / sizeof name[0];
     if (RegEnumKeyExW(key, i, name, &length, NULL, NULL, NULL, NULL) != ERROR_SUCCESS) break;
     if (current && _wcsicmp(current, name) == 0) continue;
-    done = try_registry_version(search, key, name, key_name);
+    done = try_registry_version(search, key, name, &name_text);
   }
   text_free(&name_text);
   free(current);
@@ -397,7 +395,6 @@ static int try_path(search_t* search) {
 static int try_digit(search_t* search, const wchar_t* folder, char digit) {
   char label[2] = {digit, 0};
   log_line("search", label);
-  search->source = candidate_place_name(digit);
   switch (digit) {
     case '0': {
       search->source = "bundled";
@@ -410,6 +407,7 @@ static int try_digit(search_t* search, const wchar_t* folder, char digit) {
       return done;
     }
     case '1': {
+      search->source = "JAVA_HOME";
       wchar_t* home = wide_getenv(L"JAVA_HOME");
       int done = home && *home && try_home(search, home);
       free(home);
@@ -420,6 +418,7 @@ static int try_digit(search_t* search, const wchar_t* folder, char digit) {
     case '3':
       return try_registry(search, HKEY_LOCAL_MACHINE, 1);
     case '4':
+      search->source = "PATH";
       return try_path(search);
     case '5':
       return try_registry(search, HKEY_CURRENT_USER, 0) ||
