@@ -17,8 +17,8 @@ enum {
   CFG_SERVICE_MODE_ARG = 1010,
   CFG_SETTING_1011 = 1011,
   CFG_MAIN_CLASS = 1012, /* encoded with the folder key */
-  CFG_SETTING_1013 = 1013,
-  CFG_SETTING_1014 = 1014,
+  CFG_SINGLE_INSTANCE = 1013,
+  CFG_DOWNLOAD_PAGE = 1014, /* https address offered when no Java is found */
   CFG_SETTING_1015 = 1015,
   CFG_SETTING_1016 = 1016,
   CFG_SERVICE_NAME = 1017,

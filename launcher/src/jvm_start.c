@@ -100,6 +100,16 @@ int jvm_options_build(jvm_options_t* out, const char* classpath, const char* ext
   return result;
 }
 
+int jvm_options_add(jvm_options_t* out, const char* list, int count, option_encode_fn encode,
+                    void* encode_context) {
+  int result = 1;
+  for (int i = 0; i < count && result == 1; ++i, list += strlen(list) + 1) {
+    if (!add_option(out, "", list, OPTION_TEXT, encode, encode_context)) result = 0;
+  }
+  if (out->texts.failed || out->utf8.failed || out->refused.failed) result = -1;
+  return result;
+}
+
 void jvm_options_free(jvm_options_t* options) {
   text_free(&options->texts);
   text_free(&options->utf8);

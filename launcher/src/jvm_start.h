@@ -59,6 +59,10 @@ int jvm_options_build(jvm_options_t* out, const char* classpath, const char* ext
                       int extracted_count, char separator, const char* folder, const char* options,
                       variable_lookup_fn lookup, void* lookup_context, option_encode_fn encode,
                       void* encode_context);
+/// Appends the `count` options of `list` (UTF-8, each followed by a zero byte) as whole options
+/// after those built; returns as jvm_options_build.
+int jvm_options_add(jvm_options_t* out, const char* list, int count, option_encode_fn encode,
+                    void* encode_context);
 void jvm_options_free(jvm_options_t* options);
 
 /// The stack size for the main thread: that of the last -Xss<size> option (k, m or g after

@@ -118,9 +118,9 @@ static const char* const kValueOptions[] = {
     "--add-modules",         "--limit-modules", "--patch-module",
     "--upgrade-module-path", "--module-path",   "--enable-native-access"};
 
-static int takes_next_word(const char* word) {
+int option_takes_value(const char* word, size_t length) {
   for (size_t i = 0; i < sizeof kValueOptions / sizeof kValueOptions[0]; ++i) {
-    if (strcmp(word, kValueOptions[i]) == 0) return 1;
+    if (strlen(kValueOptions[i]) == length && memcmp(word, kValueOptions[i], length) == 0) return 1;
   }
   return 0;
 }
@@ -148,7 +148,7 @@ int split_options(const char* options, text_t* out, variable_lookup_fn lookup, v
     size_t start = out->size;
     if (!next_word(&p, out, lookup, context)) break;
     if (out->size == start) continue; /* expanded to nothing */
-    if (takes_next_word(out->data + start)) {
+    if (option_takes_value(out->data + start, out->size - start)) {
       size_t joint = out->size;
       text_append_char(out, '=');
       while (next_word(&p, out, lookup, context) && out->size == joint + 1) {

@@ -42,6 +42,10 @@ int build_class_path(const char* classpath, const char* extra, int extra_count, 
 /// memory ran out.
 int split_options(const char* options, text_t* out, variable_lookup_fn lookup, void* context);
 
+/// True when the `length` bytes at `word` are one of the module options of split_options that
+/// take their value as the next word.
+int option_takes_value(const char* word, size_t length);
+
 /// Appends the JNI name of `class_name` to `out`: dots become slashes and characters outside the
 /// basic plane become the two three-byte surrogate forms of modified UTF-8.
 void jni_class_name(const char* class_name, text_t* out);

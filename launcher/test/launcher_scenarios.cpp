@@ -98,6 +98,51 @@ std::string WideEscape(const std::string& utf8) {
   return out;
 }
 
+// An X display (Xvfb) for the scenarios that need windows, on the first free number from 90;
+// ended with the object.
+class VirtualDisplay {
+ public:
+  VirtualDisplay() {
+    int display = 90;
+    while (fs::exists("/tmp/.X11-unix/X" + std::to_string(display)) ||
+           fs::exists("/tmp/.X" + std::to_string(display) + "-lock")) {
+      ++display;
+    }
+    name_ = ":" + std::to_string(display);
+    server_ = fork();
+    if (server_ == 0) {
+      execlp("Xvfb", "Xvfb", name_.c_str(), "-nolisten", "tcp", static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    for (int i = 0; i < 100 && !fs::exists("/tmp/.X11-unix/X" + std::to_string(display)); ++i) {
+      usleep(50000);
+    }
+  }
+  ~VirtualDisplay() {
+    if (server_ > 0) {
+      kill(server_, SIGTERM);
+      waitpid(server_, nullptr, 0);
+    }
+  }
+  VirtualDisplay(const VirtualDisplay&) = delete;
+  VirtualDisplay& operator=(const VirtualDisplay&) = delete;
+  bool Started() const { return server_ > 0; }
+  const std::string& Name() const { return name_; }
+
+ private:
+  std::string name_;
+  pid_t server_ = -1;
+};
+
+// Waits up to `seconds` for `text` in the file at `path`.
+bool AppearsIn(const fs::path& path, const std::string& text, int seconds) {
+  for (int i = 0; i < seconds * 10; ++i) {
+    if (ReadWholeFile(path).find(text) != std::string::npos) return true;
+    usleep(100000);
+  }
+  return false;
+}
+
 struct Outcome {
   int code = -1;
   std::string log, record, out, err;
@@ -137,6 +182,8 @@ class LauncherScenario : public ::testing::Test {
                {CFG_STDOUT_FILE, "stdout.log"}, {CFG_STDERR_FILE, "stderr.log"},
                {CFG_STDOUT_APPEND, "0"},        {CFG_STDERR_APPEND, "0"}};
     ClearRegistry();
+    // Every scenario's launcher is named app: its per-user option file would reach them all.
+    fs::remove(UserFolder() / "app.vmoptions");
   }
 
   // Wine's 32-bit loader is a 32-bit Linux program: on a kernel without 32-bit support it starts
@@ -256,6 +303,21 @@ class LauncherScenario : public ::testing::Test {
   // console (wine's start, which waits and passes the exit code on).
   Outcome RunStarted(const fs::path& exe, const std::string& environment = "") {
     return Run(exe, "", environment, std::string(Launcher().wine) + " start /wait /unix");
+  }
+
+  // The launcher's per-user folder in the wine prefix (wine sets LOCALAPPDATA itself), and the
+  // form the launcher names it in.
+  static fs::path UserFolder() {
+    fs::path user;
+    for (const auto& entry : fs::directory_iterator(kPrefix / "drive_c/users")) {
+      if (entry.path().filename() != "Public") user = entry.path() / "AppData/Local/app";
+    }
+    return user;
+  }
+  static std::string UserFolderWindows() {
+    return "C:\\users\\" +
+           UserFolder().parent_path().parent_path().parent_path().filename().string() +
+           "\\AppData\\Local\\app";
   }
 
   // The temporary folder of the wine prefix keeps what earlier runs extracted.
@@ -1059,10 +1121,7 @@ class Unwritable {
 
 TEST_F(LauncherScenario, AutomaticOutputMovesToTheUserFolderWhenTheLaunchersIsNotWritable) {
   Home(app_ / "jre", "17");
-  fs::path user;
-  for (const auto& entry : fs::directory_iterator(kPrefix / "drive_c/users")) {
-    if (entry.path().filename() != "Public") user = entry.path() / "AppData/Local/app";
-  }
+  fs::path user = UserFolder();
   ASSERT_FALSE(user.empty());
   fs::remove_all(user);
   config_[CFG_STDOUT_TYPE] = "1";
@@ -1334,21 +1393,9 @@ TEST_F(LauncherScenario, EntryTimeWindowsCannotStoreGetsTheSubstitute) {
 // A windowed launcher shows its failure in the error dialog; the dialog needs a display, so the
 // test starts its own X server on a free display number and ends it afterwards.
 TEST_F(LauncherScenario, WindowedLauncherShowsTheErrorDialog) {
-  int display = 90;
-  while (fs::exists("/tmp/.X11-unix/X" + std::to_string(display)) ||
-         fs::exists("/tmp/.X" + std::to_string(display) + "-lock")) {
-    ++display;
-  }
-  const std::string name = ":" + std::to_string(display);
-  pid_t server = fork();
-  ASSERT_GE(server, 0);
-  if (server == 0) {
-    execlp("Xvfb", "Xvfb", name.c_str(), "-nolisten", "tcp", static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  for (int i = 0; i < 100 && !fs::exists("/tmp/.X11-unix/X" + std::to_string(display)); ++i) {
-    usleep(50000);
-  }
+  VirtualDisplay display;
+  ASSERT_TRUE(display.Started());
+  const std::string& name = display.Name();
   config_[CFG_JVM_MIN_VER] = "99";
   fs::path exe = Build(/*console=*/false);
   fs::path log = dir_ / "launcher.log";
@@ -1369,8 +1416,6 @@ TEST_F(LauncherScenario, WindowedLauncherShowsTheErrorDialog) {
     shown = ReadWholeFile(log).find("dialog shown\n") != std::string::npos;
   }
   Shell(WineEnvironment() + "wineserver -k >/dev/null 2>&1");
-  kill(server, SIGTERM);
-  waitpid(server, nullptr, 0);
   std::string text = ReadWholeFile(log);
   EXPECT_TRUE(shown) << text;
   EXPECT_NE(
@@ -1546,6 +1591,218 @@ TEST_F(WindowsHostScenario, DISABLED_JarInANonAsciiFolderKeepsItsClassPath) {
   EXPECT_NE(run.record.find("classpath exists "), std::string::npos) << run.record;
   EXPECT_EQ(run.record.find("classpath missing"), std::string::npos) << run.record;
   EXPECT_TRUE(run.Recorded("findclass d\xc3\xa9/M\xc3\xa4in")) << run.record;
+}
+
+// The user's option files come after the built-in options, the per-user one last; blanks inside
+// a line stay, comments and blank lines go, variables are expanded.
+TEST_F(LauncherScenario, UserOptionFilesComeAfterTheBuiltInOptions) {
+  Home(app_ / "jre", "17");
+  config_[CFG_JVM_OPTIONS] = "-Xmx256m -Dsource=built-in";
+  WriteWholeFile(app_ / "app.vmoptions",
+                 "\xEF\xBB\xBF# options of this installation\r\n-Xmx512m\r\n\r\n"
+                 "  -Dtitle=My App  \r\n-Dlogs=%OSTREL_TEST_DIR%\\logs\r\n"
+                 "--add-opens java.base/java.lang=ALL-UNNAMED\r\n");
+  fs::create_directories(UserFolder());
+  WriteWholeFile(UserFolder() / "app.vmoptions", "-Xmx1g\n-Dsource=user\n");
+  Outcome run = Run(Build(), "", "OSTREL_TEST_DIR='D:\\data'");
+  fs::remove(UserFolder() / "app.vmoptions");
+  ASSERT_EQ(run.code, 0) << run.log << run.err;
+  EXPECT_TRUE(
+      run.Recorded("option -Xmx256m\noption -Dsource=built-in\noption -Xmx512m\n"
+                   "option -Dtitle=My App\noption -Dlogs=D:\\data\\logs\n"
+                   "option --add-opens=java.base/java.lang=ALL-UNNAMED\n"
+                   "option -Xmx1g\noption -Dsource=user\noption exit (hook)"))
+      << run.record;
+  EXPECT_TRUE(run.Logged("vmoptions read " + WinPath(app_ / "app.vmoptions"))) << run.log;
+  EXPECT_TRUE(run.Logged("vmoptions read " + UserFolderWindows() + "\\app.vmoptions")) << run.log;
+}
+
+// A file that cannot be read whole is left out whole and named in the log; the other file and
+// the start go on.
+TEST_F(LauncherScenario, UserOptionFileThatCannotBeReadIsLeftOutWhole) {
+  Home(app_ / "jre", "17");
+  fs::create_directories(UserFolder());
+  struct Case {
+    const char* name;
+    std::string beside, user;
+    const char* logged;  // what the log says after naming the file beside the launcher
+  };
+  const fs::path beside = app_ / "app.vmoptions";
+  for (const Case& c : std::vector<Case>{
+           {"Latin1", "-Dgood=1\n-Dcity=K\xF6ln\n", "-Duser=1\n",
+            "vmoptions problem not UTF-8\nvmoptions line 2\n"},
+           {"Utf16",
+            std::string("\xFF\xFE-\0D\0x\0=\0"
+                        "1\0",
+                        12),
+            "-Duser=1\n", "vmoptions problem a zero byte\nvmoptions line 1\n"},
+           {"ZeroByte", std::string("-Dgood=1\r\n-Da\0b\r\n", 17), "-Duser=1\n",
+            "vmoptions problem a zero byte\nvmoptions line 2\n"},
+           {"Folder", "", "-Duser=1\n", "vmoptions problem cannot be read\n"},
+       }) {
+    fs::remove_all(beside);
+    if (std::string(c.name) == "Folder") {
+      fs::create_directories(beside / "inside");
+    } else {
+      WriteWholeFile(beside, c.beside);
+    }
+    WriteWholeFile(UserFolder() / "app.vmoptions", c.user);
+    Outcome run = Run(Build());
+    EXPECT_EQ(run.code, 0) << c.name << "\n" << run.log;
+    EXPECT_NE(run.log.find("vmoptions refused " + WinPath(beside) + "\n" + c.logged),
+              std::string::npos)
+        << c.name << "\n"
+        << run.log;
+    EXPECT_FALSE(run.Recorded("option -Dgood=1")) << c.name << "\n" << run.record;
+    EXPECT_TRUE(run.Recorded("option -Duser=1\noption exit (hook)")) << c.name << "\n"
+                                                                     << run.record;
+  }
+  fs::remove(UserFolder() / "app.vmoptions");
+}
+
+// Two starts of a single-instance launcher at once: exactly one application runs, the other
+// start shows message 1. Another launcher path is another application, and once the first ends
+// the launcher starts again.
+TEST_F(LauncherScenario, SingleInstanceLetsOneApplicationRun) {
+  Home(app_ / "jre", "17");
+  config_[CFG_SINGLE_INSTANCE] = "1";
+  fs::path exe = Build();
+  fs::copy_file(exe, app_ / "other.exe");
+  const fs::path go = dir_ / "go", record = dir_ / "starts.txt";
+  std::string environment = WineEnvironment() +
+                            "OSTREL_FAKE_JVM_RECORD=" + ShellQuote(WinPath(record)) +
+                            " OSTREL_FAKE_JVM_WAIT=" + ShellQuote(WinPath(go)) + " ";
+  std::string command;
+  for (int i = 0; i < 2; ++i) {
+    const std::string n = std::to_string(i);
+    command += "(" + environment +
+               "OSTREL_LAUNCHER_LOG=" + ShellQuote(WinPath(dir_ / ("log" + n))) + " " +
+               Launcher().wine + " " + ShellQuote(exe.string()) + " >/dev/null 2>" +
+               ShellQuote((dir_ / ("err" + n)).string()) + " </dev/null; echo $? >" +
+               ShellQuote((dir_ / ("code" + n)).string()) + ") & ";
+  }
+  Shell(command);
+  // The second start ends at once; the first waits for the go file.
+  int ended = -1;
+  for (int i = 0; i < 1200 && ended < 0; ++i) {
+    usleep(100000);
+    for (int n = 0; n < 2 && ended < 0; ++n) {
+      if (fs::exists(dir_ / ("code" + std::to_string(n)))) ended = n;
+    }
+  }
+  ASSERT_GE(ended, 0);
+  usleep(200000);
+  const std::string second = std::to_string(ended), first = std::to_string(1 - ended);
+  EXPECT_EQ(ReadWholeFile(dir_ / ("code" + second)), "201\n");
+  EXPECT_NE(ReadWholeFile(dir_ / ("err" + second))
+                .find("An instance of this program is already running."),
+            std::string::npos)
+      << ReadWholeFile(dir_ / ("err" + second));
+  EXPECT_FALSE(fs::exists(dir_ / ("code" + first))) << "the first application still runs";
+  // Another launcher path runs beside it.
+  Outcome other = Run(app_ / "other.exe", "", "OSTREL_FAKE_JVM_WAIT=" + ShellQuote(WinPath(dir_)));
+  EXPECT_EQ(other.code, 0) << other.log;
+  WriteWholeFile(go, "");
+  for (int i = 0; i < 1200 && !fs::exists(dir_ / ("code" + first)); ++i) usleep(100000);
+  EXPECT_EQ(ReadWholeFile(dir_ / ("code" + first)), "0\n");
+  std::string starts = ReadWholeFile(record);
+  size_t mains = 0;
+  for (size_t at = 0; (at = starts.find("main\n", at)) != std::string::npos; ++at) ++mains;
+  EXPECT_EQ(mains, 1u) << starts;
+  // The name is released with the first instance.
+  Outcome again = Run(exe);
+  EXPECT_EQ(again.code, 0) << again.log;
+  EXPECT_TRUE(again.Logged("instance first")) << again.log;
+}
+
+// With 1013 = 2 a second start restores the running application's minimized window, brings it
+// to the front and ends with 0, without starting the application again.
+TEST_F(LauncherScenario, SingleInstanceBringsTheRunningApplicationToTheFront) {
+  VirtualDisplay display;
+  ASSERT_TRUE(display.Started());
+  Home(app_ / "jre", "17");
+  config_[CFG_SINGLE_INSTANCE] = "2";
+  fs::path exe = Build();
+  const fs::path go = dir_ / "go", record = dir_ / "starts.txt";
+  // The session's desktop belongs to its first program: start one with the display.
+  Shell(WineEnvironment() + "wineserver -k >/dev/null 2>&1; " + WineEnvironment() +
+        "wineserver -w");
+  Shell("(" + WineEnvironment() + "DISPLAY=" + display.Name() + " OSTREL_FAKE_JVM_RECORD=" +
+        ShellQuote(WinPath(record)) + " OSTREL_FAKE_JVM_WAIT=" + ShellQuote(WinPath(go)) +
+        " OSTREL_FAKE_JVM_WINDOW=1 " + Launcher().wine + " " + ShellQuote(exe.string()) +
+        " >/dev/null 2>&1 </dev/null; echo $? >" + ShellQuote((dir_ / "code").string()) + ") &");
+  ASSERT_TRUE(AppearsIn(record, "window minimized\n", 60)) << ReadWholeFile(record);
+  Outcome second = Run(exe, "", "DISPLAY=" + display.Name());
+  EXPECT_EQ(second.code, 0) << second.log;
+  EXPECT_TRUE(second.Logged("instance already running")) << second.log;
+  EXPECT_NE(second.log.find("instance window of process "), std::string::npos) << second.log;
+  EXPECT_TRUE(AppearsIn(record, "window restored\n", 10)) << ReadWholeFile(record);
+  EXPECT_TRUE(AppearsIn(record, "window in front\n", 10)) << ReadWholeFile(record);
+  WriteWholeFile(go, "");
+  EXPECT_TRUE(AppearsIn(dir_ / "code", "0\n", 60));
+  std::string starts = ReadWholeFile(record);
+  EXPECT_EQ(starts.find("main\n"), starts.rfind("main\n")) << starts;
+  Shell(WineEnvironment() + "wineserver -k >/dev/null 2>&1");
+}
+
+// Without a suitable runtime, the details list every candidate with where it came from and why
+// it was passed over, and a console launcher names the download page.
+TEST_F(LauncherScenario, NoJavaReportNamesEachCandidateItsSourceAndTheDownloadPage) {
+  Home(app_ / "jre", "17");
+  fs::create_directories(dir_ / "empty home");
+  RegAdd("HKLM\\SOFTWARE\\JavaSoft\\JDK\\21", "JavaHome", WinPath(dir_ / "gone"));
+  config_[CFG_JVM_MIN_VER] = "99";
+  config_[CFG_JVM_SEARCH_ORDER] = "013";
+  config_[CFG_DOWNLOAD_PAGE] = "https://example.com/java?v=99";
+  Outcome run = Run(Build(), "", "JAVA_HOME=" + ShellQuote(WinPath(dir_ / "empty home")));
+  EXPECT_EQ(run.code, 204) << run.log;
+  const std::string expected =
+      "Unable to locate suitable Java Runtime (min 99) on this machine.\r\n"
+      "Java runtimes looked at:\r\n"
+      "bundled: " +
+      JvmOf(app_ / "jre") +
+      ": version 17 is below 99\r\n"
+      "JAVA_HOME: " +
+      WinPath(dir_ / "empty home") +
+      ": no jvm.dll below this folder\r\n"
+      "registry HKLM\\SOFTWARE\\JavaSoft\\JDK\\21: " +
+      WinPath(dir_ / "gone") + ": no jvm.dll below this folder\r\n";
+  EXPECT_NE(run.err.find(expected), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("Download page: https://example.com/java?v=99"), std::string::npos)
+      << run.err;
+  EXPECT_NE(run.log.find("failure details Java runtimes looked at:\r\n"), std::string::npos)
+      << run.log;
+
+  // Only an https address may be offered.
+  config_[CFG_DOWNLOAD_PAGE] = "http://example.com/java";
+  Outcome refused = Run(Build());
+  EXPECT_EQ(refused.code, 202) << refused.log;
+  EXPECT_NE(refused.err.find("The Java download page in the launcher's configuration (id 1014), "
+                             "\"http://example.com/java\", is not an https address."),
+            std::string::npos)
+      << refused.err;
+}
+
+// A windowed launcher asks in a message box whether to open the download page.
+TEST_F(LauncherScenario, WindowedLauncherOffersTheDownloadPage) {
+  VirtualDisplay display;
+  ASSERT_TRUE(display.Started());
+  config_[CFG_JVM_MIN_VER] = "99";
+  config_[CFG_DOWNLOAD_PAGE] = "https://example.com/java";
+  fs::path exe = Build(/*console=*/false);
+  fs::path log = dir_ / "launcher.log";
+  Shell(WineEnvironment() + "wineserver -k >/dev/null 2>&1; " + WineEnvironment() +
+        "wineserver -w");
+  Shell(WineEnvironment() + "DISPLAY=" + display.Name() +
+        " OSTREL_LAUNCHER_LOG=" + ShellQuote(WinPath(log)) + " " + Launcher().wine + " " +
+        ShellQuote(exe.string()) + " >/dev/null 2>&1 &");
+  bool shown = AppearsIn(log, "dialog shown\n", 60);
+  Shell(WineEnvironment() + "wineserver -k >/dev/null 2>&1");
+  std::string text = ReadWholeFile(log);
+  EXPECT_TRUE(shown) << text;
+  // The question box, not the error dialog (which logs its message first).
+  EXPECT_EQ(text.find("dialog message"), std::string::npos) << text;
+  EXPECT_EQ(text.find("download page opened"), std::string::npos) << "only on Yes\n" << text;
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <string.h>
 #include <windows.h>
 
+#include "candidate_report.h"
 #include "java_version.h"
 #include "launch_options.h"
 #include "log.h"
@@ -17,15 +18,13 @@ enum { kMaxReleaseSize = 4 << 20 };
 typedef struct {
   const char* minimum;
   java_runtime_t* runtime;
-  int explicit_dll; /* the library named by the configuration: an unknown version passes */
+  int explicit_dll;   /* the library named by the configuration: an unknown version passes */
+  const char* source; /* where the candidates now tried come from, for the failure details */
 } search_t;
 
 static void note_skip(search_t* search, const wchar_t* path, const char* reason) {
   char* utf8 = wide_to_utf8(path);
-  text_append(&search->runtime->tried, utf8 ? utf8 : "?");
-  text_append(&search->runtime->tried, ": ");
-  text_append(&search->runtime->tried, reason);
-  text_append(&search->runtime->tried, "\r\n");
+  candidate_report_add(&search->runtime->tried, search->source, utf8 ? utf8 : "?", reason);
   log_line("skipped", reason);
   free(utf8);
 }
@@ -260,11 +259,19 @@ static wchar_t* registry_text(HKEY key, const wchar_t* name) {
   return value;
 }
 
-static int try_registry_version(search_t* search, HKEY parent, const wchar_t* version) {
+/* `source` names the parent key ("registry HKLM\\...\\"); the version is added for the time its
+ * candidates are tried. */
+static int try_registry_version(search_t* search, HKEY parent, const wchar_t* version,
+                                text_t* source) {
   HKEY key;
   REGSAM view = sizeof(void*) == 8 ? KEY_WOW64_64KEY : KEY_WOW64_32KEY;
   if (RegOpenKeyExW(parent, version, 0, KEY_READ | view, &key) != ERROR_SUCCESS) return 0;
   int done = 0;
+  const size_t kept = source->size;
+  char* version_utf8 = wide_to_utf8(version);
+  text_append(source, version_utf8 ? version_utf8 : "?");
+  free(version_utf8);
+  search->source = text_str(source);
   wchar_t* library = registry_text(key, L"RuntimeLib");
   if (library) {
     done = try_library(search, library);
@@ -274,6 +281,8 @@ static int try_registry_version(search_t* search, HKEY parent, const wchar_t* ve
     if (home) done = try_home(search, home);
     free(home);
   }
+  source->size = kept;
+  if (source->data) source->data[kept] = 0;
   RegCloseKey(key);
   return done;
 }
@@ -283,15 +292,22 @@ static int try_registry_key(search_t* search, HKEY root, const wchar_t* path) {
   REGSAM view = sizeof(void*) == 8 ? KEY_WOW64_64KEY : KEY_WOW64_32KEY;
   if (RegOpenKeyExW(root, path, 0, KEY_READ | view, &key) != ERROR_SUCCESS) return 0;
   log_wide("registry", path);
+  char* path_utf8 = wide_to_utf8(path);
+  text_t name_text = {0};
+  text_append(&name_text, root == HKEY_CURRENT_USER ? "registry HKCU\\" : "registry HKLM\\");
+  text_append(&name_text, path_utf8 ? path_utf8 : "?");
+  text_append(&name_text, "\\");
+  free(path_utf8);
   wchar_t* current = registry_text(key, L"CurrentVersion");
-  int done = current && try_registry_version(search, key, current);
+  int done = current && try_registry_version(search, key, current, &name_text);
   wchar_t name[256];
   for (DWORD i = 0; !done; ++i) {
     DWORD length = sizeof name / sizeof name[0];
     if (RegEnumKeyExW(key, i, name, &length, NULL, NULL, NULL, NULL) != ERROR_SUCCESS) break;
     if (current && _wcsicmp(current, name) == 0) continue;
-    done = try_registry_version(search, key, name);
+    done = try_registry_version(search, key, name, &name_text);
   }
+  text_free(&name_text);
   free(current);
   RegCloseKey(key);
   return done;
@@ -381,6 +397,7 @@ static int try_digit(search_t* search, const wchar_t* folder, char digit) {
   log_line("search", label);
   switch (digit) {
     case '0': {
+      search->source = "bundled";
       wchar_t* jre = wide_join(folder, L"\\jre", NULL);
       wchar_t* runtime = wide_join(folder, L"\\runtime", NULL);
       int done = (jre && wide_folder_exists(jre) && try_home(search, jre)) ||
@@ -390,6 +407,7 @@ static int try_digit(search_t* search, const wchar_t* folder, char digit) {
       return done;
     }
     case '1': {
+      search->source = "JAVA_HOME";
       wchar_t* home = wide_getenv(L"JAVA_HOME");
       int done = home && *home && try_home(search, home);
       free(home);
@@ -400,6 +418,7 @@ static int try_digit(search_t* search, const wchar_t* folder, char digit) {
     case '3':
       return try_registry(search, HKEY_LOCAL_MACHINE, 1);
     case '4':
+      search->source = "PATH";
       return try_path(search);
     case '5':
       return try_registry(search, HKEY_CURRENT_USER, 0) ||
@@ -409,9 +428,18 @@ static int try_digit(search_t* search, const wchar_t* folder, char digit) {
   }
 }
 
+/* Replaces the lines of the candidates passed over with the failure details. */
+static void finish_report(java_runtime_t* runtime, const char* places) {
+  text_t lines = runtime->tried;
+  memset(&runtime->tried, 0, sizeof runtime->tried);
+  candidate_report_text(text_str(&lines), places, &runtime->tried);
+  if (lines.failed) runtime->tried.failed = 1;
+  text_free(&lines);
+}
+
 int java_search(const wchar_t* folder, const char* jvm_dll, const char* order, const char* minimum,
                 java_runtime_t* runtime) {
-  search_t search = {minimum, runtime, 0};
+  search_t search = {minimum, runtime, 0, "jvm.dll setting"};
   if (*jvm_dll) {
     text_t path = {0};
     expand_variables(jvm_dll, &path, environment_lookup, NULL);
@@ -423,6 +451,7 @@ int java_search(const wchar_t* folder, const char* jvm_dll, const char* order, c
     free(full);
     free(wide);
     text_free(&path);
+    if (!done) finish_report(runtime, "");
     return done;
   }
   char places[7];
@@ -430,12 +459,7 @@ int java_search(const wchar_t* folder, const char* jvm_dll, const char* order, c
   for (const char* digit = places; *digit; ++digit) {
     if (try_digit(&search, folder, *digit)) return 1;
   }
-  if (runtime->tried.size == 0) {
-    text_append(&runtime->tried, "No Java runtime was found in the places searched (");
-    text_append(&runtime->tried, *places ? "order " : "the search order names none");
-    text_append(&runtime->tried, places);
-    text_append(&runtime->tried, ").");
-  }
+  finish_report(runtime, places);
   return 0;
 }
 

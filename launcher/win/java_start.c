@@ -91,7 +91,7 @@ static int run_thread(void* context, size_t stack_size, void (*body)(void*), voi
 
 int java_start(const java_runtime_t* runtime, const wchar_t* folder, const char* classpath,
                const char* extracted, int extracted_count, const char* options,
-               const char* main_class) {
+               const char* user_options, int user_option_count, const char* main_class) {
   int code = 0;
   HMODULE library = NULL;
   jvm_options_t vm_options;
@@ -130,6 +130,9 @@ int java_start(const java_runtime_t* runtime, const wchar_t* folder, const char*
   }
   int built = jvm_options_build(&vm_options, classpath, extracted, extracted_count, ';',
                                 folder_utf8, options, environment_lookup, NULL, encode_ansi, NULL);
+  if (built == 1) {
+    built = jvm_options_add(&vm_options, user_options, user_option_count, encode_ansi, NULL);
+  }
   if (built < 0) {
     code = report_failure(0, L"the virtual machine's options", NULL);
     goto done;

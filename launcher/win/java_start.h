@@ -6,10 +6,11 @@
 
 /// Runs `main_class` (UTF-8, dotted) with the class path and option texts of the configuration,
 /// the `extracted_count` full paths of extracted JAR files in `extracted` (each followed by a zero
-/// byte) and the launcher's own arguments. Returns the exit code: the application's, or that of
-/// the failure reported.
+/// byte), the `user_option_count` options of the user's files in `user_options` (each followed by
+/// a zero byte, given after those of the configuration) and the launcher's own arguments. Returns
+/// the exit code: the application's, or that of the failure reported.
 int java_start(const java_runtime_t* runtime, const wchar_t* folder, const char* classpath,
                const char* extracted, int extracted_count, const char* options,
-               const char* main_class);
+               const char* user_options, int user_option_count, const char* main_class);
 
 #endif

@@ -100,21 +100,10 @@ static void create_parents(wchar_t* path, size_t from) {
 
 /* The per-user place of a relative output path: %LOCALAPPDATA%\<launcher name>\<path>. */
 static wchar_t* user_path(const wchar_t* relative) {
-  wchar_t* base = wide_getenv(L"LOCALAPPDATA");
-  wchar_t* self = wide_module_path();
-  wchar_t* result = NULL;
-  if (base && self) {
-    wchar_t* name = wcsrchr(self, L'\\');
-    name = name ? name + 1 : self;
-    wchar_t* dot = wcsrchr(name, L'.');
-    if (dot && dot != name) *dot = 0;
-    wchar_t* folder = wide_join(base, L"\\", name);
-    result = folder ? wide_join(folder, L"\\", relative) : NULL;
-    if (result) create_parents(result, wcslen(base) + 1);
-    free(folder);
-  }
-  free(base);
-  free(self);
+  wchar_t* folder = wide_user_folder();
+  wchar_t* result = folder ? wide_join(folder, L"\\", relative) : NULL;
+  if (result) create_parents(result, wcslen(folder) - wcslen(wcsrchr(folder, L'\\')) + 1);
+  free(folder);
   return result;
 }
 

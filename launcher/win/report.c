@@ -21,6 +21,13 @@ typedef struct {
   LRESULT(WINAPI* SendDlgItemMessageW)(HWND, int, UINT, WPARAM, LPARAM);
   BOOL(WINAPI* EndDialog)(HWND, INT_PTR);
   int(WINAPI* MessageBoxW)(HWND, LPCWSTR, LPCWSTR, UINT);
+  BOOL(WINAPI* EnumWindows)(WNDENUMPROC, LPARAM);
+  DWORD(WINAPI* GetWindowThreadProcessId)(HWND, LPDWORD);
+  BOOL(WINAPI* IsWindowVisible)(HWND);
+  HWND(WINAPI* GetWindow)(HWND, UINT);
+  BOOL(WINAPI* IsIconic)(HWND);
+  BOOL(WINAPI* ShowWindow)(HWND, int);
+  BOOL(WINAPI* SetForegroundWindow)(HWND);
 } window_functions_t;
 
 static window_functions_t user;
@@ -35,9 +42,41 @@ static int load_window_functions(void) {
     loaded = module && LOAD_USER(module, DialogBoxParamW) && LOAD_USER(module, SetDlgItemTextW) &&
              LOAD_USER(module, GetDlgItemTextW) && LOAD_USER(module, LoadIconW) &&
              LOAD_USER(module, SendDlgItemMessageW) && LOAD_USER(module, EndDialog) &&
-             LOAD_USER(module, MessageBoxW);
+             LOAD_USER(module, MessageBoxW) && LOAD_USER(module, EnumWindows) &&
+             LOAD_USER(module, GetWindowThreadProcessId) && LOAD_USER(module, IsWindowVisible) &&
+             LOAD_USER(module, GetWindow) && LOAD_USER(module, IsIconic) &&
+             LOAD_USER(module, ShowWindow) && LOAD_USER(module, SetForegroundWindow);
   }
   return loaded;
+}
+
+typedef struct {
+  DWORD process;
+  HWND found;
+} window_search_t;
+
+/* The first visible window without an owner of the process, in the order of the windows on the
+ * screen (the topmost first). */
+static BOOL CALLBACK find_main_window(HWND window, LPARAM context) {
+  window_search_t* search = (window_search_t*)context;
+  DWORD process = 0;
+  user.GetWindowThreadProcessId(window, &process);
+  if (process != search->process || !user.IsWindowVisible(window) ||
+      user.GetWindow(window, GW_OWNER)) {
+    return TRUE;
+  }
+  search->found = window;
+  return FALSE;
+}
+
+int bring_to_front(unsigned long process) {
+  window_search_t search = {process, NULL};
+  if (!process || !load_window_functions()) return 0;
+  user.EnumWindows(find_main_window, (LPARAM)&search);
+  if (!search.found) return 0;
+  if (user.IsIconic(search.found)) user.ShowWindow(search.found, SW_RESTORE);
+  user.SetForegroundWindow(search.found);
+  return 1;
 }
 
 static int report_windowed;
@@ -98,6 +137,30 @@ static void write_error(const wchar_t* text) {
   free(bytes);
 }
 
+/* The page where Java can be downloaded, offered with message 4; null when there is none. */
+static const wchar_t* report_page;
+
+/* Asks in a message box, whose whole text can be copied with Ctrl+C, whether to open the
+ * download page, and opens it with the shell (loaded only for this) on Yes. */
+static void offer_page(const wchar_t* shown, const wchar_t* details) {
+  wchar_t* head = wide_join(shown, L"\r\n\r\n", details);
+  wchar_t* tail = wide_join(L"\r\nDownload page: ", report_page, L"\r\nOpen it?");
+  wchar_t* all = head && tail ? wide_join(head, tail, NULL) : NULL;
+  log_line("dialog shown", NULL);
+  if (user.MessageBoxW(NULL, all ? all : shown, L"Java", MB_YESNO | MB_ICONERROR) == IDYES) {
+    HMODULE shell = LoadLibraryW(L"shell32.dll");
+    HINSTANCE(WINAPI * open)(HWND, LPCWSTR, LPCWSTR, LPCWSTR, LPCWSTR, INT) = NULL;
+    if (shell) {
+      open = (__typeof__(open))(void (*)(void))GetProcAddress(shell, "ShellExecuteW");
+    }
+    log_number("download page opened",
+               open && (INT_PTR)open(NULL, L"open", report_page, NULL, NULL, SW_SHOWNORMAL) > 32);
+  }
+  free(all);
+  free(tail);
+  free(head);
+}
+
 int report_failure(int message_id, const wchar_t* argument, const wchar_t* details) {
   const wchar_t* message =
       message_id ? message_text(message_id) : L"The launcher ran out of memory while preparing %s.";
@@ -108,7 +171,9 @@ int report_failure(int message_id, const wchar_t* argument, const wchar_t* detai
   log_wide("failure text", shown);
   if (details) log_wide("failure details", details);
   log_number("exit code", code);
-  if (report_windowed && load_window_functions()) {
+  if (report_windowed && load_window_functions() && report_page) {
+    offer_page(shown, details ? details : L"");
+  } else if (report_windowed && load_window_functions()) {
     dialog_texts_t texts = {shown, details};
     if (user.DialogBoxParamW(GetModuleHandleW(NULL), MAKEINTRESOURCEW(RES_ID), NULL, error_dialog,
                              (LPARAM)&texts) <= 0) {
@@ -121,8 +186,20 @@ int report_failure(int message_id, const wchar_t* argument, const wchar_t* detai
       write_error(details);
       write_error(L"\r\n");
     }
+    if (report_page) {
+      write_error(L"Download page: ");
+      write_error(report_page);
+      write_error(L"\r\n");
+    }
   }
   free(text);
+  return code;
+}
+
+int report_no_java(const wchar_t* minimum, const wchar_t* details, const wchar_t* page) {
+  report_page = page && *page ? page : NULL;
+  int code = report_failure(MSG_NO_JAVA, minimum, details);
+  report_page = NULL;
   return code;
 }
 

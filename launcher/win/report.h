@@ -1,5 +1,6 @@
 /* Shows a failure: windowed launchers through the error dialog (id 1: message in control 1001,
- * details in 1002, the launcher's icon in 1000), console launchers on standard error. */
+ * details in 1002, the launcher's icon in 1000), console launchers on standard error. The window
+ * library is loaded only when a window is shown or brought to the front. */
 #ifndef OSTREL_LAUNCHER_REPORT_H
 #define OSTREL_LAUNCHER_REPORT_H
 
@@ -16,6 +17,15 @@ void report_init(int windowed, void* error_handle);
 /// below it; logs both. Message id 0 is memory running out, with what was being prepared as its
 /// argument. Returns the exit code for that failure.
 int report_failure(int message_id, const wchar_t* argument, const wchar_t* details);
+
+/// Message 4 with the lowest version and the candidates looked at. When `page` (an https
+/// address) is given, a windowed launcher asks in a message box whether to open it and opens it
+/// on yes; a console launcher names it on standard error. Returns the exit code.
+int report_no_java(const wchar_t* minimum, const wchar_t* details, const wchar_t* page);
+
+/// Brings the main window of process `process` (its first visible window without an owner, the
+/// topmost first) to the front, restored when it is minimized. Returns 0 when it has none.
+int bring_to_front(unsigned long process);
 
 /// report_failure with the system's text for the Windows error code `error` as the details,
 /// after `note` when one is given.

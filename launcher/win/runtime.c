@@ -4,6 +4,7 @@
 #include <string.h>
 #include <windows.h>
 
+#include "candidate_report.h"
 #include "embedded_jars.h"
 #include "folder_name.h"
 #include "java_search.h"
@@ -14,6 +15,8 @@
 #include "output.h"
 #include "report.h"
 #include "resources.h"
+#include "single_instance.h"
+#include "user_options.h"
 #include "wtext.h"
 
 /* The launcher's own folder, without a trailing backslash. */
@@ -73,6 +76,7 @@ int launcher_run(int windowed) {
   text_t extracted = {0};
   int extracted_count = 0;
   text_t minimum = {0};
+  text_t user_options = {0};
   memset(&runtime, 0, sizeof runtime);
 
   log_open();
@@ -91,6 +95,15 @@ int launcher_run(int windowed) {
   }
   main_class = main_class_name();
   log_line("main class", main_class ? main_class : "(none)");
+  const char* page = config_text(CFG_DOWNLOAD_PAGE);
+  if (*page && !is_download_page(page)) {
+    code =
+        report_config_value(CFG_DOWNLOAD_PAGE, "The Java download page", "is not an https address");
+    goto done;
+  }
+  code = single_instance_check((int)text_to_number(config_text(CFG_SINGLE_INSTANCE), 0));
+  if (code >= 0) goto done;
+  code = 0;
 
   code = output_redirect(windowed, folder);
   if (code) goto done;
@@ -103,9 +116,11 @@ int launcher_run(int windowed) {
                    text_str(&minimum), &runtime)) {
     wchar_t* wide_minimum = utf8_to_wide(text_str(&minimum));
     wchar_t* tried = utf8_to_wide(text_str(&runtime.tried));
-    code = report_failure(MSG_NO_JAVA, wide_minimum, tried);
+    wchar_t* wide_page = utf8_to_wide(page);
+    code = report_no_java(wide_minimum, tried, wide_page);
     free(wide_minimum);
     free(tried);
+    free(wide_page);
     goto done;
   }
   if (!main_class) {
@@ -117,13 +132,16 @@ int launcher_run(int windowed) {
   }
   code = extract_embedded_jars(folder, &extracted, &extracted_count);
   if (code) goto done;
+  int user_option_count = user_options_read(folder, &user_options);
   code = java_start(&runtime, folder, config_text(CFG_CLASSPATH), text_str(&extracted),
-                    extracted_count, config_text(CFG_JVM_OPTIONS), main_class);
+                    extracted_count, config_text(CFG_JVM_OPTIONS), text_str(&user_options),
+                    user_option_count, main_class);
   log_number("exit code", code);
 
 done:
   text_free(&extracted);
   text_free(&minimum);
+  text_free(&user_options);
   java_runtime_free(&runtime);
   free(main_class);
   free(folder);

@@ -100,3 +100,19 @@ wchar_t* wide_module_path(void) {
   }
   return NULL;
 }
+
+wchar_t* wide_user_folder(void) {
+  wchar_t* base = wide_getenv(L"LOCALAPPDATA");
+  wchar_t* self = wide_module_path();
+  wchar_t* result = NULL;
+  if (base && *base && self) {
+    wchar_t* name = wcsrchr(self, L'\\');
+    name = name ? name + 1 : self;
+    wchar_t* dot = wcsrchr(name, L'.');
+    if (dot && dot != name) *dot = 0;
+    result = wide_join(base, L"\\", name);
+  }
+  free(base);
+  free(self);
+  return result;
+}

@@ -24,6 +24,9 @@ wchar_t* wide_getenv(const wchar_t* name);
 int environment_lookup(void* context, const char* name, text_t* out);
 /// The full path of the launcher's own executable.
 wchar_t* wide_module_path(void);
+/// The launcher's per-user folder, %LOCALAPPDATA%\<launcher name> (the executable's name without
+/// its extension), whether it exists or not; null when LOCALAPPDATA is not set.
+wchar_t* wide_user_folder(void);
 /// The folder part of `path` without its last backslash, in place.
 void wide_strip_last(wchar_t* path);
 /// True when a file (not a folder) exists at `path`.

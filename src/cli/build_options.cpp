@@ -45,6 +45,15 @@ void AddBuildOptions(CLI::App& command, BuildOptions& options) {
       ->type_name("style|admin|combine|none|FILE");
   command.add_option("--output-dir", options.outputDir, "Folder the launchers are written to")
       ->type_name("DIR");
+  command
+      .add_option("--single-instance", options.singleInstance,
+                  "A second start of the launcher: off, message (message 1) or front (bring the "
+                  "running application's window to the front)")
+      ->type_name("off|message|front");
+  command
+      .add_option("--download-page", options.downloadPage,
+                  "An https address offered when no suitable Java is found")
+      ->type_name("URL");
   command.add_flag("--print-config", options.printConfig,
                    "Print the resolved settings and the launcher's configuration table; build "
                    "nothing");
@@ -113,6 +122,12 @@ BuildSettings ResolveBuildSettings(const BuildOptions& options) {
     Section(flags, "jvm").insert_or_assign("min_version", options.minJava);
   }
   if (!options.jvmDll.empty()) Section(flags, "jvm").insert_or_assign("dll", options.jvmDll);
+  if (!options.singleInstance.empty()) {
+    Section(flags, "app").insert_or_assign("single_instance", options.singleInstance);
+  }
+  if (!options.downloadPage.empty()) {
+    Section(flags, "jvm").insert_or_assign("download_page", options.downloadPage);
+  }
   if (!options.embed.empty()) {
     Section(flags, "embed").insert_or_assign("jars", ArrayOf(options.embed));
   }

@@ -24,6 +24,8 @@ struct BuildOptions {
   std::vector<std::string> versionInfo;  // KEY=VALUE
   std::string manifest;
   std::string outputDir;
+  std::string singleInstance;  // off, message or front
+  std::string downloadPage;    // https address
   bool printConfig = false;
   std::string sign;              // PKCS#12 file
   std::string signPasswordFile;  // file holding the password

@@ -68,6 +68,12 @@ TEST_F(ProjectFileTest, BadFilesAreRefusedWithFileLineKeyAndReason) {
        ":4: embed.extract_to: must be one of \"app-folder\", \"app-subfolder\", \"temp\""},
       {"[app]\njar = \"app.jar\"\n[embed]\njars = [\"lib\"]\n",
        ":4: embed.jars: no such file or folder: "},
+      {"[app]\njar = \"app.jar\"\nsingle_instance = \"once\"\n",
+       ":3: app.single_instance: must be one of \"off\", \"message\", \"front\""},
+      {"[app]\njar = \"app.jar\"\n[jvm]\ndownload_page = \"http://example.com/\"\n",
+       ":4: jvm.download_page: must be an https address without blanks or quotes"},
+      {"[app]\njar = \"app.jar\"\n[jvm]\ndownload_page = \"https://a.example/ \\\"x\"\n",
+       ":4: jvm.download_page: must be an https address without blanks or quotes"},
       {"[app]\njar = \"app.jar\"\n[output]\nstdout_mode = 1\n",
        ":4: output.stdout_mode: must be a string"},
       {"[app]\njar = \"app.jar\"\n[output]\nexe = \"bin/app.exe\"\n",
@@ -197,9 +203,11 @@ TEST_F(ProjectFileTest, AResolvedFileReadsBackToTheSameSettings) {
   // Whatever --print-config prints can be saved and used as a project file.
   scratch_.Write("lib/b.jar", "b");
   BuildSettings first = Load(
-      "[app]\njar = \"app.jar\"\nicon = \"app.ico\"\n[output]\nconsole = true\nx64 = true\n"
+      "[app]\njar = \"app.jar\"\nicon = \"app.ico\"\nsingle_instance = "
+      "\"front\"\n[output]\nconsole = true\nx64 = true\n"
       "stdout_mode = \"file\"\n[jvm]\noptions = [\"-Xmx2g\"]\nsearch_order = \"104\"\n"
-      "[embed]\njars = [\"lib/b.jar\"]\nextract_to = \"app-subfolder\"\n"
+      "download_page = \"https://example.com/java\"\n[embed]\njars = [\"lib/b.jar\"]\nextract_to = "
+      "\"app-subfolder\"\n"
       "[version]\nfile_version = \"1.2.3.4\"\ncompany_name = \"Tarnw\\u00efck \\\"Q\\\"\"\n"
       "language = \"de-DE\"\n[messages.fr-FR]\nno_java = \"Pas de Java (%s)\"\n"
       "[reserved]\nsetting_1040 = \"kept\"\n");
@@ -223,6 +231,8 @@ TEST_F(ProjectFileTest, AResolvedFileReadsBackToTheSameSettings) {
   EXPECT_EQ(again.MessageSets[1].Language, 0x040Cu);
   EXPECT_EQ(again.MessageSets[1].Texts[3], u"Pas de Java (%s)");
   EXPECT_EQ(again.Setting1040, "kept");
+  EXPECT_EQ(again.Setting1013, "2");
+  EXPECT_EQ(again.Setting1014, "https://example.com/java");
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 #include "project/project_keys.h"
 
+#include <cctype>
 #include <cstdio>
+#include <cstdlib>
 #include <initializer_list>
 #include <vector>
 
@@ -236,6 +238,22 @@ class Field {
 constexpr Choices kOutputModes = {"discard", "file", "auto"};
 constexpr Choices kExtractPlaces = {"app-folder", "app-subfolder", "temp"};
 constexpr Choices kManifestKinds = {"style", "admin", "combine"};
+constexpr Choices kInstanceModes = {"off", "message", "front"};
+
+// The page offered when no suitable Java is found: an https address the launcher can hand to
+// the shell as it is.
+bool IsDownloadPage(const std::string& url) {
+  const std::string scheme = "https://";
+  if (url.size() <= scheme.size() || url[scheme.size()] == '/') return false;
+  for (size_t i = 0; i < scheme.size(); ++i) {
+    if (std::tolower(static_cast<unsigned char>(url[i])) != scheme[i]) return false;
+  }
+  for (char c : url) {
+    unsigned char u = static_cast<unsigned char>(c);
+    if (u <= 32 || u == 127 || c == '"') return false;
+  }
+  return true;
+}
 
 int32_t OutputMode(const Field& f) {
   return f.Choice(kOutputModes);
@@ -297,6 +315,17 @@ if (s.mainClass->empty()) f.Fail("must not be empty");
 }
 , SHOW {
   return Array(s.addClassPath);
+}
+}
+, {"app", "single_instance",
+   "A second start of the same launcher by the same user: \"off\" (runs again), \"message\" "
+   "(shows message 1 and ends) or \"front\" (brings the running application's window to the "
+   "front and ends).",
+   READ{s.project.Setting1013 = std::to_string(f.Choice(kInstanceModes));
+}
+, SHOW {
+  long mode = p.Setting1013.empty() ? 0 : std::strtol(p.Setting1013.c_str(), nullptr, 10);
+  return Quote(mode == 0 ? "off" : mode == 2 ? "front" : "message");
 }
 }
 ,
@@ -438,6 +467,17 @@ s.project.JvmSearchOrder = text;
 }
 , SHOW {
   return Quote(p.JvmSearchOrder);
+}
+}
+, {"jvm", "download_page", "An https address offered when no suitable Java is found; empty: none.",
+   READ{std::string url = f.Text();
+if (!url.empty() && !IsDownloadPage(url)) {
+  f.Fail("must be an https address without blanks or quotes");
+}
+s.project.Setting1014 = url;
+}
+, SHOW {
+  return Quote(p.Setting1014);
 }
 }
 ,
@@ -638,12 +678,11 @@ s.versionKeysGiven = true;
       return Quote(p.Setting##id);                                                    \
     }                                                                                 \
   }
-    RESERVED_INT(1006), RESERVED_TEXT(1011), RESERVED_TEXT(1013), RESERVED_TEXT(1014),
-    RESERVED_INT(1015), RESERVED_INT(1016), RESERVED_TEXT(1019), RESERVED_TEXT(1020),
-    RESERVED_INT(1021), RESERVED_INT(1022), RESERVED_INT(1023), RESERVED_INT(1029),
-    RESERVED_INT(1033), RESERVED_INT(1034), RESERVED_TEXT(1035), RESERVED_INT(1036),
-    RESERVED_INT(1037), RESERVED_TEXT(1038), RESERVED_INT(1039), RESERVED_TEXT(1040),
-    RESERVED_TEXT(1041),
+    RESERVED_INT(1006), RESERVED_TEXT(1011), RESERVED_INT(1015), RESERVED_INT(1016),
+    RESERVED_TEXT(1019), RESERVED_TEXT(1020), RESERVED_INT(1021), RESERVED_INT(1022),
+    RESERVED_INT(1023), RESERVED_INT(1029), RESERVED_INT(1033), RESERVED_INT(1034),
+    RESERVED_TEXT(1035), RESERVED_INT(1036), RESERVED_INT(1037), RESERVED_TEXT(1038),
+    RESERVED_INT(1039), RESERVED_TEXT(1040), RESERVED_TEXT(1041),
 #undef RESERVED_INT
 #undef RESERVED_TEXT
 }

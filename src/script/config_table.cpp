@@ -111,8 +111,8 @@ void Project::WriteConfigTable(std::FILE* script) const {
   text(CFG_SERVICE_MODE_ARG, "-startlauncherinservicemode");
   text(CFG_SETTING_1011, Setting1011);
   text(CFG_MAIN_CLASS, EncodeFolderName(AppClass));
-  text(CFG_SETTING_1013, Setting1013);
-  text(CFG_SETTING_1014, Setting1014);
+  text(CFG_SINGLE_INSTANCE, Setting1013);
+  text(CFG_DOWNLOAD_PAGE, Setting1014);
   number(CFG_SETTING_1015, Setting1015);
   number(CFG_SETTING_1016, Setting1016);
   text(CFG_SERVICE_NAME, ServiceName);

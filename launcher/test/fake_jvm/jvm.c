@@ -9,7 +9,9 @@
  * creates the virtual machine: whether it is the one that loaded the library, and the size of
  * the stack reserved for it. OSTREL_FAKE_JVM_FAIL=detach fails DetachCurrentThread; a pending
  * exception at DetachCurrentThread is written to standard error, as the real uncaught-exception
- * handler does. */
+ * handler does. OSTREL_FAKE_JVM_WAIT names a file: main waits until it exists (an application that
+ * keeps running); with OSTREL_FAKE_JVM_WINDOW it shows a minimized main window meanwhile and
+ * records when the window is restored and when it is in front. */
 #define _WIN32_WINNT 0x0602 /* GetCurrentThreadStackLimits */
 #include <windows.h>
 /* After windows.h; this library is the implementation, so jni.h exports its functions. */
@@ -188,11 +190,54 @@ static void JNICALL delete_local_ref(JNIEnv* env, jobject object) {
   (void)env, (void)object;
 }
 
+static LRESULT CALLBACK window_procedure(HWND window, UINT message, WPARAM w, LPARAM l) {
+  return DefWindowProcW(window, message, w, l);
+}
+
+/* Waits up to two minutes for the file `path`, keeping a window when asked for. */
+static void wait_for(const wchar_t* path) {
+  HWND window = NULL;
+  wchar_t value[8];
+  if (GetEnvironmentVariableW(L"OSTREL_FAKE_JVM_WINDOW", value, 8)) {
+    WNDCLASSW type;
+    memset(&type, 0, sizeof type);
+    type.lpfnWndProc = window_procedure;
+    type.hInstance = GetModuleHandleW(NULL);
+    type.lpszClassName = L"OstrelFakeApplication";
+    RegisterClassW(&type);
+    window =
+        CreateWindowExW(0, type.lpszClassName, L"Fake application", WS_OVERLAPPEDWINDOW,
+                        CW_USEDEFAULT, CW_USEDEFAULT, 300, 200, NULL, NULL, type.hInstance, NULL);
+    if (window) {
+      ShowWindow(window, SW_SHOWMINNOACTIVE);
+      record(IsIconic(window) ? "window minimized" : "window shown", NULL);
+    }
+  }
+  int restored = 0, in_front = 0;
+  for (int i = 0; i < 2400 && GetFileAttributesW(path) == INVALID_FILE_ATTRIBUTES; ++i) {
+    MsgWaitForMultipleObjects(0, NULL, FALSE, 50, QS_ALLINPUT);
+    MSG message;
+    while (PeekMessageW(&message, NULL, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
+    if (window && !restored && !IsIconic(window)) {
+      restored = 1;
+      record("window restored", NULL);
+    }
+    if (window && !in_front && GetForegroundWindow() == window) {
+      in_front = 1;
+      record("window in front", NULL);
+    }
+  }
+  if (window) DestroyWindow(window);
+  record("wait over", NULL);
+}
+
 static void JNICALL call_static_void(JNIEnv* env, jclass type, jmethodID method, ...) {
   (void)env, (void)type, (void)method;
   record("main", NULL);
   wchar_t value[32];
   DWORD written;
+  wchar_t wait_path[1024];
+  if (GetEnvironmentVariableW(L"OSTREL_FAKE_JVM_WAIT", wait_path, 1024)) wait_for(wait_path);
   if (GetEnvironmentVariableW(L"OSTREL_FAKE_JVM_PRINT", value, 32)) {
     WriteFile(GetStdHandle(STD_OUTPUT_HANDLE), "out line\n", 9, &written, NULL);
     WriteFile(GetStdHandle(STD_ERROR_HANDLE), "err line\n", 9, &written, NULL);

@@ -1,0 +1,72 @@
+#include "candidate_report.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+std::string Take(text_t* text) {
+  std::string s = text_str(text);
+  text_free(text);
+  return s;
+}
+
+TEST(CandidateReport, ListsEachCandidateWithItsSourcePathAndReason) {
+  text_t lines = {};
+  candidate_report_add(&lines, "bundled", "C:\\app\\jre\\bin\\server\\jvm.dll",
+                       "version 1.8.0_291 is below 17");
+  candidate_report_add(&lines, "registry HKEY_LOCAL_MACHINE\\SOFTWARE\\JavaSoft\\JDK\\21",
+                       "D:\\J\xC3\xA4va", "no jvm.dll below this folder");
+  text_t out = {};
+  candidate_report_text(text_str(&lines), "0123", &out);
+  text_free(&lines);
+  EXPECT_EQ(Take(&out),
+            "Java runtimes looked at:\r\n"
+            "bundled: C:\\app\\jre\\bin\\server\\jvm.dll: version 1.8.0_291 is below 17\r\n"
+            "registry HKEY_LOCAL_MACHINE\\SOFTWARE\\JavaSoft\\JDK\\21: D:\\J\xC3\xA4va: no jvm.dll "
+            "below this folder\r\n");
+}
+
+TEST(CandidateReport, WithoutCandidatesNamesThePlacesSearched) {
+  struct Case {
+    const char* places;
+    const char* text;
+  };
+  for (const Case& c : {
+           Case{"14", "No Java runtime was found in the places searched (order 14)."},
+           Case{"",
+                "No Java runtime was found in the places searched (the search order names "
+                "none)."},
+       }) {
+    text_t out = {};
+    candidate_report_text("", c.places, &out);
+    EXPECT_EQ(Take(&out), c.text) << c.places;
+  }
+}
+
+TEST(CandidateReport, DownloadPageMustBeAnHttpsAddress) {
+  struct Case {
+    const char* url;
+    bool accepted;
+  };
+  for (const Case& c : {
+           Case{"https://adoptium.net/", true},
+           Case{"HTTPS://example.com/java?x=1&y=%20", true},
+           Case{"https://J\xC3\xA4va.example/", true},
+           Case{"http://example.com/", false},
+           Case{"file:///C:/setup.exe", false},
+           Case{"https://", false},
+           Case{"https:///path", false},
+           Case{"https://exa mple.com", false},
+           Case{"https://example.com/\"&calc", false},
+           Case{"https://example.com/\r\n", false},
+           Case{"https:example.com", false},
+           Case{" https://example.com", false},
+           Case{"", false},
+       }) {
+    EXPECT_EQ(is_download_page(c.url), c.accepted ? 1 : 0) << c.url;
+  }
+}
+
+}  // namespace
