@@ -14,6 +14,7 @@
 #include "output.h"
 #include "report.h"
 #include "resources.h"
+#include "splash.h"
 #include "wtext.h"
 
 /* The launcher's own folder, without a trailing backslash. */
@@ -86,6 +87,7 @@ int launcher_run(int windowed) {
     code = report_failure(MSG_FILE_ACCESS, self, L"The launcher holds no configuration table.");
     goto done;
   }
+  splash_open();
   if (log_enabled()) {
     for (int id = 1; id <= MSG_COUNT; ++id) message_text(id);
   }
@@ -127,6 +129,7 @@ done:
   java_runtime_free(&runtime);
   free(main_class);
   free(folder);
+  splash_close();
   log_close();
   return code;
 }
