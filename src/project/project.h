@@ -96,6 +96,11 @@ class Project {
   /// The JAR's manifest as the last ReadJarManifest printed it; not a launcher setting. Front ends
   /// that honour more of the manifest than the main class and class path read it from here.
   std::string ManifestText;
+  /// The JAR the last ReadJarManifest read, as a full path; not a launcher setting.
+  std::string JarPath;
+  /// Not 0: when SplashScreenBitmap is empty, the image the JAR's manifest names as its
+  /// SplashScreen-Image becomes the splash bitmap. A generator setting, not a launcher one.
+  int32_t SplashScreenFromJar = 1;
 
   // ---- project settings ----
   /// Every field back to its default (Setting1040 and Setting1041 keep theirs); reads the
@@ -160,8 +165,9 @@ class Project {
 
   /// The whole resource script, front to back, into an open file. When JAR files are embedded they
   /// are packed into archivePath (the caller's choice; when empty, a temporary name is made and put
-  /// there before packing), which the caller deletes on every path. Generate calls it; tests read
-  /// what it writes.
+  /// there before packing), which the caller deletes on every path. The JAR's splash image, when
+  /// it is used, is converted to archivePath followed by ".bmp" (the name made in the same way),
+  /// which the caller deletes as well. Generate calls it; tests read what it writes.
   void WriteScript(std::FILE* script, ConsoleInterface* console, std::string& archivePath) const;
   /// The script's parts after the error dialog, in the order they are written.
   void WriteConfigTable(std::FILE* script) const;

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "input/manifest_options.h"
+#include "input/splash_image.h"
 #include "platform/errors.h"
 #include "platform/files.h"
 #include "platform/paths.h"
@@ -126,6 +128,16 @@ void Project::WriteScript(std::FILE* script, ConsoleInterface* console,
     if (console != nullptr) console->Print("Processing splash screen ...");
     std::fprintf(script, "1 BITMAP DISCARDABLE %s\n",
                  ExistingScriptPath(ProjectFilePath(*this, SplashScreenBitmap)).c_str());
+  } else if (SplashScreenFromJar != 0 && !JarPath.empty()) {
+    std::string entry = ManifestSplashImage(ManifestText);
+    if (!entry.empty()) {
+      if (console != nullptr) console->Print("Processing splash screen ...");
+      if (archivePath.empty()) archivePath = MakeTempName();
+      std::string bitmap = archivePath + ".bmp";
+      std::string quoted = ScriptPath(bitmap);
+      ConvertJarSplash(JarPath, entry, bitmap);
+      std::fprintf(script, "1 BITMAP DISCARDABLE %s\n", quoted.c_str());
+    }
   }
 
   if (!EmbeddedJars.empty()) {
