@@ -9,7 +9,10 @@
  * creates the virtual machine: whether it is the one that loaded the library, and the size of
  * the stack reserved for it. OSTREL_FAKE_JVM_FAIL=detach fails DetachCurrentThread; a pending
  * exception at DetachCurrentThread is written to standard error, as the real uncaught-exception
- * handler does. */
+ * handler does. OSTREL_FAKE_JVM_SPLASH makes main watch the launcher's splash screen: it waits
+ * until the splash window shows ("splash shown"), then with "window" opens a window of its own
+ * ("window shown"), with "hold" waits 3 s, and records when the splash window has gone
+ * ("splash gone after <ms>", counted from then) or that it stayed 20 s ("splash still shown"). */
 #define _WIN32_WINNT 0x0602 /* GetCurrentThreadStackLimits */
 #include <windows.h>
 /* After windows.h; this library is the implementation, so jni.h exports its functions. */
@@ -188,11 +191,56 @@ static void JNICALL delete_local_ref(JNIEnv* env, jobject object) {
   (void)env, (void)object;
 }
 
+static int splash_visible(void) {
+  HWND splash = FindWindowW(L"OstrelSplash", NULL);
+  return splash && IsWindowVisible(splash);
+}
+
+/* Waits (handling this thread's messages) while the splash screen is `shown`, up to `limit` ms;
+ * returns the time waited. */
+static DWORD wait_splash(int shown, DWORD limit) {
+  DWORD start = GetTickCount();
+  while (splash_visible() == shown && GetTickCount() - start < limit) {
+    MSG message;
+    while (PeekMessageW(&message, NULL, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
+    Sleep(20);
+  }
+  return GetTickCount() - start;
+}
+
+static void watch_splash(const wchar_t* mode) {
+  wait_splash(0, 20000);
+  if (!splash_visible()) {
+    record("splash never shown", NULL);
+    return;
+  }
+  record("splash shown", NULL);
+  if (wcscmp(mode, L"window") == 0) {
+    WNDCLASSW type;
+    memset(&type, 0, sizeof type);
+    type.lpfnWndProc = DefWindowProcW;
+    type.hInstance = GetModuleHandleW(NULL);
+    type.lpszClassName = L"FakeApplication";
+    RegisterClassW(&type);
+    HWND window = CreateWindowExW(0, L"FakeApplication", L"Application", WS_OVERLAPPEDWINDOW, 10,
+                                  10, 200, 100, NULL, NULL, type.hInstance, NULL);
+    ShowWindow(window, SW_SHOW);
+    record("window shown", NULL);
+  } else if (wcscmp(mode, L"hold") == 0) {
+    Sleep(3000);
+  }
+  DWORD waited = wait_splash(1, 20000);
+  char digits[16];
+  _ultoa(waited, digits, 10);
+  record(splash_visible() ? "splash still shown" : "splash gone after", digits);
+}
+
 static void JNICALL call_static_void(JNIEnv* env, jclass type, jmethodID method, ...) {
   (void)env, (void)type, (void)method;
   record("main", NULL);
   wchar_t value[32];
   DWORD written;
+  if (GetEnvironmentVariableW(L"OSTREL_FAKE_JVM_SPLASH", value, 32)) watch_splash(value);
   if (GetEnvironmentVariableW(L"OSTREL_FAKE_JVM_PRINT", value, 32)) {
     WriteFile(GetStdHandle(STD_OUTPUT_HANDLE), "out line\n", 9, &written, NULL);
     WriteFile(GetStdHandle(STD_ERROR_HANDLE), "err line\n", 9, &written, NULL);
