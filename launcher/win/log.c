@@ -23,12 +23,16 @@ static void write_bytes(const char* s) {
 
 void log_line(const char* label, const char* value) {
   if (log_file == INVALID_HANDLE_VALUE) return;
-  write_bytes(label);
+  /* One write a line: the splash screen's thread logs as well, and lines must not mix. */
+  text_t line = {0};
+  text_append(&line, label);
   if (value) {
-    write_bytes(" ");
-    write_bytes(value);
+    text_append_char(&line, ' ');
+    text_append(&line, value);
   }
-  write_bytes("\n");
+  text_append_char(&line, '\n');
+  write_bytes(text_str(&line));
+  text_free(&line);
 }
 
 void log_wide(const char* label, const wchar_t* value) {

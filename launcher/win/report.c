@@ -9,6 +9,7 @@
 #include "log.h"
 #include "message_format.h"
 #include "resources.h"
+#include "splash.h"
 #include "wtext.h"
 
 /* The window functions, loaded only when a dialog is shown: user32 is costly to start, and a
@@ -167,6 +168,7 @@ int report_failure(int message_id, const wchar_t* argument, const wchar_t* detai
   wchar_t* text = message_with(message, argument);
   const wchar_t* shown = text ? text : message;
   int code = message_id ? kFailureExitBase + message_id : kOutOfMemoryExit;
+  splash_close(); /* before any dialog, which it would cover */
   log_number("failure", message_id);
   log_wide("failure text", shown);
   if (details) log_wide("failure details", details);

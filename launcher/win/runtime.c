@@ -17,6 +17,7 @@
 #include "resources.h"
 #include "single_instance.h"
 #include "user_options.h"
+#include "splash.h"
 #include "wtext.h"
 
 /* The launcher's own folder, without a trailing backslash. */
@@ -104,6 +105,7 @@ int launcher_run(int windowed) {
   code = single_instance_check((int)text_to_number(config_text(CFG_SINGLE_INSTANCE), 0));
   if (code >= 0) goto done;
   code = 0;
+  splash_open();
 
   code = output_redirect(windowed, folder);
   if (code) goto done;
@@ -145,6 +147,7 @@ done:
   java_runtime_free(&runtime);
   free(main_class);
   free(folder);
+  splash_close();
   log_close();
   return code;
 }

@@ -33,6 +33,8 @@ void AddBuildOptions(CLI::App& command, BuildOptions& options) {
       ->allow_extra_args(false)
       ->type_name("PATH");
   command.add_option("--splash", options.splash, "Splash bitmap (.bmp)")->type_name("FILE");
+  command.add_flag("--no-jar-splash", options.noJarSplash,
+                   "Do not use the image the JAR's manifest names as SplashScreen-Image");
   command
       .add_option("--version-info", options.versionInfo,
                   "A version key and its value, such as file_version=1.2.3.4 or "
@@ -134,6 +136,7 @@ BuildSettings ResolveBuildSettings(const BuildOptions& options) {
   if (!options.splash.empty()) {
     Section(flags, "splash").insert_or_assign("bitmap", options.splash);
   }
+  if (options.noJarSplash) Section(flags, "splash").insert_or_assign("jar_image", false);
   if (!options.manifest.empty()) {
     Section(flags, "windows").insert_or_assign("manifest", options.manifest);
   }

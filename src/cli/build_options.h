@@ -21,6 +21,7 @@ struct BuildOptions {
   std::string jvmDll;
   std::vector<std::string> embed;
   std::string splash;
+  bool noJarSplash = false;
   std::vector<std::string> versionInfo;  // KEY=VALUE
   std::string manifest;
   std::string outputDir;

@@ -31,10 +31,8 @@ std::string Trimmed(const std::string& text) {
   return text.substr(first, text.find_last_not_of(" \t") - first + 1);
 }
 
-}  // namespace
-
-ManifestOptions ReadManifestOptions(const std::string& manifest) {
-  // The main section, its continuation lines (one leading space) joined to the line before.
+// The main section's lines, each continuation line (one leading space) joined to the line before.
+std::vector<std::string> MainSectionLines(const std::string& manifest) {
   std::vector<std::string> lines;
   for (std::string& line : SplitConsoleLines(manifest)) {
     if (line.empty()) break;
@@ -44,7 +42,13 @@ ManifestOptions ReadManifestOptions(const std::string& manifest) {
       lines.push_back(std::move(line));
     }
   }
+  return lines;
+}
 
+}  // namespace
+
+ManifestOptions ReadManifestOptions(const std::string& manifest) {
+  std::vector<std::string> lines = MainSectionLines(manifest);
   ManifestOptions options;
   std::string value;
   for (const std::string& line : lines) {
@@ -75,6 +79,14 @@ std::vector<std::string> ManifestOptions::JvmOptions() const {
     options.push_back(std::string("-D") + kLauncherAgentProperty + "=" + agentClass);
   }
   return options;
+}
+
+std::string ManifestSplashImage(const std::string& manifest) {
+  std::string image, value;
+  for (const std::string& line : MainSectionLines(manifest)) {
+    if (HeaderValue(line, "SplashScreen-Image", value)) image = Trimmed(value);
+  }
+  return image;
 }
 
 bool RaiseMinimumVersion(std::string& version) {

@@ -22,6 +22,9 @@ struct ManifestOptions {
 /// continuation lines joined and attribute names compared without case.
 ManifestOptions ReadManifestOptions(const std::string& manifest);
 
+/// The entry named by the main section's SplashScreen-Image (blanks around it dropped), or "".
+std::string ManifestSplashImage(const std::string& manifest);
+
 /// Raises a lowest Java version below 9 (in either numbering scheme; empty means any) to "9".
 /// True when it was raised.
 bool RaiseMinimumVersion(std::string& version);

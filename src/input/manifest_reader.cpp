@@ -35,30 +35,28 @@ bool StartsWithNoCase(const std::string& line, const char* prefix) {
   return line.size() >= n && strncasecmp(line.c_str(), prefix, n) == 0;
 }
 
+}  // namespace
+
 // The extractor reads the file name of its archive path as a wildcard pattern, so a name holding
 // "[", "*" or "?" would match other files (app[1].jar reads app1.jar). Each of them is written as
 // a one-letter set, which matches exactly that character. The folder part is taken literally, and
 // stays as it is.
-std::string ArchivePattern(const std::string& path) {
+std::string ExtractorArchivePattern(const std::string& path) {
   size_t nameStart = platform::FileNameStart(path);
   std::string pattern = path.substr(0, nameStart);
-  for (char c : std::string_view(path).substr(nameStart)) {
-    if (c == '[' || c == '*' || c == '?') {
-      pattern += '[';
-      pattern += c;
-      pattern += ']';
-    } else {
-      pattern += c;
-    }
-  }
+  for (char c : std::string_view(path).substr(nameStart)) AppendWildcardLiteral(pattern, c);
   return pattern;
 }
 
-// The extractor's exit code for a warning after which it went on and finished, such as the one
-// for bytes before the archive (a launch-script prefix that runs `java -jar "$0"`).
-constexpr int32_t kExtractorWarning = 1;
-
-}  // namespace
+void AppendWildcardLiteral(std::string& pattern, char c) {
+  if (c == '[' || c == '*' || c == '?') {
+    pattern += '[';
+    pattern += c;
+    pattern += ']';
+  } else {
+    pattern += c;
+  }
+}
 
 ManifestValues ParseManifest(std::string_view text) {
   ManifestValues values;
@@ -89,7 +87,7 @@ bool Project::ReadJarManifest(const std::string& jarPath) {
   std::string tool = ToolPath("w32", "unzip.exe");
   RequireTool(tool);
   std::string commandLine =
-      "-o -p " + QuoteArgument(ArchivePattern(jarPath)) + " META-INF/MANIFEST.MF";
+      "-o -p " + QuoteArgument(ExtractorArchivePattern(jarPath)) + " META-INF/MANIFEST.MF";
   std::string output;
   int32_t result = RunTool(tool.c_str(), commandLine, nullptr, output, kManifestLimit);
   trace.WriteRun(tool.c_str(), commandLine, output);
@@ -107,6 +105,7 @@ bool Project::ReadJarManifest(const std::string& jarPath) {
                            jarPath + " holds a zero byte.");
   }
   ManifestText = output;
+  JarPath = platform::FullPath(jarPath);
   AppClass = values.appClass;
   Classpath = jarPath.substr(platform::FileNameStart(jarPath)) + ";|" + values.classPathItems;
   return values.versionSeen && !AppClass.empty();

@@ -21,3 +21,17 @@ struct ManifestValues {
 };
 
 ManifestValues ParseManifest(std::string_view text);
+
+/// The extractor's exit code for a warning after which it went on and finished, such as the one
+/// for bytes before the archive (a launch-script prefix that runs `java -jar "$0"`).
+constexpr int kExtractorWarning = 1;
+/// The extractor's exit code when the archive holds no entry the pattern matches.
+constexpr int kExtractorNoMatch = 11;
+
+/// The archive path as the extractor reads it: its file name part is a wildcard pattern, so
+/// "[", "*" and "?" there are written to match only themselves; the folder part is literal.
+std::string ExtractorArchivePattern(const std::string& path);
+
+/// Appends `c` to an extractor wildcard pattern so that it matches only itself: "[", "*" and "?"
+/// become one-letter sets.
+void AppendWildcardLiteral(std::string& pattern, char c);

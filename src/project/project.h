@@ -96,6 +96,11 @@ class Project {
   /// The JAR's manifest as the last ReadJarManifest printed it; not a launcher setting. Front ends
   /// that honour more of the manifest than the main class and class path read it from here.
   std::string ManifestText;
+  /// The JAR the last ReadJarManifest read, as a full path; not a launcher setting.
+  std::string JarPath;
+  /// Not 0: when SplashScreenBitmap is empty, the image the JAR's manifest names as its
+  /// SplashScreen-Image becomes the splash bitmap. A generator setting, not a launcher one.
+  int32_t SplashScreenFromJar = 1;
 
   // ---- project settings ----
   /// Every field back to its default (Setting1040 and Setting1041 keep theirs); reads the

@@ -174,9 +174,11 @@ std::vector<std::string> ApplyBuildSettings(const BuildSettings& settings, Proje
   const std::string manifestClass = project.AppClass;
   const std::string manifestClasspath = project.Classpath;
   const std::string manifestText = project.ManifestText;
+  const std::string jarPath = project.JarPath;
 
   project = settings.project;
   project.ManifestText = manifestText;
+  project.JarPath = jarPath;
   project.AppClass = settings.mainClass.value_or(manifestClass);
   // A class-path list ends each item but the last with ";" (the manifest's last item has none).
   std::string& classpath = project.Classpath;

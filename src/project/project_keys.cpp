@@ -504,31 +504,41 @@ s.project.EmbeddedJars = list;
 }
 ,
     // [splash]
-    {"splash", "bitmap", "Splash bitmap (.bmp) carried as a resource.",
+    {"splash", "bitmap", "Splash bitmap (.bmp) carried as a resource; wins over the JAR's image.",
      READ{s.project.SplashScreenBitmap = f.OptionalFile();
 }
 , SHOW {
   return Quote(p.SplashScreenBitmap);
 }
 }
-, {"splash", "title", "Text of the splash screen.", READ{s.project.SplashScreenTitle = f.Text();
+, {"splash", "title", "Title of the splash screen's window.",
+   READ{s.project.SplashScreenTitle = f.Text();
 }
 , SHOW {
   return Quote(p.SplashScreenTitle);
 }
 }
-, {"splash", "watch", "Splash screen setting (reserved by the launcher).",
+, {"splash", "watch",
+   "1: close the splash screen when the application's first window appears; 0: do not watch.",
    READ{s.project.SplashScreenWatch = f.Integer(INT32_MIN, INT32_MAX);
 }
 , SHOW {
   return std::to_string(p.SplashScreenWatch);
 }
 }
-, {"splash", "timeout", "Splash screen time-out in seconds (reserved by the launcher).",
+, {"splash", "timeout", "Seconds after which the splash screen closes; 0 for no time limit.",
    READ{s.project.SplashScreenTimeout = f.Integer(0, INT32_MAX);
 }
 , SHOW {
   return std::to_string(p.SplashScreenTimeout);
+}
+}
+, {"splash", "jar_image",
+   "Without a bitmap, show the image the JAR's manifest names as SplashScreen-Image.",
+   READ{s.project.SplashScreenFromJar = f.Boolean() ? 1 : 0;
+}
+, SHOW {
+  return Bool(p.SplashScreenFromJar != 0);
 }
 }
 ,

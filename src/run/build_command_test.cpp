@@ -449,3 +449,48 @@ TEST_F(BuildCommandTest, FailuresGoToStandardErrorWithANonZeroExit) {
 }
 
 }  // namespace
+
+// A JAR whose manifest names a SplashScreen-Image gets it as bitmap 1, 32 bits a pixel; a splash
+// bitmap of the project wins, and --no-jar-splash leaves the image out.
+TEST(JarSplashBuild, TheManifestsImageBecomesBitmapOne) {
+  struct Case {
+    const char* name;
+    const char* flags;
+    const char* resource;  // wrestool's listing of bitmap 1, "" for none
+  } cases[] = {
+      {"from the manifest", "", "size=840]"},                 // 40 + 20 x 10 x 4
+      {"own bitmap wins", "--splash own.bmp", "size=1240]"},  // 40 + 20 x 20 x 3, rows of 60
+      {"switched off", "--no-jar-splash", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::path folder = fs::path(OSTREL_BINARY_DIR) / "test-work" / "jar_splash" / c.name;
+    fs::remove_all(folder);
+    fs::create_directories(folder / "content/art");
+    ASSERT_EQ(std::system(("convert -size 20x10 xc:'rgba(10,200,30,0.4)' PNG32:" +
+                           ShellQuote((folder / "content/art/splash screen.png").string()) +
+                           " && convert -size 20x20 xc:red -type TrueColor BMP3:" +
+                           ShellQuote((folder / "own.bmp").string()))
+                              .c_str()),
+              0);
+    WriteWholeFile(folder / "manifest.mf",
+                   "Main-Class: demo.Main\nSplashScreen-Image: art/splash screen.png\n");
+    std::string command = "cd " + ShellQuote(folder.string()) +
+                          " && jar cfm app.jar manifest.mf -C content . && '" OSTREL_STAGE_DIR
+                          "ostrelc' build app.jar " +
+                          c.flags + " >out.txt 2>&1 && wrestool -l app.exe >resources.txt";
+    ASSERT_EQ(std::system(command.c_str()), 0) << ReadWholeFile(folder / "out.txt");
+    std::string out = ReadWholeFile(folder / "out.txt");
+    EXPECT_EQ(out.find("Processing splash screen ...") != std::string::npos, *c.resource != 0)
+        << out;
+    std::string bitmap;
+    std::string listing = ReadWholeFile(folder / "resources.txt");
+    size_t at = listing.find("--type=2 --name=1 ");
+    if (at != std::string::npos) bitmap = listing.substr(at, listing.find('\n', at) - at);
+    if (*c.resource == 0) {
+      EXPECT_EQ(bitmap, "") << listing;
+    } else {
+      EXPECT_NE(bitmap.find(c.resource), std::string::npos) << listing;
+    }
+  }
+}

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "input/manifest_options.h"
+#include "input/splash_image.h"
 #include "platform/errors.h"
 #include "platform/files.h"
 #include "platform/paths.h"
@@ -160,6 +162,13 @@ void Project::WriteScript(std::FILE* script, ConsoleInterface* console,
     std::fprintf(
         script, "1 BITMAP DISCARDABLE %s\n",
         StagedInput(ProjectFilePath(*this, SplashScreenBitmap), workspace, kStagedSplash).c_str());
+  } else if (SplashScreenFromJar != 0 && !JarPath.empty()) {
+    std::string entry = ManifestSplashImage(ManifestText);
+    if (!entry.empty()) {
+      if (console != nullptr) console->Print("Processing splash screen ...");
+      ConvertJarSplash(JarPath, entry, workspace + kStagedSplash);
+      std::fprintf(script, "1 BITMAP DISCARDABLE %s\n", QuoteRcPath(kStagedSplash).c_str());
+    }
   }
 
   if (!EmbeddedJars.empty()) {

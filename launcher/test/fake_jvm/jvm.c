@@ -11,7 +11,11 @@
  * exception at DetachCurrentThread is written to standard error, as the real uncaught-exception
  * handler does. OSTREL_FAKE_JVM_WAIT names a file: main waits until it exists (an application that
  * keeps running); with OSTREL_FAKE_JVM_WINDOW it shows a minimized main window meanwhile and
- * records when the window is restored and when it is in front. */
+ * records when the window is restored and when it is in front.
+ * OSTREL_FAKE_JVM_SPLASH makes main watch the launcher's splash screen: it waits
+ * until the splash window shows ("splash shown"), then with "window" opens a window of its own
+ * ("window shown"), with "hold" waits 3 s, and records when the splash window has gone
+ * ("splash gone after <ms>", counted from then) or that it stayed 20 s ("splash still shown"). */
 #define _WIN32_WINNT 0x0602 /* GetCurrentThreadStackLimits */
 #include <windows.h>
 /* After windows.h; this library is the implementation, so jni.h exports its functions. */
@@ -231,6 +235,50 @@ static void wait_for(const wchar_t* path) {
   record("wait over", NULL);
 }
 
+static int splash_visible(void) {
+  HWND splash = FindWindowW(L"OstrelSplash", NULL);
+  return splash && IsWindowVisible(splash);
+}
+
+/* Waits (handling this thread's messages) while the splash screen is `shown`, up to `limit` ms;
+ * returns the time waited. */
+static DWORD wait_splash(int shown, DWORD limit) {
+  DWORD start = GetTickCount();
+  while (splash_visible() == shown && GetTickCount() - start < limit) {
+    MSG message;
+    while (PeekMessageW(&message, NULL, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
+    Sleep(20);
+  }
+  return GetTickCount() - start;
+}
+
+static void watch_splash(const wchar_t* mode) {
+  wait_splash(0, 20000);
+  if (!splash_visible()) {
+    record("splash never shown", NULL);
+    return;
+  }
+  record("splash shown", NULL);
+  if (wcscmp(mode, L"window") == 0) {
+    WNDCLASSW type;
+    memset(&type, 0, sizeof type);
+    type.lpfnWndProc = DefWindowProcW;
+    type.hInstance = GetModuleHandleW(NULL);
+    type.lpszClassName = L"FakeApplication";
+    RegisterClassW(&type);
+    HWND window = CreateWindowExW(0, L"FakeApplication", L"Application", WS_OVERLAPPEDWINDOW, 10,
+                                  10, 200, 100, NULL, NULL, type.hInstance, NULL);
+    ShowWindow(window, SW_SHOW);
+    record("window shown", NULL);
+  } else if (wcscmp(mode, L"hold") == 0) {
+    Sleep(3000);
+  }
+  DWORD waited = wait_splash(1, 20000);
+  char digits[16];
+  _ultoa(waited, digits, 10);
+  record(splash_visible() ? "splash still shown" : "splash gone after", digits);
+}
+
 static void JNICALL call_static_void(JNIEnv* env, jclass type, jmethodID method, ...) {
   (void)env, (void)type, (void)method;
   record("main", NULL);
@@ -238,6 +286,7 @@ static void JNICALL call_static_void(JNIEnv* env, jclass type, jmethodID method,
   DWORD written;
   wchar_t wait_path[1024];
   if (GetEnvironmentVariableW(L"OSTREL_FAKE_JVM_WAIT", wait_path, 1024)) wait_for(wait_path);
+  if (GetEnvironmentVariableW(L"OSTREL_FAKE_JVM_SPLASH", value, 32)) watch_splash(value);
   if (GetEnvironmentVariableW(L"OSTREL_FAKE_JVM_PRINT", value, 32)) {
     WriteFile(GetStdHandle(STD_OUTPUT_HANDLE), "out line\n", 9, &written, NULL);
     WriteFile(GetStdHandle(STD_ERROR_HANDLE), "err line\n", 9, &written, NULL);

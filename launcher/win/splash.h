@@ -1,0 +1,13 @@
+/* The splash screen: bitmap 1 of the launcher, shown from the start until the application's
+ * first window appears or the time-out passes (ids 1030 to 1032). */
+#ifndef OSTREL_LAUNCHER_SPLASH_H
+#define OSTREL_LAUNCHER_SPLASH_H
+
+/// Shows the splash screen on a thread of its own when the launcher carries bitmap 1; without
+/// it, does nothing (no thread, no window library). Call after the configuration is loaded.
+void splash_open(void);
+/// Closes the splash screen and waits until its window is gone; does nothing when none is open.
+/// Safe to call more than once and from any thread.
+void splash_close(void);
+
+#endif

@@ -1,0 +1,38 @@
+#include <png.h>
+
+#include <cstring>
+
+#include "platform/image.h"
+
+namespace platform {
+
+bool DecodePng(const std::string& bytes, uint64_t maxPixels, DecodedImage& image,
+               std::string& error) {
+  png_image png;
+  std::memset(&png, 0, sizeof png);
+  png.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_memory(&png, bytes.data(), bytes.size())) {
+    error = png.message;
+    return false;
+  }
+  if (png.width == 0 || png.height == 0 ||
+      static_cast<uint64_t>(png.width) * png.height > maxPixels) {
+    error = std::to_string(png.width) + " x " + std::to_string(png.height) +
+            " pixels, more than the " + std::to_string(maxPixels) + " allowed";
+    png_image_free(&png);
+    return false;
+  }
+  png.format = PNG_FORMAT_BGRA;
+  std::vector<uint8_t> pixels(PNG_IMAGE_SIZE(png));
+  if (!png_image_finish_read(&png, nullptr, pixels.data(), 0, nullptr)) {
+    error = png.message;
+    png_image_free(&png);
+    return false;
+  }
+  image.width = png.width;
+  image.height = png.height;
+  image.bgra = std::move(pixels);
+  return true;
+}
+
+}  // namespace platform
