@@ -13,7 +13,8 @@
 #include "service_state.h"
 #include "wtext.h"
 
-/* The running service; it lives on the stack of run_as_service for the process's whole life. */
+/* The running service. It is never released: threads of the stop may still read it while the
+ * process ends. */
 typedef struct {
   SERVICE_STATUS_HANDLE status_handle;
   CRITICAL_SECTION lock;
@@ -204,7 +205,8 @@ static wchar_t* dependency_list(void) {
   return out;
 }
 
-static const wchar_t kEventSources[] = L"SYSTEM\\CurrentControlSet\\Services\\EventLog\\Application\\";
+static const wchar_t kEventSources[] =
+    L"SYSTEM\\CurrentControlSet\\Services\\EventLog\\Application\\";
 static const wchar_t kCreateRight[] = L"SC_MANAGER_CREATE_SERVICE";
 
 /* Description, recovery actions (1022, 1023, 1034; restarts also after a stop with an error
@@ -251,11 +253,11 @@ static int install(const wchar_t* mode) {
     goto done;
   }
   manager = OpenSCManagerW(NULL, NULL, SC_MANAGER_CONNECT | SC_MANAGER_CREATE_SERVICE);
-  service = manager ? CreateServiceW(manager, service_name, service_name, SERVICE_ALL_ACCESS,
-                                     SERVICE_WIN32_OWN_PROCESS, SERVICE_AUTO_START,
-                                     SERVICE_ERROR_NORMAL, command, NULL, NULL, dependencies,
-                                     NULL, NULL)
-                    : NULL;
+  service =
+      manager ? CreateServiceW(manager, service_name, service_name, SERVICE_ALL_ACCESS,
+                               SERVICE_WIN32_OWN_PROCESS, SERVICE_AUTO_START, SERVICE_ERROR_NORMAL,
+                               command, NULL, NULL, dependencies, NULL, NULL)
+              : NULL;
   if (service) {
     configure(service, self, description);
     report_notice(MSG_SERVICE_INSTALLED, service_name);
@@ -315,15 +317,15 @@ done:
 
 /* Runs as the service when the service manager started the launcher; message 21 otherwise. */
 static int run_as_service(service_body_fn run, void* context) {
-  service_t service;
-  memset(&service, 0, sizeof service);
-  service.body = run;
-  service.context = context;
-  InitializeCriticalSection(&service.lock);
-  service_machine_init(&service.machine, config_number(CFG_SERVICE_STOP_TIMEOUT, 0));
-  active = &service;
+  service_t* service = (service_t*)calloc(1, sizeof *service);
+  if (!service) return report_failure(0, L"the service", NULL);
+  service->body = run;
+  service->context = context;
+  InitializeCriticalSection(&service->lock);
+  service_machine_init(&service->machine, config_number(CFG_SERVICE_STOP_TIMEOUT, 0));
+  active = service;
   SERVICE_TABLE_ENTRYW table[2] = {{service_name, service_main}, {NULL, NULL}};
-  if (StartServiceCtrlDispatcherW(table)) return (int)service.machine.status.service_exit_code;
+  if (StartServiceCtrlDispatcherW(table)) return (int)service->machine.status.service_exit_code;
   active = NULL;
   DWORD error = GetLastError();
   return error == ERROR_FAILED_SERVICE_CONTROLLER_CONNECT
