@@ -99,7 +99,7 @@ service_step_t service_machine_step(service_machine_t* machine, int input, int c
 }
 
 int service_event_type(int message_id) {
-  return message_id == 19 ? SVC_EVENT_ERROR
+  return message_id == 19   ? SVC_EVENT_ERROR
          : message_id == 20 ? SVC_EVENT_WARNING
                             : SVC_EVENT_INFORMATION;
 }

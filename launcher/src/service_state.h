@@ -27,12 +27,7 @@ int service_command(int has_name, int service_only, const char* first, const cha
                     const char* uninstall, const char* mode);
 
 /// States, numbered as the service control manager numbers them.
-enum {
-  SVC_STOPPED = 1,
-  SVC_START_PENDING = 2,
-  SVC_STOP_PENDING = 3,
-  SVC_RUNNING = 4
-};
+enum { SVC_STOPPED = 1, SVC_START_PENDING = 2, SVC_STOP_PENDING = 3, SVC_RUNNING = 4 };
 
 /// Exit codes of a stopped service, as the service control manager reads them: none, or the
 /// service's own code in `service_exit_code`.
@@ -40,11 +35,7 @@ enum { SVC_EXIT_NONE = 0, SVC_EXIT_SPECIFIC = 1066 /* ERROR_SERVICE_SPECIFIC_ERR
 
 /// The time the start may take before the virtual machine calls main, and the default and
 /// largest stop time (1021).
-enum {
-  SVC_START_HINT_MS = 30000,
-  SVC_STOP_HINT_DEFAULT_S = 20,
-  SVC_STOP_HINT_MAX_S = 3600
-};
+enum { SVC_START_HINT_MS = 30000, SVC_STOP_HINT_DEFAULT_S = 20, SVC_STOP_HINT_MAX_S = 3600 };
 
 /// What the service reports; `accepts_stop` says whether stop and shutdown requests are taken.
 typedef struct {
@@ -65,10 +56,10 @@ typedef struct {
 } service_machine_t;
 
 typedef struct {
-  int report;     /* the status changed: report it */
-  int event;      /* message id of the event to write, or 0 */
-  int stop_now;   /* ask the application to stop, once */
-  int terminate;  /* end the process after the event */
+  int report;    /* the status changed: report it */
+  int event;     /* message id of the event to write, or 0 */
+  int stop_now;  /* ask the application to stop, once */
+  int terminate; /* end the process after the event */
 } service_step_t;
 
 /// Stopped, with the stop time of setting 1021 (seconds; 0 or less: the default).

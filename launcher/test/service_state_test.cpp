@@ -66,7 +66,8 @@ TEST(ServiceMachine, StartRunStopReportsEachStateWithCheckpointsAndHints) {
   EXPECT_EQ(m.status.checkpoint, 0u);
   EXPECT_EQ(m.status.wait_hint_ms, 0u);
   EXPECT_TRUE(m.status.accepts_stop);
-  EXPECT_FALSE(service_machine_step(&m, SVC_ON_PROGRESS, 0).report) << "a running service has no checkpoint";
+  EXPECT_FALSE(service_machine_step(&m, SVC_ON_PROGRESS, 0).report)
+      << "a running service has no checkpoint";
 
   s = service_machine_step(&m, SVC_ON_STOP_REQUEST, 0);
   EXPECT_TRUE(s.report);
@@ -84,7 +85,8 @@ TEST(ServiceMachine, StartRunStopReportsEachStateWithCheckpointsAndHints) {
   EXPECT_EQ(m.status.state, SVC_STOPPED);
   EXPECT_EQ(m.status.exit_code, static_cast<unsigned long>(SVC_EXIT_NONE));
   EXPECT_FALSE(s.terminate);
-  EXPECT_FALSE(service_machine_step(&m, SVC_ON_STOP_TIMEOUT, 0).report) << "a stopped service cannot time out";
+  EXPECT_FALSE(service_machine_step(&m, SVC_ON_STOP_TIMEOUT, 0).report)
+      << "a stopped service cannot time out";
   EXPECT_FALSE(service_machine_step(&m, SVC_ON_ENDED, 0).report) << "it ends once";
 }
 
@@ -132,7 +134,8 @@ TEST(ServiceMachine, StopThatTimesOutReportsStoppedWritesEvent20AndEndsTheProces
   EXPECT_TRUE(s.terminate);
   EXPECT_EQ(m.status.state, SVC_STOPPED);
   EXPECT_EQ(m.status.exit_code, static_cast<unsigned long>(SVC_EXIT_SPECIFIC));
-  EXPECT_FALSE(service_machine_step(&m, SVC_ON_ENDED, 0).report) << "the late end of the application changes nothing";
+  EXPECT_FALSE(service_machine_step(&m, SVC_ON_ENDED, 0).report)
+      << "the late end of the application changes nothing";
 }
 
 TEST(ServiceMachine, StopDuringTheStartIsActedOnOnceMainRuns) {
@@ -223,7 +226,11 @@ TEST(ServiceRecovery, RestartsAfterTheDelayUpToTheCount) {
   const RecoveryCase cases[] = {
       {0, 0, 0, 86400, {{SVC_ACTION_RESTART, 10000}}},
       {30, 0, 3600, 3600, {{SVC_ACTION_RESTART, 30000}}},
-      {5, 2, 0, 86400, {{SVC_ACTION_RESTART, 5000}, {SVC_ACTION_RESTART, 5000}, {SVC_ACTION_NONE, 0}}},
+      {5,
+       2,
+       0,
+       86400,
+       {{SVC_ACTION_RESTART, 5000}, {SVC_ACTION_RESTART, 5000}, {SVC_ACTION_NONE, 0}}},
       {-3, 1, -1, 86400, {{SVC_ACTION_RESTART, 10000}, {SVC_ACTION_NONE, 0}}},
       {10, -1, 0, 86400, {}},
   };
@@ -232,7 +239,8 @@ TEST(ServiceRecovery, RestartsAfterTheDelayUpToTheCount) {
     service_recovery(c.delay, c.restarts, c.reset, &r);
     EXPECT_EQ(r.reset_seconds, c.reset_expected);
     std::vector<std::pair<int, unsigned long>> actions;
-    for (int i = 0; i < r.count; ++i) actions.emplace_back(r.actions[i].type, r.actions[i].delay_ms);
+    for (int i = 0; i < r.count; ++i)
+      actions.emplace_back(r.actions[i].type, r.actions[i].delay_ms);
     EXPECT_EQ(actions, c.actions) << "delay " << c.delay << " restarts " << c.restarts;
   }
   service_recovery_t many;
