@@ -292,7 +292,7 @@ static int create_vm(start_t* start, JavaVM** vm, JNIEnv** env) {
 
 /* Finds the main class and main, makes the String[] and calls main. Returns the exit code; a
  * pending exception of main stays pending for the uncaught-exception handler. */
-static int call_main(start_t* start, JNIEnv* env) {
+static int call_main(start_t* start, JavaVM* vm, JNIEnv* env) {
   const jvm_launch_t* launch = start->launch;
   const char* first = launch->main_class;
   const char* last = first + strlen(first);
@@ -348,6 +348,7 @@ static int call_main(start_t* start, JNIEnv* env) {
     text_free(&utf8);
   }
   log_text(start, "calling main", NULL);
+  if (start->host->on_main) start->host->on_main(start->host->context, vm);
   (*env)->CallStaticVoidMethod(env, main_type, main_method, arguments);
   code = (*env)->ExceptionCheck(env) ? 1 : 0;
 done:
@@ -394,7 +395,7 @@ static void java_main(void* argument) {
   start->code = create_vm(start, &vm, &env);
   if (!vm) return;
   start->code = start_agent(start, env);
-  if (start->code == 0) start->code = call_main(start, env);
+  if (start->code == 0) start->code = call_main(start, vm, env);
   /* Detaching the thread hands a pending exception of main to the uncaught-exception handler,
    * as for any other thread that ends with one. */
   jint detached = (*vm)->DetachCurrentThread(vm);

@@ -86,6 +86,9 @@ typedef struct {
   /// Called with the exit code when the application ends the process (System.exit), just
   /// before the virtual machine ends it; may be null.
   void (*on_exit)(int code);
+  /// Called on the main thread just before main is called, with the running virtual machine;
+  /// may be null.
+  void (*on_main)(void* context, JavaVM* vm);
 } jvm_host_t;
 
 /// What to start.

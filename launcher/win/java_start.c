@@ -10,6 +10,7 @@
 #include "launcher_contract.h"
 #include "log.h"
 #include "report.h"
+#include "service.h"
 #include "wtext.h"
 
 typedef jint(JNICALL* create_vm_fn)(JavaVM**, void**, void*);
@@ -53,7 +54,13 @@ static void log_utf8(void* context, const char* label, const char* value) {
 
 static void exit_logged(int code) {
   log_number("exit code", code);
+  service_exiting(code);
   log_close();
+}
+
+static void main_called(void* context, JavaVM* vm) {
+  (void)context;
+  service_main_called(vm);
 }
 
 static int report_utf8(void* context, int message_id, const char* argument, const char* details) {
@@ -161,13 +168,16 @@ int java_start(const java_runtime_t* runtime, const wchar_t* folder, const char*
   host.report = report_utf8;
   host.log = log_utf8;
   host.on_exit = exit_logged;
+  host.on_main = main_called;
   jvm_launch_t launch;
   memset(&launch, 0, sizeof launch);
   launch.options = &vm_options;
   launch.library = library_utf8;
   launch.main_class = main_class;
-  launch.arguments = (const jchar* const*)(argc > 1 ? argv + 1 : argv);
-  launch.argument_count = argc > 1 ? argc - 1 : 0;
+  /* main gets the arguments after the program name and the service-mode argument. */
+  int skipped = 1 + service_skipped_arguments();
+  launch.arguments = (const jchar* const*)(argc > skipped ? argv + skipped : argv);
+  launch.argument_count = argc > skipped ? argc - skipped : 0;
   code = jvm_start(&host, &launch);
 
 done:

@@ -162,14 +162,9 @@ static void offer_page(const wchar_t* shown, const wchar_t* details) {
   free(head);
 }
 
-int report_failure(int message_id, const wchar_t* argument, const wchar_t* details) {
-  const wchar_t* message =
-      message_id ? message_text(message_id) : L"The launcher ran out of memory while preparing %s.";
-  wchar_t* text = message_with(message, argument);
-  const wchar_t* shown = text ? text : message;
-  int code = message_id ? kFailureExitBase + message_id : kOutOfMemoryExit;
+/* Shows `shown` with its details: the error dialog, or standard error. */
+static void show_failure(const wchar_t* shown, const wchar_t* details, int code) {
   splash_close(); /* before any dialog, which it would cover */
-  log_number("failure", message_id);
   log_wide("failure text", shown);
   if (details) log_wide("failure details", details);
   log_number("exit code", code);
@@ -194,6 +189,24 @@ int report_failure(int message_id, const wchar_t* argument, const wchar_t* detai
       write_error(L"\r\n");
     }
   }
+}
+
+/* The built-in texts of failures without a message of the table (ids 0 and below). */
+static const wchar_t* const builtin_texts[] = {
+    L"The launcher ran out of memory while preparing %s.",
+    L"The service %s cannot be installed.",
+    L"The service %s cannot be removed.",
+};
+
+int report_failure(int message_id, const wchar_t* argument, const wchar_t* details) {
+  const wchar_t* message =
+      message_id > 0 ? message_text(message_id) : builtin_texts[message_id < -2 ? 0 : -message_id];
+  wchar_t* text = message_with(message, argument);
+  int code = message_id > 0    ? kFailureExitBase + message_id
+             : message_id == 0 ? kOutOfMemoryExit
+                               : kServiceFailureExit;
+  log_number("failure", message_id);
+  show_failure(text ? text : message, details, code);
   free(text);
   return code;
 }
@@ -214,10 +227,29 @@ int report_system_failure(int message_id, const wchar_t* argument, unsigned long
   wchar_t number[32];
   if (!system_text) _snwprintf(number, 32, L"System error %lu.", error);
   number[31] = 0;
-  const wchar_t* reason = system_text ? system_text : number;
-  wchar_t* details = note ? wide_join(note, L" ", reason) : NULL;
-  int code = report_failure(message_id, argument, details ? details : reason);
+  wchar_t* details = wide_join(note, note ? L" " : NULL, system_text ? system_text : number);
+  int code = report_failure(message_id, argument, details ? details : L"");
   free(details);
   LocalFree(system_text);
   return code;
+}
+
+wchar_t* message_filled(int message_id, const wchar_t* argument) {
+  return message_with(message_text(message_id), argument);
+}
+
+void report_notice(int message_id, const wchar_t* argument) {
+  wchar_t* text = message_filled(message_id, argument);
+  const wchar_t* shown = text ? text : message_text(message_id);
+  log_wide("notice", shown);
+  if (report_windowed && load_window_functions()) {
+    user.MessageBoxW(NULL, shown, argument, MB_OK | MB_ICONINFORMATION);
+  } else {
+    HANDLE saved = report_handle;
+    report_handle = GetStdHandle(STD_OUTPUT_HANDLE);
+    write_error(shown);
+    write_error(L"\r\n");
+    report_handle = saved;
+  }
+  free(text);
 }

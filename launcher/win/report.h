@@ -6,16 +6,20 @@
 
 #include <wchar.h>
 
-/// Exit code of a launcher whose failure was message n: kFailureExitBase + n; message id 0 is
-/// memory running out, which has no entry in the message table: kOutOfMemoryExit.
-enum { kFailureExitBase = 200, kOutOfMemoryExit = 222 };
+/// Exit code of a launcher whose failure was message n: kFailureExitBase + n. Failures without
+/// an entry in the message table have built-in texts and ids of their own: memory running out
+/// (0, kOutOfMemoryExit) and a service that cannot be installed or removed (kServiceNotInstalled,
+/// kServiceNotRemoved; kServiceFailureExit).
+enum { kFailureExitBase = 200, kOutOfMemoryExit = 222, kServiceFailureExit = 223 };
+enum { kServiceNotInstalled = -1, kServiceNotRemoved = -2 };
 
 /// Chooses the dialog or standard error; `error_handle` is where console text goes.
 void report_init(int windowed, void* error_handle);
 
 /// Shows message `message_id` with `argument` in place of its %s and `details` (may be null)
 /// below it; logs both. Message id 0 is memory running out, with what was being prepared as its
-/// argument. Returns the exit code for that failure.
+/// argument; kServiceNotInstalled and kServiceNotRemoved take the service name. Returns the exit
+/// code for that failure.
 int report_failure(int message_id, const wchar_t* argument, const wchar_t* details);
 
 /// Message 4 with the lowest version and the candidates looked at. When `page` (an https
@@ -31,5 +35,13 @@ int bring_to_front(unsigned long process);
 /// after `note` when one is given.
 int report_system_failure(int message_id, const wchar_t* argument, unsigned long error,
                           const wchar_t* note);
+
+/// Message `message_id` with `argument` in place of its %s, as a new text (null when memory ran
+/// out).
+wchar_t* message_filled(int message_id, const wchar_t* argument);
+
+/// Shows message `message_id` as information, not as a failure: a message box titled
+/// `argument` for windowed launchers, standard output for console launchers.
+void report_notice(int message_id, const wchar_t* argument);
 
 #endif

@@ -15,9 +15,10 @@
 #include "output.h"
 #include "report.h"
 #include "resources.h"
+#include "service.h"
 #include "single_instance.h"
-#include "user_options.h"
 #include "splash.h"
+#include "user_options.h"
 #include "wtext.h"
 
 /* The launcher's own folder, without a trailing backslash. */
@@ -69,16 +70,73 @@ static int report_config_value(int id, const char* what, const char* problem) {
   return code;
 }
 
-int launcher_run(int windowed) {
+typedef struct {
+  int windowed;
+  const wchar_t* folder;
+  const char* main_class;
+} application_t;
+
+/* Everything from the output streams to the application's end. A service has no console and no
+ * desktop: its automatic output goes to the files, and its failures to standard error (which
+ * is then that file), never to a dialog. */
+static int run_application(void* context, int as_service) {
+  const application_t* app = (const application_t*)context;
   int code = 0;
-  wchar_t* folder = NULL;
-  char* main_class = NULL;
   java_runtime_t runtime;
   text_t extracted = {0};
   int extracted_count = 0;
   text_t minimum = {0};
   text_t user_options = {0};
   memset(&runtime, 0, sizeof runtime);
+
+  if (as_service) report_init(0, NULL);
+  code = output_redirect(app->windowed || as_service, app->folder);
+  if (as_service) report_init(0, GetStdHandle(STD_ERROR_HANDLE));
+  if (code) goto done;
+
+  if (!java_minimum_version(config_text(CFG_JVM_MIN_VER), &minimum)) {
+    code = report_config_value(CFG_JVM_MIN_VER, "The lowest Java version", "is not a version");
+    goto done;
+  }
+  if (!java_search(app->folder, config_text(CFG_JVM_DLL), config_text(CFG_JVM_SEARCH_ORDER),
+                   text_str(&minimum), &runtime)) {
+    wchar_t* wide_minimum = utf8_to_wide(text_str(&minimum));
+    wchar_t* tried = utf8_to_wide(text_str(&runtime.tried));
+    /* A service has nobody to offer the download page to. */
+    wchar_t* wide_page = as_service ? NULL : utf8_to_wide(config_text(CFG_DOWNLOAD_PAGE));
+    code = report_no_java(wide_minimum, tried, wide_page);
+    free(wide_minimum);
+    free(tried);
+    free(wide_page);
+    goto done;
+  }
+  if (!app->main_class) {
+    wchar_t* encoded = utf8_to_wide(config_text(CFG_MAIN_CLASS));
+    code = report_failure(MSG_CLASS_NOT_FOUND, encoded ? encoded : L"",
+                          L"The launcher's main class cannot be decoded.");
+    free(encoded);
+    goto done;
+  }
+  code = extract_embedded_jars(app->folder, &extracted, &extracted_count);
+  if (code) goto done;
+  int user_option_count = user_options_read(app->folder, &user_options);
+  code = java_start(&runtime, app->folder, config_text(CFG_CLASSPATH), text_str(&extracted),
+                    extracted_count, config_text(CFG_JVM_OPTIONS), text_str(&user_options),
+                    user_option_count, app->main_class);
+  log_number("exit code", code);
+
+done:
+  text_free(&extracted);
+  text_free(&minimum);
+  text_free(&user_options);
+  java_runtime_free(&runtime);
+  return code;
+}
+
+int launcher_run(int windowed) {
+  int code = 0;
+  wchar_t* folder = NULL;
+  char* main_class = NULL;
 
   log_open();
   log_line("launcher", windowed ? "windowed" : "console");
@@ -102,49 +160,17 @@ int launcher_run(int windowed) {
         report_config_value(CFG_DOWNLOAD_PAGE, "The Java download page", "is not an https address");
     goto done;
   }
-  code = single_instance_check((int)text_to_number(config_text(CFG_SINGLE_INSTANCE), 0));
-  if (code >= 0) goto done;
-  code = 0;
-  splash_open();
-
-  code = output_redirect(windowed, folder);
-  if (code) goto done;
-
-  if (!java_minimum_version(config_text(CFG_JVM_MIN_VER), &minimum)) {
-    code = report_config_value(CFG_JVM_MIN_VER, "The lowest Java version", "is not a version");
-    goto done;
+  application_t app = {windowed, folder, main_class};
+  code = service_handle(run_application, &app);
+  if (code < 0) {
+    /* Started as an application: neither the service's commands nor the service itself. */
+    code = single_instance_check((int)text_to_number(config_text(CFG_SINGLE_INSTANCE), 0));
+    if (code >= 0) goto done;
+    splash_open();
+    code = run_application(&app, 0);
   }
-  if (!java_search(folder, config_text(CFG_JVM_DLL), config_text(CFG_JVM_SEARCH_ORDER),
-                   text_str(&minimum), &runtime)) {
-    wchar_t* wide_minimum = utf8_to_wide(text_str(&minimum));
-    wchar_t* tried = utf8_to_wide(text_str(&runtime.tried));
-    wchar_t* wide_page = utf8_to_wide(page);
-    code = report_no_java(wide_minimum, tried, wide_page);
-    free(wide_minimum);
-    free(tried);
-    free(wide_page);
-    goto done;
-  }
-  if (!main_class) {
-    wchar_t* encoded = utf8_to_wide(config_text(CFG_MAIN_CLASS));
-    code = report_failure(MSG_CLASS_NOT_FOUND, encoded ? encoded : L"",
-                          L"The launcher's main class cannot be decoded.");
-    free(encoded);
-    goto done;
-  }
-  code = extract_embedded_jars(folder, &extracted, &extracted_count);
-  if (code) goto done;
-  int user_option_count = user_options_read(folder, &user_options);
-  code = java_start(&runtime, folder, config_text(CFG_CLASSPATH), text_str(&extracted),
-                    extracted_count, config_text(CFG_JVM_OPTIONS), text_str(&user_options),
-                    user_option_count, main_class);
-  log_number("exit code", code);
 
 done:
-  text_free(&extracted);
-  text_free(&minimum);
-  text_free(&user_options);
-  java_runtime_free(&runtime);
   free(main_class);
   free(folder);
   splash_close();

@@ -10,6 +10,25 @@ void AddBuildOptions(CLI::App& command, BuildOptions& options) {
   command.add_flag("--console", options.console,
                    "Build a console launcher instead of a windowed one");
   command.add_option("--service", options.service, "Windows service name")->type_name("NAME");
+  command
+      .add_option("--service-stop", options.serviceStop,
+                  "Static method that stops the service, such as com.example.App.stop "
+                  "(default: System.exit(0))")
+      ->type_name("CLASS.METHOD");
+  command
+      .add_option("--service-stop-timeout", options.serviceStopTimeout,
+                  "Seconds a stop may take before the process is ended (default 20)")
+      ->type_name("SECONDS");
+  command
+      .add_option("--service-restart-delay", options.serviceRestartDelay,
+                  "Seconds before a failed service is restarted (default 10)")
+      ->type_name("SECONDS");
+  command
+      .add_option("--service-restarts", options.serviceRestarts,
+                  "How often a failed service is restarted: 0 every time (default), -1 never")
+      ->type_name("N");
+  command.add_flag("--service-only", options.serviceOnly,
+                   "Refuse to run without arguments outside the service manager");
   auto* x64 = command.add_flag("--x64", options.x64, "Also build the 64-bit launcher");
   auto* x86Only = command.add_flag("--x86-only", options.x86Only, "Build only the 32-bit launcher");
   auto* x64Only = command.add_flag("--x64-only", options.x64Only, "Build only the 64-bit launcher");
@@ -117,6 +136,25 @@ BuildSettings ResolveBuildSettings(const BuildOptions& options) {
   if (!options.service.empty()) {
     Section(flags, "service").insert_or_assign("name", options.service);
   }
+  if (!options.serviceStop.empty()) {
+    size_t dot = options.serviceStop.rfind('.');
+    if (dot == std::string::npos || dot == 0 || dot + 1 == options.serviceStop.size()) {
+      throw ProjectFileError("--service-stop: " + options.serviceStop +
+                             ": write the class and the method, such as com.example.App.stop");
+    }
+    Section(flags, "service").insert_or_assign("stop_class", options.serviceStop.substr(0, dot));
+    Section(flags, "service").insert_or_assign("stop_method", options.serviceStop.substr(dot + 1));
+  }
+  if (options.serviceStopTimeout) {
+    Section(flags, "service").insert_or_assign("stop_timeout", *options.serviceStopTimeout);
+  }
+  if (options.serviceRestartDelay) {
+    Section(flags, "service").insert_or_assign("restart_delay", *options.serviceRestartDelay);
+  }
+  if (options.serviceRestarts) {
+    Section(flags, "service").insert_or_assign("restarts", *options.serviceRestarts);
+  }
+  if (options.serviceOnly) Section(flags, "service").insert_or_assign("service_only", true);
   if (!options.jvmOptions.empty()) {
     Section(flags, "jvm").insert_or_assign("options", ArrayOf(options.jvmOptions));
   }

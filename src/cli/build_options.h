@@ -3,6 +3,8 @@
 #pragma once
 
 #include <CLI/CLI.hpp>
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,6 +15,11 @@ struct BuildOptions {
   std::string icon;
   bool console = false;
   std::string service;
+  std::string serviceStop;  // CLASS.METHOD
+  std::optional<int64_t> serviceStopTimeout;
+  std::optional<int64_t> serviceRestartDelay;
+  std::optional<int64_t> serviceRestarts;
+  bool serviceOnly = false;
   bool x64 = false;
   bool x86Only = false;
   bool x64Only = false;

@@ -88,6 +88,12 @@ TEST_F(ProjectFileTest, BadFilesAreRefusedWithFileLineKeyAndReason) {
        ":4: windows.manifest: no such file or folder: "},
       {"[app]\njar = \"app.jar\"\n[output]\nx86 = false\n",
        ": output.x86 and output.x64 are both false: no launcher would be built"},
+      {"[app]\njar = \"app.jar\"\n[service]\ndependencies = [\"Tcpip;Dnscache\"]\n",
+       ":4: service.dependencies: a service name must not be empty nor hold \";\" or \"|\""},
+      {"[app]\njar = \"app.jar\"\n[service]\nrestarts = 101\n",
+       ":4: service.restarts: must be between -1 and 100"},
+      {"[app]\njar = \"app.jar\"\n[service]\nstop_timeout = 3601\n",
+       ":4: service.stop_timeout: must be between 0 and 3600"},
       {"app = \"app.jar\"\n", ":1: app: must be a table"},
       {"[app]\njar = \"app.jar\"\njar = \"app.jar\"\n", ":3: "},  // the parser's own words
   };
@@ -210,6 +216,8 @@ TEST_F(ProjectFileTest, AResolvedFileReadsBackToTheSameSettings) {
       "\"app-subfolder\"\n"
       "[version]\nfile_version = \"1.2.3.4\"\ncompany_name = \"Tarnw\\u00efck \\\"Q\\\"\"\n"
       "language = \"de-DE\"\n[messages.fr-FR]\nno_java = \"Pas de Java (%s)\"\n"
+      "[service]\nname = \"Svc\"\ndependencies = [\"Tcpip\", \"Dnscache\"]\nrestarts = -1\n"
+      "service_only = true\nstop_class = \"org.example.Main\"\n"
       "[reserved]\nsetting_1040 = \"kept\"\n");
   Project applied;
   applied.AppClass = "Main";
@@ -233,6 +241,10 @@ TEST_F(ProjectFileTest, AResolvedFileReadsBackToTheSameSettings) {
   EXPECT_EQ(again.Setting1040, "kept");
   EXPECT_EQ(again.Setting1013, "2");
   EXPECT_EQ(again.Setting1014, "https://example.com/java");
+  EXPECT_EQ(again.ServiceDependency, "Tcpip;|Dnscache");
+  EXPECT_EQ(again.Setting1019, "org.example.Main");
+  EXPECT_EQ(again.Setting1023, -1);
+  EXPECT_EQ(again.Setting1036, 1);
 }
 
 }  // namespace

@@ -574,39 +574,100 @@ s.project.ManifestFile = f.ExistingFile();
 }
 ,
     // [service]
-    {"service", "name", "Windows service name (reserved by the launcher).",
+    {"service", "name", "Windows service name; -install registers the launcher as this service.",
      READ{s.project.ServiceName = f.Text();
 }
 , SHOW {
   return Quote(p.ServiceName);
 }
 }
-, {"service", "description", "Service description (reserved).",
+, {"service", "description", "Service description shown by the service manager.",
    READ{s.project.ServiceDesc = f.Text();
 }
 , SHOW {
   return Quote(p.ServiceDesc);
 }
 }
-, {"service", "dependencies", "Services this service depends on (reserved).",
-   READ{s.project.ServiceDependency = JoinItems(f.Texts());
+, {"service", "dependencies", "Services that must run before this one.", READ{std::string list;
+// Each name but the last ends with ";", which separates them in the launcher.
+for (const std::string& item : f.Texts()) {
+  if (item.empty() || item.find_first_of(";|") != std::string::npos) {
+    f.Fail("a service name must not be empty nor hold \";\" or \"|\"");
+  }
+  list += (list.empty() ? "" : ";|") + item;
+}
+s.project.ServiceDependency = list;
 }
 , SHOW {
-  return Array(ListItems(p.ServiceDependency, false));
+  return Array(ListItems(p.ServiceDependency, true));
 }
 }
-, {"service", "install_arg", "Argument that installs the service (reserved).",
+, {"service", "install_arg", "Argument that installs the service.",
    READ{s.project.InstallCmd = f.Text();
 }
 , SHOW {
   return Quote(p.InstallCmd);
 }
 }
-, {"service", "uninstall_arg", "Argument that removes the service (reserved).",
+, {"service", "uninstall_arg", "Argument that stops and removes the service.",
    READ{s.project.UninstallCmd = f.Text();
 }
 , SHOW {
   return Quote(p.UninstallCmd);
+}
+}
+, {"service", "stop_class",
+   "Class whose static stop method stops the service; empty: System.exit(0).",
+   READ{s.project.Setting1019 = f.Text();
+}
+, SHOW {
+  return Quote(p.Setting1019);
+}
+}
+, {"service", "stop_method", "Name of that method, stop(String[]) or stop(); empty: \"stop\".",
+   READ{s.project.Setting1020 = f.Text();
+}
+, SHOW {
+  return Quote(p.Setting1020);
+}
+}
+, {"service", "stop_timeout", "Seconds a stop may take before the process is ended; 0: 20.",
+   READ{s.project.Setting1021 = f.Integer(0, 3600);
+}
+, SHOW {
+  return std::to_string(p.Setting1021);
+}
+}
+, {"service", "restart_delay",
+   "Seconds before the service manager restarts a failed service; 0: 10.",
+   READ{s.project.Setting1022 = f.Integer(0, 86400);
+}
+, SHOW {
+  return std::to_string(p.Setting1022);
+}
+}
+, {"service", "restarts",
+   "How often a failed service is restarted: 0 every time, n at most n times, -1 never.",
+   READ{s.project.Setting1023 = f.Integer(-1, 100);
+}
+, SHOW {
+  return std::to_string(p.Setting1023);
+}
+}
+, {"service", "reset_period",
+   "Seconds without a failure after which the restarts count from 0 again; 0: one day.",
+   READ{s.project.Setting1034 = f.Integer(0, INT32_MAX);
+}
+, SHOW {
+  return std::to_string(p.Setting1034);
+}
+}
+, {"service", "service_only",
+   "Refuse to run without arguments outside the service manager (message 21).",
+   READ{s.project.Setting1036 = f.Boolean() ? 1 : 0;
+}
+, SHOW {
+  return Bool(p.Setting1036 != 0);
 }
 }
 ,
@@ -689,10 +750,8 @@ s.versionKeysGiven = true;
     }                                                                                 \
   }
     RESERVED_INT(1006), RESERVED_TEXT(1011), RESERVED_INT(1015), RESERVED_INT(1016),
-    RESERVED_TEXT(1019), RESERVED_TEXT(1020), RESERVED_INT(1021), RESERVED_INT(1022),
-    RESERVED_INT(1023), RESERVED_INT(1029), RESERVED_INT(1033), RESERVED_INT(1034),
-    RESERVED_TEXT(1035), RESERVED_INT(1036), RESERVED_INT(1037), RESERVED_TEXT(1038),
-    RESERVED_INT(1039), RESERVED_TEXT(1040), RESERVED_TEXT(1041),
+    RESERVED_INT(1029), RESERVED_INT(1033), RESERVED_TEXT(1035), RESERVED_INT(1037),
+    RESERVED_TEXT(1038), RESERVED_INT(1039), RESERVED_TEXT(1040), RESERVED_TEXT(1041),
 #undef RESERVED_INT
 #undef RESERVED_TEXT
 }

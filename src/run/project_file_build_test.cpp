@@ -107,7 +107,7 @@ TEST_F(ProjectFileBuildTest, EveryKeyOfTheFileReachesTheLauncher) {
                               "1011, \"eleven\"",
                               "1017, \"LedgerSvc\"",
                               "1018, \"Ledger service\"",
-                              "1024, \"TcpipDnscache\"",
+                              "1024, \"Tcpip;Dnscache\"",
                               "1025, \"1\"",
                               "1026, \"0\"",
                               "1027, \"logs/out.log\"",
@@ -170,6 +170,33 @@ TEST_F(ProjectFileBuildTest, FlagsOverrideTheFileAndPrintConfigBuildsNothing) {
   EXPECT_FALSE(Has(r.out, "-Xmx1g"));
   EXPECT_EQ(scratch_.List(),
             (std::vector<std::string>{"app.jar", "app.ostrel.toml", "stderr.txt", "stdout.txt"}));
+}
+
+// The service settings reach their configuration entries from the file and from the flags, and
+// two dependencies stay two names that the launcher can tell apart.
+TEST_F(ProjectFileBuildTest, ServiceSettingsReachTheirEntries) {
+  testing_support::MakeJdkJar(scratch_, "app.jar", "Main-Class: org.example.Main\n");
+  scratch_.Write("app.ostrel.toml",
+                 "[app]\njar = \"app.jar\"\n[service]\nname = \"Svc\"\n"
+                 "dependencies = [\"Tcpip\", \"Dnscache\"]\nreset_period = 600\n");
+
+  Result r = Ostrelc(
+      "build app.ostrel.toml --print-config --service-stop org.example.Main.halt "
+      "--service-stop-timeout 5 --service-restart-delay 30 --service-restarts 3 --service-only");
+
+  ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
+  for (const char* line :
+       {"1017 \"Svc\"", "1019 \"org.example.Main\"", "1020 \"halt\"", "1021 \"5\"", "1022 \"30\"",
+        "1023 \"3\"", "1024 \"Tcpip;Dnscache\"", "1034 \"600\"", "1036 \"1\"",
+        "dependencies = [\"Tcpip\", \"Dnscache\"]", "service_only = true"}) {
+    EXPECT_TRUE(Has(r.out, line)) << line << "\n" << r.out;
+  }
+  for (const char* flag : {"--service-stop halt", "--service-stop org.example.",
+                           "--service-restarts -2", "--service-restart-delay x"}) {
+    Result bad = Ostrelc(std::string("build app.ostrel.toml --print-config ") + flag);
+    EXPECT_EQ(bad.exitCode, 2) << flag << "\n" << bad.out;
+    EXPECT_NE(bad.err, "") << flag;
+  }
 }
 
 TEST_F(ProjectFileBuildTest, ExitCodesSayWhatWentWrong) {

@@ -117,11 +117,11 @@ void Project::WriteConfigTable(std::FILE* script) const {
   number(CFG_SETTING_1016, Setting1016);
   text(CFG_SERVICE_NAME, ServiceName);
   text(CFG_SERVICE_DESC, ServiceDesc);
-  text(CFG_SETTING_1019, Setting1019);
-  text(CFG_SETTING_1020, Setting1020);
-  number(CFG_SETTING_1021, Setting1021);
-  number(CFG_SETTING_1022, Setting1022);
-  number(CFG_SETTING_1023, Setting1023);
+  text(CFG_SERVICE_STOP_CLASS, Setting1019);
+  text(CFG_SERVICE_STOP_METHOD, Setting1020);
+  number(CFG_SERVICE_STOP_TIMEOUT, Setting1021);
+  number(CFG_SERVICE_RESTART_DELAY, Setting1022);
+  number(CFG_SERVICE_RESTARTS, Setting1023);
   text(CFG_SERVICE_DEPENDENCY, FlattenList(ServiceDependency, false));
   number(CFG_STDOUT_TYPE, RedirectStdOutType);
   number(CFG_STDERR_TYPE, RedirectStdErrType);
@@ -134,9 +134,9 @@ void Project::WriteConfigTable(std::FILE* script) const {
   number(CFG_SPLASH_WATCH, SplashScreenWatch);
   number(CFG_SPLASH_TIMEOUT, SplashScreenTimeout);
   number(CFG_SETTING_1033, Setting1033);
-  number(CFG_SETTING_1034, Setting1034);
+  number(CFG_SERVICE_RESET_PERIOD, Setting1034);
   text(CFG_SETTING_1035, Setting1035);
-  number(CFG_SETTING_1036, Setting1036);
+  number(CFG_SERVICE_ONLY, Setting1036);
   number(CFG_SETTING_1037, Setting1037);
   text(CFG_SETTING_1038, Setting1038);
   number(CFG_SETTING_1039, Setting1039);

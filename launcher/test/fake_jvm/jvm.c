@@ -15,12 +15,19 @@
  * OSTREL_FAKE_JVM_SPLASH makes main watch the launcher's splash screen: it waits
  * until the splash window shows ("splash shown"), then with "window" opens a window of its own
  * ("window shown"), with "hold" waits 3 s, and records when the splash window has gone
- * ("splash gone after <ms>", counted from then) or that it stayed 20 s ("splash still shown"). */
+ * ("splash gone after <ms>", counted from then) or that it stayed 20 s ("splash still shown").
+ * A service has no environment of the test's own, so two options stand in for it there:
+ * -Dostrel.fake.record=<file> names the record file, and -Dostrel.fake.service=block|hang makes
+ * main wait until the application is asked to stop. System.exit(n) records "System.exit n" and
+ * "shutdown hooks", calls the exit hook and ends the process, unless the mode is hang, where
+ * the shutdown hooks never end. Any other static method is taken as the service's stop method:
+ * it records "stop called" and lets main return. */
 #define _WIN32_WINNT 0x0602 /* GetCurrentThreadStackLimits */
 #include <windows.h>
 /* After windows.h; this library is the implementation, so jni.h exports its functions. */
 #define _JNI_IMPLEMENTATION_
 #include <jni.h>
+#include <stdarg.h>
 #include <stdlib.h>
 #include <string.h>
 
@@ -36,9 +43,20 @@ static DWORD loading_thread;
 static char some_object;
 static fake_string_t* exception_string;
 
+static struct JNINativeInterface_ functions;
+static const struct JNINativeInterface_* env_table = &functions;
+static wchar_t record_path[1024];
+static char service_mode[16];
+static HANDLE stop_event;
+static char method_main, method_exit, method_stop;
+
 static void record(const char* label, const char* value) {
   wchar_t path[1024];
-  if (!GetEnvironmentVariableW(L"OSTREL_FAKE_JVM_RECORD", path, 1024)) return;
+  if (record_path[0]) {
+    memcpy(path, record_path, sizeof path);
+  } else if (!GetEnvironmentVariableW(L"OSTREL_FAKE_JVM_RECORD", path, 1024)) {
+    return;
+  }
   HANDLE file = CreateFileW(path, FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, NULL,
                             OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, NULL);
   if (file == INVALID_HANDLE_VALUE) return;
@@ -113,7 +131,8 @@ static jmethodID JNICALL get_static_method(JNIEnv* env, jclass type, const char*
     exception_pending = 1;
     return NULL;
   }
-  return (jmethodID)&some_object;
+  if (strcmp(name, "main") == 0) return (jmethodID)&method_main;
+  return (jmethodID)(strcmp(name, "exit") == 0 ? &method_exit : &method_stop);
 }
 
 static jmethodID JNICALL get_method(JNIEnv* env, jclass type, const char* name, const char* sig) {
@@ -280,7 +299,25 @@ static void watch_splash(const wchar_t* mode) {
 }
 
 static void JNICALL call_static_void(JNIEnv* env, jclass type, jmethodID method, ...) {
-  (void)env, (void)type, (void)method;
+  (void)env, (void)type;
+  if (method == (jmethodID)&method_exit) {
+    va_list arguments;
+    va_start(arguments, method);
+    char digits[16];
+    _itoa(va_arg(arguments, jint), digits, 10);
+    va_end(arguments);
+    record("System.exit", digits);
+    record("shutdown hooks", NULL);
+    if (strcmp(service_mode, "hang") == 0) Sleep(INFINITE);
+    record("exit hook", NULL);
+    if (exit_hook) exit_hook(atoi(digits));
+    ExitProcess((UINT)atoi(digits));
+  }
+  if (method == (jmethodID)&method_stop) {
+    record("stop called", NULL);
+    SetEvent(stop_event);
+    return;
+  }
   record("main", NULL);
   wchar_t value[32];
   DWORD written;
@@ -298,10 +335,18 @@ static void JNICALL call_static_void(JNIEnv* env, jclass type, jmethodID method,
     ExitProcess((UINT)code);
   }
   if (failing("throw")) exception_pending = 1;
+  if (service_mode[0]) {
+    WaitForSingleObject(stop_event, INFINITE);
+    record("main returns", NULL);
+  }
 }
 
-static struct JNINativeInterface_ functions;
-static const struct JNINativeInterface_* env_table = &functions;
+static jint JNICALL attach_thread(JavaVM* vm, void** env, void* arguments) {
+  (void)vm, (void)arguments;
+  record("attach", NULL);
+  *env = (void*)&env_table;
+  return JNI_OK;
+}
 
 static jint JNICALL destroy_vm(JavaVM* vm) {
   (void)vm;
@@ -343,6 +388,17 @@ JNIEXPORT jint JNICALL JNI_CreateJavaVM(JavaVM** vm, void** env, void* arguments
   wchar_t step[32] = L"";
   GetEnvironmentVariableW(L"OSTREL_FAKE_JVM_FAIL", step, 32);
   WideCharToMultiByte(CP_UTF8, 0, step, -1, fail_step, sizeof fail_step, NULL, NULL);
+  static const char record_option[] = "-Dostrel.fake.record=";
+  static const char service_option[] = "-Dostrel.fake.service=";
+  for (jint i = 0; i < init->nOptions; ++i) {
+    const char* option = init->options[i].optionString;
+    if (strncmp(option, record_option, sizeof record_option - 1) == 0) {
+      MultiByteToWideChar(CP_ACP, 0, option + sizeof record_option - 1, -1, record_path, 1023);
+    } else if (strncmp(option, service_option, sizeof service_option - 1) == 0) {
+      strncpy(service_mode, option + sizeof service_option - 1, sizeof service_mode - 1);
+      stop_event = CreateEventW(NULL, TRUE, FALSE, NULL);
+    }
+  }
   record_thread();
   for (jint i = 0; i < init->nOptions; ++i) {
     if (strcmp(init->options[i].optionString, "exit") == 0) {
@@ -372,6 +428,7 @@ JNIEXPORT jint JNICALL JNI_CreateJavaVM(JavaVM** vm, void** env, void* arguments
   functions.CallStaticVoidMethod = call_static_void;
   invoke_functions.DestroyJavaVM = destroy_vm;
   invoke_functions.DetachCurrentThread = detach_thread;
+  invoke_functions.AttachCurrentThread = attach_thread;
   *vm = (JavaVM*)&vm_table;
   *env = (void*)&env_table;
   return JNI_OK;
