@@ -214,7 +214,8 @@ static const wchar_t kCreateRight[] = L"SC_MANAGER_CREATE_SERVICE";
  * texts in its message table. */
 static void configure(SC_HANDLE service, const wchar_t* self, wchar_t* description) {
   _Static_assert(sizeof(service_action_t) == sizeof(SC_ACTION) &&
-                     SVC_ACTION_RESTART == SC_ACTION_RESTART && SVC_ACTION_NONE == SC_ACTION_NONE,
+                     (int)SVC_ACTION_RESTART == (int)SC_ACTION_RESTART &&
+                     (int)SVC_ACTION_NONE == (int)SC_ACTION_NONE,
                  "service_action_t is laid out as SC_ACTION");
   SERVICE_DESCRIPTIONW text = {description};
   ChangeServiceConfig2W(service, SERVICE_CONFIG_DESCRIPTION, &text);

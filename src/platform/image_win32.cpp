@@ -1,6 +1,6 @@
 // PNG decoding through the Windows Imaging Component, which every Windows since XP SP3 carries.
-#include <windows.h>
 #include <wincodec.h>
+#include <windows.h>
 
 #include "platform/errors.h"
 #include "platform/image.h"
@@ -88,10 +88,10 @@ bool DecodePng(const std::string& bytes, uint64_t maxPixels, DecodedImage& image
   // Straight (not premultiplied) alpha, as the interface promises.
   std::vector<uint8_t> pixels(static_cast<size_t>(width) * height * 4);
   if (Failed(factory->CreateFormatConverter(&converter), "imaging component", error) ||
-      Failed(converter->Initialize(frame.get(), GUID_WICPixelFormat32bppBGRA,
-                                   WICBitmapDitherTypeNone, nullptr, 0.0,
-                                   WICBitmapPaletteTypeCustom),
-             "not a readable PNG", error) ||
+      Failed(
+          converter->Initialize(frame.get(), GUID_WICPixelFormat32bppBGRA, WICBitmapDitherTypeNone,
+                                nullptr, 0.0, WICBitmapPaletteTypeCustom),
+          "not a readable PNG", error) ||
       Failed(converter->CopyPixels(nullptr, width * 4, static_cast<UINT>(pixels.size()),
                                    pixels.data()),
              "not a readable PNG", error)) {

@@ -107,12 +107,6 @@ std::vector<std::string> ListItems(const std::string& list, bool dropSemicolon) 
   return items;
 }
 
-std::string JoinItems(const std::vector<std::string>& items) {
-  std::string list;
-  for (const std::string& item : items) list += (list.empty() ? "" : "|") + item;
-  return list;
-}
-
 // The language tag of a locale id ("de-DE"); empty when there is none.
 std::string TagOfLocale(uint32_t lcid) {
   std::string tag = platform::LanguageTagOfLcid(lcid);
