@@ -164,7 +164,6 @@ static void offer_page(const wchar_t* shown, const wchar_t* details) {
 
 /* Shows `shown` with its details: the error dialog, or standard error. */
 static void show_failure(const wchar_t* shown, const wchar_t* details, int code) {
-  splash_close(); /* before any dialog, which it would cover */
   log_wide("failure text", shown);
   if (details) log_wide("failure details", details);
   log_number("exit code", code);
@@ -205,6 +204,7 @@ int report_failure(int message_id, const wchar_t* argument, const wchar_t* detai
   int code = message_id > 0    ? kFailureExitBase + message_id
              : message_id == 0 ? kOutOfMemoryExit
                                : kServiceFailureExit;
+  splash_close(); /* before any dialog, which it would cover */
   log_number("failure", message_id);
   show_failure(text ? text : message, details, code);
   free(text);

@@ -89,7 +89,10 @@ bool CopyIntoWorkspace(const std::string& path, const std::string& workspace, co
 // narrow (on Windows ANSI) interfaces, sees short ASCII names only. An input of the project must be
 // a regular file (a named pipe or a device would keep the copy waiting forever).
 std::string StagedInput(const std::string& path, const std::string& workspace, const char* name) {
-  if (!platform::IsRegularFile(path) || !CopyIntoWorkspace(path, workspace, name)) {
+  // A file that is not there, or no regular file, is said in the failure's own words; a file that
+  // is there but cannot be read gets the system's reason beneath them.
+  if (!platform::IsRegularFile(path)) throw MakeFileReadException(path);
+  if (!CopyIntoWorkspace(path, workspace, name)) {
     FileReadException e = MakeFileReadException(path);
     e.detail = platform::ErrorText(platform::LastError());
     throw e;

@@ -125,6 +125,11 @@ void Project::CompileAndLink(const std::string& toolchainName, const std::string
     for (const ScriptInput& input : ScriptInputs()) {
       if (output.find(input.stagedName) != std::string::npos) {
         FileReadException e = MakeFileReadException(input.path);
+        // The resource compiler names its copy; the user knows the file by its own path.
+        const std::string copy = "`" + std::string(input.stagedName) + "'";
+        for (size_t at; (at = detail.find(copy)) != std::string::npos;) {
+          detail.replace(at, copy.size(), "`" + input.path + "'");
+        }
         e.detail = detail;
         throw e;
       }
