@@ -27,11 +27,9 @@ build: configure
 windows: build windows-build
 	scripts/make-windows $(BUILD) $(WINDOWS_BUILD)
 
-# Every test: the regular build, then the host code again under ASan and UBSan, and the Windows
-# host's platform under wine64. The proofs against the assembled Windows installation run when
-# `make windows` has assembled it; its first build of windres.exe and ld.exe is still too slow
-# for every run.
-test: build
+# Every test: the regular build (with the Windows installation, which the wine proofs run), then
+# the host code again under ASan and UBSan, and the Windows host's platform under wine64.
+test: build windows
 	scripts/run-tests $(BUILD)
 	$(MAKE) test-asan
 	$(MAKE) test-windows

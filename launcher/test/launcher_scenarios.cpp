@@ -1464,9 +1464,8 @@ class WindowsHostScenario : public LauncherScenario {
  protected:
   void SetUp() override {
     LauncherScenario::SetUp();
-    if (!fs::exists(kWindowsInstall / "ostrelc.exe")) {
-      GTEST_SKIP() << kWindowsInstall << " is missing: `make windows` assembles it";
-    }
+    ASSERT_TRUE(fs::exists(kWindowsInstall / "ostrelc.exe"))
+        << kWindowsInstall << " is missing: `make windows` assembles it";
   }
 
   // An executable JAR in folder: the class dé.Mäin and the manifest's Class-Path value.
@@ -1580,9 +1579,7 @@ TEST_F(WindowsHostScenario, TraceFileIsNamedInTheRegistry) {
 
 // A JAR in a folder whose name no ANSI code page holds builds under wine64, and its class path
 // reaches the launcher unchanged and the runtime as names of the files it lists.
-// Disabled until the link no longer writes into the target's folder: ld.exe opens its output
-// through the ANSI code page and fails on this folder's name.
-TEST_F(WindowsHostScenario, DISABLED_JarInANonAsciiFolderKeepsItsClassPath) {
+TEST_F(WindowsHostScenario, JarInANonAsciiFolderKeepsItsClassPath) {
   app_ = dir_ / "\xd0\x9f\xd1\x80\xd0\xb8\xd0\xbc\xd0\xb5\xd1\x80 \xc3\xbc";  // Пример ü
   MakeJar(app_, "lib/\xc3\xbc.jar");
   WriteWholeFile(app_ / "lib/\xc3\xbc.jar", "jar");

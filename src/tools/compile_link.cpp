@@ -7,6 +7,8 @@
 // linked under a unique temporary name beside the target and renamed over the target only once it
 // is complete, so the folder holds either the previous launcher or the new one, never a part of
 // one.
+#include <cstdio>
+#include <memory>
 #include <string>
 
 #include "platform/environment.h"
@@ -51,6 +53,23 @@ std::string SystemReason() {
   std::string text = platform::ErrorText(platform::LastError());
   while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
   return text;
+}
+
+// Copies the file at from over the existing file at to; false when either cannot be used
+// (LastError says why).
+bool CopyWholeFile(const std::string& from, const std::string& to) {
+  std::unique_ptr<platform::InputFile> in = platform::InputFile::Open(from);
+  if (in == nullptr) return false;
+  std::FILE* out = platform::OpenFile(to, "wb");
+  if (out == nullptr) return false;
+  char buffer[1 << 16];
+  long count;
+  bool written = true;
+  while (written && (count = in->Read(buffer, sizeof buffer)) > 0) {
+    written = std::fwrite(buffer, 1, static_cast<size_t>(count), out) == static_cast<size_t>(count);
+  }
+  written = written && count == 0;
+  return std::fclose(out) == 0 && written;
 }
 
 // A new private folder for a tool's temporary files, removed with what the tool left there.
@@ -126,9 +145,12 @@ void Project::CompileAndLink(const std::string& toolchainName, const std::string
       if (output.find(input.stagedName) != std::string::npos) {
         FileReadException e = MakeFileReadException(input.path);
         // The resource compiler names its copy; the user knows the file by its own path.
-        const std::string copy = "`" + std::string(input.stagedName) + "'";
-        for (size_t at; (at = detail.find(copy)) != std::string::npos;) {
-          detail.replace(at, copy.size(), "`" + input.path + "'");
+        std::string copy = "`", named = "`";
+        copy.append(input.stagedName).push_back('\'');
+        named.append(input.path).push_back('\'');
+        for (size_t at = detail.find(copy); at != std::string::npos; at = detail.find(copy, at)) {
+          detail.replace(at, copy.size(), named);
+          at += named.size();
         }
         e.detail = detail;
         throw e;
@@ -149,7 +171,11 @@ void Project::CompileAndLink(const std::string& toolchainName, const std::string
   const bool windowed = ApplicationType != 0;
   std::string link = "-Bstatic -s --gc-sections ";
   if (windowed) link += "--subsystem windows ";
-  link += "-o " + QuoteArgument(linked.Path()) + " ";
+  // The linker opens its output through the narrow (on Windows ANSI) interfaces, which cannot
+  // name every folder: it links into the workspace under an ASCII name, and the launcher is then
+  // copied to the unique name beside the target.
+  const std::string image = platform::FullPath(workspace + "launcher.exe");
+  link += "-o " + QuoteArgument(image) + " ";
   link += QuoteArgument(ToolPath(toolchain, windowed ? "w.o" : "c.o")) + " ";
   link += QuoteArgument(platform::FullPath(object)) + " ";
   link += QuoteArgument(ToolPath(toolchain, "crt2.o")) + " ";
@@ -167,7 +193,10 @@ void Project::CompileAndLink(const std::string& toolchainName, const std::string
 
   // Stopped after the link: the previous launcher stays.
   if (int signal = platform::InterruptSignal()) throw RunInterrupted{signal};
-  if (!platform::MarkExecutable(linked.Path()) || !platform::ReplaceFile(linked.Path(), target)) {
+  const bool copied = CopyWholeFile(image, linked.Path());
+  platform::DeleteFile(image);
+  if (!copied || !platform::MarkExecutable(linked.Path()) ||
+      !platform::ReplaceFile(linked.Path(), target)) {
     throw WriteFailure(target, SystemReason());
   }
   linked.Release();

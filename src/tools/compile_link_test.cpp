@@ -137,16 +137,16 @@ TEST_F(CompileLinkTest, BuildsEachToolchainAndApplicationType) {
     const std::string folder = kStage + c.toolchain;
     const std::string target = (root_ / "work" / "app.exe").string();
     // The resource compiler runs in the script's folder on bare names, with the toolchain's
-    // preprocessor by its full path; the link goes to a unique name beside the target, renamed
-    // over it after.
+    // preprocessor by its full path; the link goes to an ASCII name in the script's folder, is
+    // copied to a unique name beside the target and renamed over it after.
     const std::string windres = "windres.exe \"--preprocessor=" + folder +
                                 "/cpp.exe\" --use-temp-file --codepage=65001 \"app.rc\" \"app.o\"";
     std::string trace = ReadWholeFile(trace_);
-    const std::string linkedPrefix = (root_ / "work" / ".ostrel-").string();
-    size_t at = trace.find("-o \"" + linkedPrefix);
-    ASSERT_NE(at, std::string::npos) << trace;
-    std::string linked = trace.substr(at + 4, linkedPrefix.size() + 6);
-    EXPECT_FALSE(fs::exists(linked));
+    const std::string linked = (root_ / "launcher.exe").string();
+    EXPECT_NE(trace.find("-o \"" + linked + "\""), std::string::npos) << trace;
+    for (const auto& entry : fs::directory_iterator(root_ / "work")) {
+      EXPECT_EQ(entry.path().filename().string(), "app.exe");
+    }
     EXPECT_EQ(trace, "cmd: [" + folder + "/windres.exe] " + windres + "\nout: \n" + "cmd: [" +
                          folder + "/ld.exe] " +
                          ExpectedLinkLine(folder, c.applicationType != 0, linked, object_) +
