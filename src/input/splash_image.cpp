@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "input/manifest_reader.h"
+#include "platform/errors.h"
 #include "platform/files.h"
 #include "platform/image.h"
 #include "project/failure.h"
@@ -91,7 +92,9 @@ void ConvertJarSplash(const std::string& jarPath, const std::string& entry,
   if (!platform::DecodePng(output, kSplashPixelLimit, image, error)) {
     throw RuntimeException(what + " is not a PNG image that can be shown: " + error + ".");
   }
-  if (platform::WriteNewFile(bitmapPath, SplashBitmapFile(image)) != 0) {
-    throw MakeFileWriteException(bitmapPath);
+  if (uint32_t code = platform::WriteNewFile(bitmapPath, SplashBitmapFile(image)); code != 0) {
+    FileWriteException e = MakeFileWriteException(bitmapPath);
+    e.detail = platform::ErrorText(code);
+    throw e;
   }
 }
