@@ -128,10 +128,11 @@ void TGenerateForm::ClearLines() {
 }
 
 void TGenerateForm::SetButtons(const ConsoleButtons& buttons) {
-  DismissButton->setEnabled(buttons.dismiss);
+  // Dismiss last: once it is usable, the other buttons already show the run's end.
   CopyClipboardBtn->setEnabled(buttons.copy);
   RunExe->setEnabled(buttons.run32);
   RunExe64->setEnabled(buttons.run64);
+  DismissButton->setEnabled(buttons.dismiss);
 }
 
 void TGenerateForm::SetBusyCursor(bool busy) {

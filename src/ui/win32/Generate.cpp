@@ -73,10 +73,11 @@ void TGenerateForm::ClearLines() {
 }
 
 void TGenerateForm::SetButtons(const ConsoleButtons& buttons) {
-  EnableWindow(DismissButton, buttons.dismiss);
+  // Dismiss last: once it is usable, the other buttons already show the run's end.
   EnableWindow(CopyClipboardBtn, buttons.copy);
   EnableWindow(RunExe, buttons.run32);
   EnableWindow(RunExe64, buttons.run64);
+  EnableWindow(DismissButton, buttons.dismiss);
 }
 
 void TGenerateForm::SetBusyCursor(bool busy) {
