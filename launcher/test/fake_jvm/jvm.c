@@ -213,12 +213,32 @@ static void JNICALL delete_local_ref(JNIEnv* env, jobject object) {
   (void)env, (void)object;
 }
 
+/* The window functions come from user32 only when a test asks for a window or watches the
+ * splash screen. A real runtime's own imports are no part of the launcher's start-up cost, and
+ * the start-up benchmark runs with this library. */
+/* clang-format off */
+#define USER32_FUNCTIONS(X) \
+  X(CreateWindowExW) X(DefWindowProcW) X(DestroyWindow) X(DispatchMessageW) X(FindWindowW) \
+  X(GetForegroundWindow) X(IsIconic) X(IsWindowVisible) X(MsgWaitForMultipleObjects) \
+  X(PeekMessageW) X(RegisterClassW) X(ShowWindow)
+/* clang-format on */
+#define USER32_SLOT(name) __typeof__(&name) name;
+static struct { USER32_FUNCTIONS(USER32_SLOT) } user;
+
+static void load_user32(void) {
+  HMODULE module = LoadLibraryW(L"user32.dll");
+#define USER32_LOAD(name) \
+  user.name = (__typeof__(&name))(void (*)(void))GetProcAddress(module, #name);
+  USER32_FUNCTIONS(USER32_LOAD)
+}
+
 static LRESULT CALLBACK window_procedure(HWND window, UINT message, WPARAM w, LPARAM l) {
-  return DefWindowProcW(window, message, w, l);
+  return user.DefWindowProcW(window, message, w, l);
 }
 
 /* Waits up to two minutes for the file `path`, keeping a window when asked for. */
 static void wait_for(const wchar_t* path) {
+  load_user32();
   HWND window = NULL;
   wchar_t value[8];
   if (GetEnvironmentVariableW(L"OSTREL_FAKE_JVM_WINDOW", value, 8)) {
@@ -227,36 +247,36 @@ static void wait_for(const wchar_t* path) {
     type.lpfnWndProc = window_procedure;
     type.hInstance = GetModuleHandleW(NULL);
     type.lpszClassName = L"OstrelFakeApplication";
-    RegisterClassW(&type);
-    window =
-        CreateWindowExW(0, type.lpszClassName, L"Fake application", WS_OVERLAPPEDWINDOW,
-                        CW_USEDEFAULT, CW_USEDEFAULT, 300, 200, NULL, NULL, type.hInstance, NULL);
+    user.RegisterClassW(&type);
+    window = user.CreateWindowExW(0, type.lpszClassName, L"Fake application", WS_OVERLAPPEDWINDOW,
+                                  CW_USEDEFAULT, CW_USEDEFAULT, 300, 200, NULL, NULL,
+                                  type.hInstance, NULL);
     if (window) {
-      ShowWindow(window, SW_SHOWMINNOACTIVE);
-      record(IsIconic(window) ? "window minimized" : "window shown", NULL);
+      user.ShowWindow(window, SW_SHOWMINNOACTIVE);
+      record(user.IsIconic(window) ? "window minimized" : "window shown", NULL);
     }
   }
   int restored = 0, in_front = 0;
   for (int i = 0; i < 2400 && GetFileAttributesW(path) == INVALID_FILE_ATTRIBUTES; ++i) {
-    MsgWaitForMultipleObjects(0, NULL, FALSE, 50, QS_ALLINPUT);
+    user.MsgWaitForMultipleObjects(0, NULL, FALSE, 50, QS_ALLINPUT);
     MSG message;
-    while (PeekMessageW(&message, NULL, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
-    if (window && !restored && !IsIconic(window)) {
+    while (user.PeekMessageW(&message, NULL, 0, 0, PM_REMOVE)) user.DispatchMessageW(&message);
+    if (window && !restored && !user.IsIconic(window)) {
       restored = 1;
       record("window restored", NULL);
     }
-    if (window && !in_front && GetForegroundWindow() == window) {
+    if (window && !in_front && user.GetForegroundWindow() == window) {
       in_front = 1;
       record("window in front", NULL);
     }
   }
-  if (window) DestroyWindow(window);
+  if (window) user.DestroyWindow(window);
   record("wait over", NULL);
 }
 
 static int splash_visible(void) {
-  HWND splash = FindWindowW(L"OstrelSplash", NULL);
-  return splash && IsWindowVisible(splash);
+  HWND splash = user.FindWindowW(L"OstrelSplash", NULL);
+  return splash && user.IsWindowVisible(splash);
 }
 
 /* Waits (handling this thread's messages) while the splash screen is `shown`, up to `limit` ms;
@@ -265,13 +285,14 @@ static DWORD wait_splash(int shown, DWORD limit) {
   DWORD start = GetTickCount();
   while (splash_visible() == shown && GetTickCount() - start < limit) {
     MSG message;
-    while (PeekMessageW(&message, NULL, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
+    while (user.PeekMessageW(&message, NULL, 0, 0, PM_REMOVE)) user.DispatchMessageW(&message);
     Sleep(20);
   }
   return GetTickCount() - start;
 }
 
 static void watch_splash(const wchar_t* mode) {
+  load_user32();
   wait_splash(0, 20000);
   if (!splash_visible()) {
     record("splash never shown", NULL);
@@ -281,13 +302,13 @@ static void watch_splash(const wchar_t* mode) {
   if (wcscmp(mode, L"window") == 0) {
     WNDCLASSW type;
     memset(&type, 0, sizeof type);
-    type.lpfnWndProc = DefWindowProcW;
+    type.lpfnWndProc = user.DefWindowProcW;
     type.hInstance = GetModuleHandleW(NULL);
     type.lpszClassName = L"FakeApplication";
-    RegisterClassW(&type);
-    HWND window = CreateWindowExW(0, L"FakeApplication", L"Application", WS_OVERLAPPEDWINDOW, 10,
-                                  10, 200, 100, NULL, NULL, type.hInstance, NULL);
-    ShowWindow(window, SW_SHOW);
+    user.RegisterClassW(&type);
+    HWND window = user.CreateWindowExW(0, L"FakeApplication", L"Application", WS_OVERLAPPEDWINDOW,
+                                       10, 10, 200, 100, NULL, NULL, type.hInstance, NULL);
+    user.ShowWindow(window, SW_SHOW);
     record("window shown", NULL);
   } else if (wcscmp(mode, L"hold") == 0) {
     Sleep(3000);
