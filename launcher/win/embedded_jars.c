@@ -1,11 +1,11 @@
 #include "embedded_jars.h"
 
-#include <aclapi.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <windows.h>
 
+#include "advapi.h"
 #include "folder_name.h"
 #include "jar_archive.h"
 #include "launcher_contract.h"
@@ -39,15 +39,16 @@ static wchar_t* extraction_folder(long where, const wchar_t* folder, const wchar
 /* The security identifier of the user this process runs as, allocated; null on failure. */
 static PSID current_user(void) {
   HANDLE token;
-  if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) return NULL;
+  if (!advapi_load() || !advapi.OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token))
+    return NULL;
   DWORD size = 0;
-  GetTokenInformation(token, TokenUser, NULL, 0, &size);
+  advapi.GetTokenInformation(token, TokenUser, NULL, 0, &size);
   TOKEN_USER* user = size ? (TOKEN_USER*)malloc(size) : NULL;
   PSID sid = NULL;
-  if (user && GetTokenInformation(token, TokenUser, user, size, &size)) {
-    DWORD length = GetLengthSid(user->User.Sid);
+  if (user && advapi.GetTokenInformation(token, TokenUser, user, size, &size)) {
+    DWORD length = advapi.GetLengthSid(user->User.Sid);
     sid = malloc(length);
-    if (sid && !CopySid(length, sid, user->User.Sid)) {
+    if (sid && !advapi.CopySid(length, sid, user->User.Sid)) {
       free(sid);
       sid = NULL;
     }
@@ -63,11 +64,11 @@ static int only_user_allowed(PACL dacl, PSID user) {
   if (!dacl) return 0; /* no list: everyone may do everything */
   for (DWORD i = 0; i < dacl->AceCount; ++i) {
     ACE_HEADER* ace;
-    if (!GetAce(dacl, i, (void**)&ace)) return 0;
+    if (!advapi.GetAce(dacl, i, (void**)&ace)) return 0;
     if (ace->AceType == ACCESS_DENIED_ACE_TYPE) continue;
     if (ace->AceType != ACCESS_ALLOWED_ACE_TYPE) return 0;
     PSID sid = (PSID) & ((ACCESS_ALLOWED_ACE*)ace)->SidStart;
-    if (!EqualSid(sid, user) && !IsWellKnownSid(sid, WinLocalSystemSid)) return 0;
+    if (!advapi.EqualSid(sid, user) && !advapi.IsWellKnownSid(sid, WinLocalSystemSid)) return 0;
   }
   return 1;
 }
@@ -118,17 +119,17 @@ static int prepare_private_folder(const wchar_t* path, int* trust, HANDLE* hold)
   PSID user = current_user();
   if (!user) return report_system_failure(MSG_FILE_WRITE, path, GetLastError(), NULL);
   int code = 0;
-  DWORD acl_size = sizeof(ACL) + sizeof(ACCESS_ALLOWED_ACE) + GetLengthSid(user);
+  DWORD acl_size = sizeof(ACL) + sizeof(ACCESS_ALLOWED_ACE) + advapi.GetLengthSid(user);
   PACL acl = (PACL)malloc(acl_size);
   SECURITY_DESCRIPTOR descriptor;
   SECURITY_ATTRIBUTES attributes = {sizeof attributes, &descriptor, FALSE};
-  if (!acl || !InitializeAcl(acl, acl_size, ACL_REVISION) ||
-      !AddAccessAllowedAceEx(acl, ACL_REVISION, OBJECT_INHERIT_ACE | CONTAINER_INHERIT_ACE,
-                             FILE_ALL_ACCESS, user) ||
-      !InitializeSecurityDescriptor(&descriptor, SECURITY_DESCRIPTOR_REVISION) ||
-      !SetSecurityDescriptorOwner(&descriptor, user, FALSE) ||
-      !SetSecurityDescriptorDacl(&descriptor, TRUE, acl, FALSE) ||
-      !SetSecurityDescriptorControl(&descriptor, SE_DACL_PROTECTED, SE_DACL_PROTECTED)) {
+  if (!acl || !advapi.InitializeAcl(acl, acl_size, ACL_REVISION) ||
+      !advapi.AddAccessAllowedAceEx(acl, ACL_REVISION, OBJECT_INHERIT_ACE | CONTAINER_INHERIT_ACE,
+                                    FILE_ALL_ACCESS, user) ||
+      !advapi.InitializeSecurityDescriptor(&descriptor, SECURITY_DESCRIPTOR_REVISION) ||
+      !advapi.SetSecurityDescriptorOwner(&descriptor, user, FALSE) ||
+      !advapi.SetSecurityDescriptorDacl(&descriptor, TRUE, acl, FALSE) ||
+      !advapi.SetSecurityDescriptorControl(&descriptor, SE_DACL_PROTECTED, SE_DACL_PROTECTED)) {
     code = report_system_failure(MSG_FILE_WRITE, path, GetLastError(), NULL);
     goto done;
   }
@@ -151,12 +152,12 @@ static int prepare_private_folder(const wchar_t* path, int* trust, HANDLE* hold)
   PSID owner = NULL;
   PACL dacl = NULL;
   PSECURITY_DESCRIPTOR found = NULL;
-  DWORD error =
-      GetSecurityInfo(*hold, SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION,
-                      &owner, NULL, &dacl, NULL, &found);
+  DWORD error = advapi.GetSecurityInfo(*hold, SE_FILE_OBJECT,
+                                       OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION,
+                                       &owner, NULL, &dacl, NULL, &found);
   if (error != ERROR_SUCCESS) {
     code = report_system_failure(MSG_FILE_WRITE, path, error, NULL);
-  } else if (!owner || !EqualSid(owner, user)) {
+  } else if (!owner || !advapi.EqualSid(owner, user)) {
     code = report_system_failure(MSG_FILE_WRITE, path, ERROR_ACCESS_DENIED,
                                  L"The extraction folder belongs to another user.");
   } else {

@@ -4,6 +4,7 @@
 #include <string.h>
 #include <windows.h>
 
+#include "advapi.h"
 #include "candidate_report.h"
 #include "java_version.h"
 #include "launch_options.h"
@@ -237,12 +238,13 @@ static int try_home(search_t* search, const wchar_t* given) {
  * expanded. */
 static wchar_t* registry_text(HKEY key, const wchar_t* name) {
   DWORD type, size = 0;
-  if (RegQueryValueExW(key, name, NULL, &type, NULL, &size) != ERROR_SUCCESS ||
+  if (advapi.RegQueryValueExW(key, name, NULL, &type, NULL, &size) != ERROR_SUCCESS ||
       (type != REG_SZ && type != REG_EXPAND_SZ)) {
     return NULL;
   }
   wchar_t* value = (wchar_t*)calloc(size / sizeof(wchar_t) + 1, sizeof(wchar_t));
-  if (value && RegQueryValueExW(key, name, NULL, &type, (BYTE*)value, &size) != ERROR_SUCCESS) {
+  if (value &&
+      advapi.RegQueryValueExW(key, name, NULL, &type, (BYTE*)value, &size) != ERROR_SUCCESS) {
     free(value);
     return NULL;
   }
@@ -265,7 +267,7 @@ static int try_registry_version(search_t* search, HKEY parent, const wchar_t* ve
                                 text_t* source) {
   HKEY key;
   REGSAM view = sizeof(void*) == 8 ? KEY_WOW64_64KEY : KEY_WOW64_32KEY;
-  if (RegOpenKeyExW(parent, version, 0, KEY_READ | view, &key) != ERROR_SUCCESS) return 0;
+  if (advapi.RegOpenKeyExW(parent, version, 0, KEY_READ | view, &key) != ERROR_SUCCESS) return 0;
   int done = 0;
   const size_t kept = source->size;
   char* version_utf8 = wide_to_utf8(version);
@@ -283,14 +285,17 @@ static int try_registry_version(search_t* search, HKEY parent, const wchar_t* ve
   }
   source->size = kept;
   if (source->data) source->data[kept] = 0;
-  RegCloseKey(key);
+  advapi.RegCloseKey(key);
   return done;
 }
 
 static int try_registry_key(search_t* search, HKEY root, const wchar_t* path) {
   HKEY key;
   REGSAM view = sizeof(void*) == 8 ? KEY_WOW64_64KEY : KEY_WOW64_32KEY;
-  if (RegOpenKeyExW(root, path, 0, KEY_READ | view, &key) != ERROR_SUCCESS) return 0;
+  if (!advapi_load() ||
+      advapi.RegOpenKeyExW(root, path, 0, KEY_READ | view, &key) != ERROR_SUCCESS) {
+    return 0;
+  }
   log_wide("registry", path);
   char* path_utf8 = wide_to_utf8(path);
   text_t name_text = {0};
@@ -303,13 +308,13 @@ static int try_registry_key(search_t* search, HKEY root, const wchar_t* path) {
   wchar_t name[256];
   for (DWORD i = 0; !done; ++i) {
     DWORD length = sizeof name / sizeof name[0];
-    if (RegEnumKeyExW(key, i, name, &length, NULL, NULL, NULL, NULL) != ERROR_SUCCESS) break;
+    if (advapi.RegEnumKeyExW(key, i, name, &length, NULL, NULL, NULL, NULL) != ERROR_SUCCESS) break;
     if (current && _wcsicmp(current, name) == 0) continue;
     done = try_registry_version(search, key, name, &name_text);
   }
   text_free(&name_text);
   free(current);
-  RegCloseKey(key);
+  advapi.RegCloseKey(key);
   return done;
 }
 

@@ -4,6 +4,7 @@
 #include <string.h>
 #include <windows.h>
 
+#include "advapi.h"
 #include "command_line.h"
 #include "launch_options.h"
 #include "launcher_contract.h"
@@ -34,11 +35,11 @@ static wchar_t* service_name;
 static void write_event(int message_id) {
   wchar_t* text = message_filled(message_id, service_name);
   log_wide("event", text);
-  if (!active->event_source) active->event_source = RegisterEventSourceW(NULL, service_name);
+  if (!active->event_source) active->event_source = advapi.RegisterEventSourceW(NULL, service_name);
   if (active->event_source && text) {
     const wchar_t* strings[1] = {text};
-    ReportEventW(active->event_source, (WORD)service_event_type(message_id), 0,
-                 (DWORD)service_event_id(message_id), NULL, 1, 0, strings, NULL);
+    advapi.ReportEventW(active->event_source, (WORD)service_event_type(message_id), 0,
+                        (DWORD)service_event_id(message_id), NULL, 1, 0, strings, NULL);
   }
   free(text);
 }
@@ -53,7 +54,7 @@ static void report_status(void) {
                            state->checkpoint,
                            state->wait_hint_ms};
   log_number("service state", state->state);
-  SetServiceStatus(active->status_handle, &status);
+  advapi.SetServiceStatus(active->status_handle, &status);
 }
 
 static DWORD WINAPI stop_application(void* unused);
@@ -157,7 +158,7 @@ static DWORD WINAPI control_handler(DWORD control, DWORD type, void* data, void*
 /* The service's thread: the whole start sequence runs on it, as in the other launchers. */
 static void WINAPI service_main(DWORD argc, wchar_t** argv) {
   (void)argc, (void)argv;
-  active->status_handle = RegisterServiceCtrlHandlerExW(service_name, control_handler, NULL);
+  active->status_handle = advapi.RegisterServiceCtrlHandlerExW(service_name, control_handler, NULL);
   if (!active->status_handle) return;
   step(SVC_ON_START, 0);
   step(SVC_ON_ENDED, active->body(active->context, 1));
@@ -218,7 +219,7 @@ static void configure(SC_HANDLE service, const wchar_t* self, wchar_t* descripti
                      (int)SVC_ACTION_NONE == (int)SC_ACTION_NONE,
                  "service_action_t is laid out as SC_ACTION");
   SERVICE_DESCRIPTIONW text = {description};
-  ChangeServiceConfig2W(service, SERVICE_CONFIG_DESCRIPTION, &text);
+  advapi.ChangeServiceConfig2W(service, SERVICE_CONFIG_DESCRIPTION, &text);
   service_recovery_t recovery;
   service_recovery(config_number(CFG_SERVICE_RESTART_DELAY, 0),
                    config_number(CFG_SERVICE_RESTARTS, 0),
@@ -226,17 +227,19 @@ static void configure(SC_HANDLE service, const wchar_t* self, wchar_t* descripti
   SERVICE_FAILURE_ACTIONSW failure = {recovery.reset_seconds, NULL, NULL, (DWORD)recovery.count,
                                       (SC_ACTION*)recovery.actions};
   SERVICE_FAILURE_ACTIONS_FLAG flag = {TRUE};
-  log_number("recovery actions",
-             ChangeServiceConfig2W(service, SERVICE_CONFIG_FAILURE_ACTIONS, &failure) &&
-                     ChangeServiceConfig2W(service, SERVICE_CONFIG_FAILURE_ACTIONS_FLAG, &flag)
-                 ? recovery.count
-                 : -(long)GetLastError());
+  log_number(
+      "recovery actions",
+      advapi.ChangeServiceConfig2W(service, SERVICE_CONFIG_FAILURE_ACTIONS, &failure) &&
+              advapi.ChangeServiceConfig2W(service, SERVICE_CONFIG_FAILURE_ACTIONS_FLAG, &flag)
+          ? recovery.count
+          : -(long)GetLastError());
   wchar_t* key = wide_join(kEventSources, service_name, NULL);
   DWORD types = EVENTLOG_ERROR_TYPE | EVENTLOG_WARNING_TYPE | EVENTLOG_INFORMATION_TYPE;
   if (key) {
-    RegSetKeyValueW(HKEY_LOCAL_MACHINE, key, L"EventMessageFile", REG_EXPAND_SZ, self,
-                    (DWORD)((wcslen(self) + 1) * sizeof(wchar_t)));
-    RegSetKeyValueW(HKEY_LOCAL_MACHINE, key, L"TypesSupported", REG_DWORD, &types, sizeof types);
+    advapi.RegSetKeyValueW(HKEY_LOCAL_MACHINE, key, L"EventMessageFile", REG_EXPAND_SZ, self,
+                           (DWORD)((wcslen(self) + 1) * sizeof(wchar_t)));
+    advapi.RegSetKeyValueW(HKEY_LOCAL_MACHINE, key, L"TypesSupported", REG_DWORD, &types,
+                           sizeof types);
   }
   free(key);
 }
@@ -253,12 +256,14 @@ static int install(const wchar_t* mode) {
     code = report_failure(0, L"the service", NULL);
     goto done;
   }
-  manager = OpenSCManagerW(NULL, NULL, SC_MANAGER_CONNECT | SC_MANAGER_CREATE_SERVICE);
-  service =
-      manager ? CreateServiceW(manager, service_name, service_name, SERVICE_ALL_ACCESS,
-                               SERVICE_WIN32_OWN_PROCESS, SERVICE_AUTO_START, SERVICE_ERROR_NORMAL,
-                               command, NULL, NULL, dependencies, NULL, NULL)
-              : NULL;
+  manager = advapi_load()
+                ? advapi.OpenSCManagerW(NULL, NULL, SC_MANAGER_CONNECT | SC_MANAGER_CREATE_SERVICE)
+                : NULL;
+  service = manager ? advapi.CreateServiceW(manager, service_name, service_name, SERVICE_ALL_ACCESS,
+                                            SERVICE_WIN32_OWN_PROCESS, SERVICE_AUTO_START,
+                                            SERVICE_ERROR_NORMAL, command, NULL, NULL, dependencies,
+                                            NULL, NULL)
+                    : NULL;
   if (service) {
     configure(service, self, description);
     report_notice(MSG_SERVICE_INSTALLED, service_name);
@@ -268,8 +273,8 @@ static int install(const wchar_t* mode) {
     code = service_failure(kServiceNotInstalled, kCreateRight);
   }
 done:
-  if (service) CloseServiceHandle(service);
-  if (manager) CloseServiceHandle(manager);
+  if (service) advapi.CloseServiceHandle(service);
+  if (manager) advapi.CloseServiceHandle(manager);
   free(description);
   free(dependencies);
   free(command);
@@ -284,35 +289,35 @@ static int uninstall(void) {
   static const wchar_t right[] = L"SERVICE_STOP and DELETE";
   int code = 0;
   SERVICE_STATUS status;
-  SC_HANDLE manager = OpenSCManagerW(NULL, NULL, SC_MANAGER_CONNECT);
-  SC_HANDLE service =
-      manager ? OpenServiceW(manager, service_name, SERVICE_STOP | SERVICE_INTERROGATE | DELETE)
-              : NULL;
+  SC_HANDLE manager = advapi_load() ? advapi.OpenSCManagerW(NULL, NULL, SC_MANAGER_CONNECT) : NULL;
+  SC_HANDLE service = manager ? advapi.OpenServiceW(manager, service_name,
+                                                    SERVICE_STOP | SERVICE_INTERROGATE | DELETE)
+                              : NULL;
   if (!service) {
     code = service_failure(kServiceNotRemoved, right);
     goto done;
   }
-  if (ControlService(service, SERVICE_CONTROL_STOP, &status)) {
+  if (advapi.ControlService(service, SERVICE_CONTROL_STOP, &status)) {
     service_machine_t times;
     service_machine_init(&times, config_number(CFG_SERVICE_STOP_TIMEOUT, 0));
     for (DWORD waited = 0; waited < times.stop_hint_ms + 5000 &&
-                           ControlService(service, SERVICE_CONTROL_INTERROGATE, &status) &&
+                           advapi.ControlService(service, SERVICE_CONTROL_INTERROGATE, &status) &&
                            status.dwCurrentState != SERVICE_STOPPED;
          waited += 250) {
       Sleep(250);
     }
   }
-  if (!DeleteService(service) && GetLastError() != ERROR_SERVICE_MARKED_FOR_DELETE) {
+  if (!advapi.DeleteService(service) && GetLastError() != ERROR_SERVICE_MARKED_FOR_DELETE) {
     code = service_failure(kServiceNotRemoved, right);
     goto done;
   }
   wchar_t* key = wide_join(kEventSources, service_name, NULL);
-  if (key) RegDeleteKeyW(HKEY_LOCAL_MACHINE, key);
+  if (key) advapi.RegDeleteKeyW(HKEY_LOCAL_MACHINE, key);
   free(key);
   report_notice(MSG_SERVICE_UNINSTALLED, service_name);
 done:
-  if (service) CloseServiceHandle(service);
-  if (manager) CloseServiceHandle(manager);
+  if (service) advapi.CloseServiceHandle(service);
+  if (manager) advapi.CloseServiceHandle(manager);
   return code;
 }
 
@@ -326,7 +331,8 @@ static int run_as_service(service_body_fn run, void* context) {
   service_machine_init(&service->machine, config_number(CFG_SERVICE_STOP_TIMEOUT, 0));
   active = service;
   SERVICE_TABLE_ENTRYW table[2] = {{service_name, service_main}, {NULL, NULL}};
-  if (StartServiceCtrlDispatcherW(table)) return (int)service->machine.status.service_exit_code;
+  if (advapi_load() && advapi.StartServiceCtrlDispatcherW(table))
+    return (int)service->machine.status.service_exit_code;
   active = NULL;
   DWORD error = GetLastError();
   return error == ERROR_FAILED_SERVICE_CONTROLLER_CONNECT

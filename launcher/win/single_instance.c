@@ -4,6 +4,7 @@
 #include <string.h>
 #include <windows.h>
 
+#include "advapi.h"
 #include "folder_name.h"
 #include "launcher_contract.h"
 #include "log.h"
@@ -20,13 +21,13 @@ static int instance_name(wchar_t name[48], const wchar_t* suffix) {
   unsigned long long hash = folder_hash(FOLDER_HASH_START, path, sizeof(wchar_t) * (size_t)length);
   free(path);
   HANDLE token;
-  if (OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) {
+  if (advapi_load() && advapi.OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) {
     union {
       TOKEN_USER user;
       unsigned char bytes[sizeof(TOKEN_USER) + SECURITY_MAX_SID_SIZE];
     } info;
     DWORD used = 0;
-    if (GetTokenInformation(token, TokenUser, &info, sizeof info, &used)) {
+    if (advapi.GetTokenInformation(token, TokenUser, &info, sizeof info, &used)) {
       const SID* sid = (const SID*)info.user.User.Sid;
       hash = folder_hash(hash, sid, 8 + 4 * (size_t)sid->SubAuthorityCount);
     }
