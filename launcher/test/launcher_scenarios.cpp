@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -1432,29 +1433,51 @@ TEST_F(LauncherScenario, WindowedLauncherShowsTheErrorDialog) {
       << text;
 }
 
-// The image of a 32-bit launcher: PE32, and only the system libraries the link line names.
-TEST_F(LauncherScenario, ThirtyTwoBitLauncherLinksAgainstOnlyTheNamedLibraries) {
-  fs::path exe = Build(false, "w32");
-  fs::path dump = dir_ / "dump.txt";
-  ASSERT_EQ(Shell("i686-w64-mingw32-objdump -p " + ShellQuote(exe.string()) + " >" +
-                  ShellQuote(dump.string())),
+// The libraries the image at exe imports, in upper case and sorted, as objdump lists them.
+std::vector<std::string> ImportedLibraries(const fs::path& exe, const std::string& objdump,
+                                           std::string* text) {
+  fs::path dump = exe.parent_path() / "dump.txt";
+  EXPECT_EQ(Shell(objdump + " -p " + ShellQuote(exe.string()) + " >" + ShellQuote(dump.string())),
             0);
-  std::string text = ReadWholeFile(dump);
-  EXPECT_NE(text.find("Magic\t\t\t010b\t(PE32)"), std::string::npos);
-  EXPECT_NE(text.find("Subsystem\t\t00000002\t(Windows GUI)"), std::string::npos);
-  std::istringstream lines(text);
+  *text = ReadWholeFile(dump);
+  std::istringstream lines(*text);
   std::vector<std::string> dlls;
   for (std::string line; std::getline(lines, line);) {
-    if (line.rfind("\tDLL Name: ", 0) == 0) dlls.push_back(line.substr(11));
-  }
-  EXPECT_FALSE(dlls.empty());
-  for (const std::string& dll : dlls) {
+    if (line.rfind("\tDLL Name: ", 0) != 0) continue;
     std::string upper;
-    for (char c : dll) upper += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    for (char c : line.substr(11)) {
+      upper += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    }
+    dlls.push_back(upper);
+  }
+  std::sort(dlls.begin(), dlls.end());
+  return dlls;
+}
+
+// The image of a 32-bit launcher: PE32, and only the system libraries the link line names.
+TEST_F(LauncherScenario, ThirtyTwoBitLauncherLinksAgainstOnlyTheNamedLibraries) {
+  std::string text;
+  std::vector<std::string> dlls =
+      ImportedLibraries(Build(false, "w32"), "i686-w64-mingw32-objdump", &text);
+  EXPECT_NE(text.find("Magic\t\t\t010b\t(PE32)"), std::string::npos);
+  EXPECT_NE(text.find("Subsystem\t\t00000002\t(Windows GUI)"), std::string::npos);
+  EXPECT_FALSE(dlls.empty());
+  for (const std::string& upper : dlls) {
     EXPECT_TRUE(upper == "KERNEL32.DLL" || upper == "USER32.DLL" || upper == "ADVAPI32.DLL" ||
                 upper == "SHELL32.DLL" || upper == "MSVCRT.DLL" || upper == "GDI32.DLL" ||
                 upper == "COMCTL32.DLL")
-        << dll;
+        << upper;
+  }
+}
+
+// Every library a 64-bit launcher imports is loaded before it starts, whatever it does: only
+// the two every start needs are imported; the others are loaded when a feature first calls them.
+TEST_F(LauncherScenario, SixtyFourBitLauncherImportsOnlyKernel32AndMsvcrt) {
+  for (bool console : {true, false}) {
+    std::string text;
+    EXPECT_EQ(ImportedLibraries(Build(console, "w64"), "x86_64-w64-mingw32-objdump", &text),
+              (std::vector<std::string>{"KERNEL32.DLL", "MSVCRT.DLL"}))
+        << (console ? "console" : "windowed");
   }
 }
 
