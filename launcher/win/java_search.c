@@ -1,11 +1,13 @@
 #include "java_search.h"
 
+#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <windows.h>
 
 #include "advapi.h"
 #include "candidate_report.h"
+#include "file_path.h"
 #include "java_version.h"
 #include "launch_options.h"
 #include "log.h"
@@ -30,34 +32,43 @@ static void note_skip(search_t* search, const wchar_t* path, const char* reason)
   free(utf8);
 }
 
-/* Reads up to `size` bytes of a file into `buffer`; returns the count, or -1. */
-static long read_head(const wchar_t* path, void* buffer, DWORD size) {
-  HANDLE file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, NULL,
-                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, NULL);
-  if (file == INVALID_HANDLE_VALUE) return -1;
-  DWORD count = 0;
-  BOOL ok = ReadFile(file, buffer, size, &count, NULL);
-  CloseHandle(file);
-  return ok ? (long)count : -1;
+/* note_skip with the reason made of four parts. */
+static void note_skip_parts(search_t* search, const wchar_t* path, const char* a, const char* b,
+                            const char* c, const char* d) {
+  const char* parts[] = {a, b, c, d};
+  text_t reason = {0};
+  for (int i = 0; i < 4; ++i) text_append(&reason, parts[i]);
+  note_skip(search, path, text_str(&reason));
+  text_free(&reason);
 }
 
-static int version_from_release(const wchar_t* home, char* out, size_t out_size) {
-  wchar_t* path = wide_join(home, L"\\release", NULL);
-  HANDLE file = path ? CreateFileW(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, NULL,
-                                   OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, NULL)
-                     : INVALID_HANDLE_VALUE;
-  free(path);
-  if (file == INVALID_HANDLE_VALUE) return 0;
+/* Up to `limit` bytes from the start of the file at `path`, allocated, their count in `count`;
+ * null when it is empty or cannot be read. */
+static char* read_start(const wchar_t* path, DWORD limit, DWORD* count) {
+  *count = 0;
+  HANDLE file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, NULL,
+                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, NULL);
+  if (file == INVALID_HANDLE_VALUE) return NULL;
   LARGE_INTEGER size;
-  char* text = NULL;
-  DWORD count = 0;
-  if (GetFileSizeEx(file, &size) && size.QuadPart > 0 && size.QuadPart <= kMaxReleaseSize) {
-    text = (char*)malloc((size_t)size.QuadPart);
-    if (text && !ReadFile(file, text, (DWORD)size.QuadPart, &count, NULL)) count = 0;
+  char* data = NULL;
+  if (GetFileSizeEx(file, &size) && size.QuadPart > 0) {
+    DWORD want = size.QuadPart < limit ? (DWORD)size.QuadPart : limit;
+    data = (char*)malloc(want);
+    if (data && !ReadFile(file, data, want, count, NULL)) *count = 0;
   }
   CloseHandle(file);
-  int found = count > 0 && java_version_from_release(text, count, out, out_size);
+  return data;
+}
+
+/* The version the release file of the runtime at `home` states; a file too long is not read. */
+static int version_from_release(const wchar_t* home, char* out, size_t out_size) {
+  wchar_t* path = wide_join(home, L"\\release", NULL);
+  DWORD count = 0;
+  char* text = path ? read_start(path, kMaxReleaseSize + 1, &count) : NULL;
+  int found = count > 0 && count <= kMaxReleaseSize &&
+              java_version_from_release(text, count, out, out_size);
   free(text);
+  free(path);
   return found;
 }
 
@@ -89,37 +100,31 @@ static int runtime_version(const wchar_t* dll, char* out, size_t out_size) {
   if (!home) return 0;
   wide_strip_last(home);
   wide_strip_last(home);
-  wchar_t* bin = wide_join(home, NULL, NULL);
+  wchar_t* java_dll = wide_join(home, L"\\java.dll", NULL);
   wide_strip_last(home);
   int found = version_from_release(home, out, out_size);
   if (!found && ends_with(home, L"\\jre")) {
-    wchar_t* above = wide_join(home, NULL, NULL);
-    if (above) {
-      wide_strip_last(above);
-      found = version_from_release(above, out, out_size);
-      free(above);
-    }
+    wide_strip_last(home);
+    found = version_from_release(home, out, out_size);
   }
-  if (!found && bin) {
-    wchar_t* java_dll = wide_join(bin, L"\\java.dll", NULL);
-    found = java_dll && version_from_library(java_dll, out, out_size);
-    free(java_dll);
-  }
+  if (!found) found = java_dll && version_from_library(java_dll, out, out_size);
   if (!found) found = version_from_library(dll, out, out_size);
   free(home);
-  free(bin);
+  free(java_dll);
   return found;
 }
 
-/* `path` as a full path, or null: relative to the current folder when it is relative, with "."
- * and ".." resolved and "/" made "\\", so that no later call searches for it. */
-static wchar_t* full_path(const wchar_t* path) {
+/* `path` as a full path: relative to the current folder when it is relative, with "." and ".."
+ * resolved and "/" made "\\", so that no later call searches for it. Null, the candidate noted
+ * as skipped, when it has none. */
+static wchar_t* candidate_full_path(search_t* search, const wchar_t* path) {
   DWORD size = *path ? GetFullPathNameW(path, 0, NULL, NULL) : 0;
   wchar_t* full = size ? (wchar_t*)malloc(sizeof(wchar_t) * size) : NULL;
   if (full && GetFullPathNameW(path, size, full, NULL) >= size) {
     free(full);
     full = NULL;
   }
+  if (!full) note_skip(search, *path ? path : L"(empty)", "not a usable path");
   return full;
 }
 
@@ -134,19 +139,10 @@ static void note_machine(search_t* search, const wchar_t* dll, int machine) {
     char number[16];
     const char* name = pe_machine_name(machine);
     if (!name) {
-      static const char digits[] = "0123456789ABCDEF";
-      memcpy(number, "machine 0x", 10);
-      for (int i = 0; i < 4; ++i) number[10 + i] = digits[(machine >> (12 - 4 * i)) & 15];
-      number[14] = 0;
+      _snprintf(number, sizeof number, "machine 0x%04X", machine);
       name = number;
     }
-    text_t reason = {0};
-    text_append(&reason, "a library for ");
-    text_append(&reason, name);
-    text_append(&reason, ", not for ");
-    text_append(&reason, bits64 ? "x64" : "x86");
-    note_skip(search, dll, text_str(&reason));
-    text_free(&reason);
+    note_skip_parts(search, dll, "a library for ", name, ", not for ", bits64 ? "x64" : "x86");
   }
 }
 
@@ -157,9 +153,10 @@ static int check_library(search_t* search, const wchar_t* dll) {
     note_skip(search, dll, "no such file");
     return 0;
   }
-  unsigned char head[PE_HEAD_SIZE];
-  long count = read_head(dll, head, sizeof head);
-  int machine = count > 0 ? pe_machine(head, (size_t)count) : -1;
+  DWORD count;
+  char* head = read_start(dll, PE_HEAD_SIZE, &count);
+  int machine = count > 0 ? pe_machine((const unsigned char*)head, count) : -1;
+  free(head);
   int wanted = sizeof(void*) == 8 ? PE_MACHINE_AMD64 : PE_MACHINE_I386;
   if (machine != wanted) {
     note_machine(search, dll, machine);
@@ -169,13 +166,7 @@ static int check_library(search_t* search, const wchar_t* dll) {
   if (runtime_version(dll, version, sizeof version)) {
     log_line("version", version);
     if (*search->minimum && java_version_compare(version, search->minimum) < 0) {
-      text_t reason = {0};
-      text_append(&reason, "version ");
-      text_append(&reason, version);
-      text_append(&reason, " is below ");
-      text_append(&reason, search->minimum);
-      note_skip(search, dll, text_str(&reason));
-      text_free(&reason);
+      note_skip_parts(search, dll, "version ", version, " is below ", search->minimum);
       return 0;
     }
   } else if (!search->explicit_dll) {
@@ -200,9 +191,8 @@ static int check_library(search_t* search, const wchar_t* dll) {
 }
 
 static int try_library(search_t* search, const wchar_t* dll) {
-  wchar_t* full = full_path(dll);
-  int done = full ? check_library(search, full) : 0;
-  if (!full) note_skip(search, *dll ? dll : L"(empty)", "not a usable path");
+  wchar_t* full = candidate_full_path(search, dll);
+  int done = full && check_library(search, full);
   free(full);
   return done;
 }
@@ -211,11 +201,8 @@ static int try_home(search_t* search, const wchar_t* given) {
   static const wchar_t* const layouts[] = {L"\\bin\\server\\jvm.dll", L"\\bin\\client\\jvm.dll",
                                            L"\\jre\\bin\\server\\jvm.dll",
                                            L"\\jre\\bin\\client\\jvm.dll"};
-  wchar_t* base = full_path(given);
-  if (!base) {
-    note_skip(search, *given ? given : L"(empty)", "not a usable path");
-    return 0;
-  }
+  wchar_t* base = candidate_full_path(search, given);
+  if (!base) return 0;
   size_t length = wcslen(base);
   if (length && (base[length - 1] == L'\\' || base[length - 1] == L'/')) base[length - 1] = 0;
   log_wide("home", base);
@@ -318,36 +305,18 @@ static int try_registry_key(search_t* search, HKEY root, const wchar_t* path) {
   return done;
 }
 
-static int try_registry(search_t* search, HKEY root, int kits) {
-  static const wchar_t* const runtimes[] = {L"SOFTWARE\\JavaSoft\\Java Runtime Environment",
-                                            L"SOFTWARE\\JavaSoft\\JRE"};
-  static const wchar_t* const development[] = {L"SOFTWARE\\JavaSoft\\Java Development Kit",
-                                               L"SOFTWARE\\JavaSoft\\JDK"};
-  const wchar_t* const* keys = kits ? development : runtimes;
-  return try_registry_key(search, root, keys[0]) || try_registry_key(search, root, keys[1]);
-}
-
-/* The file a path ends at once every link on the way is followed, or null. */
-static wchar_t* final_path(const wchar_t* path) {
-  HANDLE file = CreateFileW(path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, NULL,
-                            OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, NULL);
-  if (file == INVALID_HANDLE_VALUE) return NULL;
-  const DWORD flags = FILE_NAME_NORMALIZED | VOLUME_NAME_DOS;
-  DWORD size = GetFinalPathNameByHandleW(file, NULL, 0, flags);
-  wchar_t* final = size ? (wchar_t*)malloc(sizeof(wchar_t) * (size + 1)) : NULL;
-  if (final && GetFinalPathNameByHandleW(file, final, size + 1, flags) > size) {
-    free(final);
-    final = NULL;
+/* The keys of the runtimes (JRE) and then of the development kits (JDK), below
+ * SOFTWARE\\JavaSoft\\; tries `count` of them from `first`. */
+static int try_registry(search_t* search, HKEY root, int first, int count) {
+  static const wchar_t* const keys[] = {L"Java Runtime Environment", L"JRE",
+                                        L"Java Development Kit", L"JDK"};
+  int done = 0;
+  for (int i = first; !done && i < first + count; ++i) {
+    wchar_t* path = wide_join(L"SOFTWARE\\JavaSoft\\", keys[i], NULL);
+    done = path && try_registry_key(search, root, path);
+    free(path);
   }
-  CloseHandle(file);
-  if (!final) return NULL;
-  /* \\?\X:\... is X:\..., and \\?\UNC\server\... is \\server\... */
-  if (wcsncmp(final, L"\\\\?\\UNC\\", 8) == 0) {
-    memmove(final + 2, final + 8, sizeof(wchar_t) * (wcslen(final + 8) + 1));
-  } else if (wcsncmp(final, L"\\\\?\\", 4) == 0) {
-    memmove(final, final + 4, sizeof(wchar_t) * (wcslen(final + 4) + 1));
-  }
-  return final;
+  return done;
 }
 
 /* Each java.exe in the folders of PATH, in their order: the home is the folder above its bin,
@@ -372,8 +341,8 @@ static int try_path(search_t* search) {
     wchar_t* home = NULL;
     if (java && wide_file_exists(java)) {
       log_wide("java.exe", java);
-      home = final_path(java);
-      if (!home) home = full_path(java);
+      home = file_final_path(java);
+      if (!home) home = candidate_full_path(search, java);
     }
     free(java);
     if (!home) continue;
@@ -403,12 +372,12 @@ static int try_digit(search_t* search, const wchar_t* folder, char digit) {
   switch (digit) {
     case '0': {
       search->source = "bundled";
-      wchar_t* jre = wide_join(folder, L"\\jre", NULL);
-      wchar_t* runtime = wide_join(folder, L"\\runtime", NULL);
-      int done = (jre && wide_folder_exists(jre) && try_home(search, jre)) ||
-                 (runtime && wide_folder_exists(runtime) && try_home(search, runtime));
-      free(jre);
-      free(runtime);
+      int done = 0;
+      for (const wchar_t* name = L"\\jre\0\\runtime\0"; !done && *name; name += wcslen(name) + 1) {
+        wchar_t* home = wide_join(folder, name, NULL);
+        done = home && wide_folder_exists(home) && try_home(search, home);
+        free(home);
+      }
       return done;
     }
     case '1': {
@@ -419,15 +388,14 @@ static int try_digit(search_t* search, const wchar_t* folder, char digit) {
       return done;
     }
     case '2':
-      return try_registry(search, HKEY_LOCAL_MACHINE, 0);
+      return try_registry(search, HKEY_LOCAL_MACHINE, 0, 2);
     case '3':
-      return try_registry(search, HKEY_LOCAL_MACHINE, 1);
+      return try_registry(search, HKEY_LOCAL_MACHINE, 2, 2);
     case '4':
       search->source = "PATH";
       return try_path(search);
     case '5':
-      return try_registry(search, HKEY_CURRENT_USER, 0) ||
-             try_registry(search, HKEY_CURRENT_USER, 1);
+      return try_registry(search, HKEY_CURRENT_USER, 0, 4);
     default:
       return 0;
   }
