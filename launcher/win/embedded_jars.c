@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include "advapi.h"
+#include "file_path.h"
 #include "folder_name.h"
 #include "jar_archive.h"
 #include "launcher_contract.h"
@@ -73,17 +74,6 @@ static int only_user_allowed(PACL dacl, PSID user) {
   return 1;
 }
 
-/* The path the system reached through `handle`, every link resolved; null on failure. */
-static wchar_t* final_path(HANDLE handle) {
-  DWORD size = GetFinalPathNameByHandleW(handle, NULL, 0, FILE_NAME_NORMALIZED);
-  wchar_t* path = size ? (wchar_t*)malloc(sizeof(wchar_t) * (size + 1)) : NULL;
-  if (path && GetFinalPathNameByHandleW(handle, path, size + 1, FILE_NAME_NORMALIZED) > size) {
-    free(path);
-    path = NULL;
-  }
-  return path;
-}
-
 /* True when the folder open as `folder` is the entry `path` names in its parent folder itself,
  * not a link (a reparse point, or a link of the file system below) leading elsewhere. */
 static int is_plain_folder(const wchar_t* path, HANDLE folder) {
@@ -96,14 +86,10 @@ static int is_plain_folder(const wchar_t* path, HANDLE folder) {
   wchar_t* parent_path = wide_join(path, NULL, NULL);
   if (!parent_path) return 0;
   wide_strip_last(parent_path);
-  HANDLE parent = CreateFileW(parent_path, FILE_READ_ATTRIBUTES,
-                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, NULL,
-                              OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, NULL);
-  wchar_t* reached = final_path(folder);
-  wchar_t* above = parent != INVALID_HANDLE_VALUE ? final_path(parent) : NULL;
+  wchar_t* reached = handle_final_path(folder);
+  wchar_t* above = file_final_path(parent_path);
   wchar_t* expected = above ? wide_join(above, L"\\", path + wcslen(parent_path) + 1) : NULL;
   int plain = reached && expected && _wcsicmp(reached, expected) == 0;
-  if (parent != INVALID_HANDLE_VALUE) CloseHandle(parent);
   free(expected);
   free(above);
   free(reached);
@@ -117,56 +103,53 @@ static int is_plain_folder(const wchar_t* path, HANDLE folder) {
  * while the files are checked and written. Returns 0 or the exit code of the failure. */
 static int prepare_private_folder(const wchar_t* path, int* trust, HANDLE* hold) {
   PSID user = current_user();
-  if (!user) return report_system_failure(MSG_FILE_WRITE, path, GetLastError(), NULL);
-  int code = 0;
-  DWORD acl_size = sizeof(ACL) + sizeof(ACCESS_ALLOWED_ACE) + advapi.GetLengthSid(user);
-  PACL acl = (PACL)malloc(acl_size);
+  DWORD acl_size =
+      sizeof(ACL) + sizeof(ACCESS_ALLOWED_ACE) + (user ? advapi.GetLengthSid(user) : 0);
+  PACL acl = user ? (PACL)malloc(acl_size) : NULL;
   SECURITY_DESCRIPTOR descriptor;
   SECURITY_ATTRIBUTES attributes = {sizeof attributes, &descriptor, FALSE};
+  PSID owner = NULL;
+  PACL dacl = NULL;
+  PSECURITY_DESCRIPTOR found = NULL;
+  const char* note = NULL;
+  DWORD error = 0;
+  int failed = 1;
   if (!acl || !advapi.InitializeAcl(acl, acl_size, ACL_REVISION) ||
       !advapi.AddAccessAllowedAceEx(acl, ACL_REVISION, OBJECT_INHERIT_ACE | CONTAINER_INHERIT_ACE,
                                     FILE_ALL_ACCESS, user) ||
       !advapi.InitializeSecurityDescriptor(&descriptor, SECURITY_DESCRIPTOR_REVISION) ||
       !advapi.SetSecurityDescriptorOwner(&descriptor, user, FALSE) ||
       !advapi.SetSecurityDescriptorDacl(&descriptor, TRUE, acl, FALSE) ||
-      !advapi.SetSecurityDescriptorControl(&descriptor, SE_DACL_PROTECTED, SE_DACL_PROTECTED)) {
-    code = report_system_failure(MSG_FILE_WRITE, path, GetLastError(), NULL);
-    goto done;
-  }
-  if (!CreateDirectoryW(path, &attributes) && GetLastError() != ERROR_ALREADY_EXISTS) {
-    code = report_system_failure(MSG_FILE_WRITE, path, GetLastError(), NULL);
-    goto done;
-  }
-  *hold = CreateFileW(path, READ_CONTROL | FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                      NULL, OPEN_EXISTING,
-                      FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, NULL);
-  if (*hold == INVALID_HANDLE_VALUE) {
-    code = report_system_failure(MSG_FILE_WRITE, path, GetLastError(), NULL);
-    goto done;
-  }
-  if (!is_plain_folder(path, *hold)) {
-    code = report_system_failure(MSG_FILE_WRITE, path, ERROR_ACCESS_DENIED,
-                                 L"The extraction folder is a link or not a folder.");
-    goto done;
-  }
-  PSID owner = NULL;
-  PACL dacl = NULL;
-  PSECURITY_DESCRIPTOR found = NULL;
-  DWORD error = advapi.GetSecurityInfo(*hold, SE_FILE_OBJECT,
-                                       OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION,
-                                       &owner, NULL, &dacl, NULL, &found);
-  if (error != ERROR_SUCCESS) {
-    code = report_system_failure(MSG_FILE_WRITE, path, error, NULL);
-  } else if (!owner || !advapi.EqualSid(owner, user)) {
-    code = report_system_failure(MSG_FILE_WRITE, path, ERROR_ACCESS_DENIED,
-                                 L"The extraction folder belongs to another user.");
+      !advapi.SetSecurityDescriptorControl(&descriptor, SE_DACL_PROTECTED, SE_DACL_PROTECTED) ||
+      (!CreateDirectoryW(path, &attributes) && GetLastError() != ERROR_ALREADY_EXISTS) ||
+      (*hold = CreateFileW(path, READ_CONTROL | FILE_READ_ATTRIBUTES,
+                           FILE_SHARE_READ | FILE_SHARE_WRITE, NULL, OPEN_EXISTING,
+                           FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, NULL)) ==
+          INVALID_HANDLE_VALUE) {
+    error = GetLastError();
+  } else if (!is_plain_folder(path, *hold)) {
+    error = ERROR_ACCESS_DENIED;
+    note = "The extraction folder is a link or not a folder.";
   } else {
-    *trust = only_user_allowed(dacl, user) ? kTrustSizeAndTime : kCompareContent;
+    error = advapi.GetSecurityInfo(*hold, SE_FILE_OBJECT,
+                                   OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION, &owner,
+                                   NULL, &dacl, NULL, &found);
+    if (!error && (!owner || !advapi.EqualSid(owner, user))) {
+      error = ERROR_ACCESS_DENIED;
+      note = "The extraction folder belongs to another user.";
+    }
+    if (!error) {
+      *trust = only_user_allowed(dacl, user) ? kTrustSizeAndTime : kCompareContent;
+      failed = 0;
+    }
   }
   LocalFree(found);
-done:
   free(acl);
   free(user);
+  if (!failed) return 0;
+  wchar_t* wide_note = note ? utf8_to_wide(note) : NULL;
+  int code = report_system_failure(MSG_FILE_WRITE, path, error, wide_note);
+  free(wide_note);
   return code;
 }
 
@@ -223,11 +206,12 @@ static DWORD write_entry(const wchar_t* path, const archive_entry_t* entry) {
   suffix[ARCHIVE_PART_SUFFIX_LENGTH] = 0;
   wchar_t* partial = wide_join(path, suffix, NULL);
   if (!partial) return ERROR_NOT_ENOUGH_MEMORY;
-  HANDLE file =
-      CreateFileW(partial, GENERIC_WRITE, 0, NULL, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, NULL);
-  if (file == INVALID_HANDLE_VALUE && GetLastError() == ERROR_FILE_EXISTS) {
-    DeleteFileW(partial); /* left by an earlier process of the same id that was stopped */
-    file = CreateFileW(partial, GENERIC_WRITE, 0, NULL, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, NULL);
+  /* A second try after removing a file left by an earlier process of the same id. */
+  HANDLE file;
+  for (int tries = 2; (file = CreateFileW(partial, GENERIC_WRITE, 0, NULL, CREATE_NEW,
+                                          FILE_ATTRIBUTE_NORMAL, NULL)) == INVALID_HANDLE_VALUE &&
+                      GetLastError() == ERROR_FILE_EXISTS && --tries;) {
+    DeleteFileW(partial);
   }
   DWORD error = file == INVALID_HANDLE_VALUE ? GetLastError() : 0;
   if (!error) {
@@ -254,19 +238,15 @@ static wchar_t* entry_name(const char* name) {
   return ansi_to_wide(name);
 }
 
-static int refuse_archive(const wchar_t* self, const char* bad_name) {
-  if (!bad_name) {
-    return report_failure(MSG_FILE_ACCESS, self, L"The embedded JAR archive is damaged.");
-  }
-  wchar_t* name = entry_name(bad_name);
-  wchar_t* details = wide_join(
-      L"The embedded JAR archive holds a file name that cannot be used on Windows "
-      L"(a device name, a character or ending Windows does not keep, too long, or the "
-      L"same as another but for letter case): ",
-      name ? name : L"?", NULL);
-  int code = report_failure(MSG_FILE_ACCESS, self, details);
-  free(details);
+/* Message 4 about the embedded archive: `details`, then the entry name `bad_name` when given. */
+static int refuse_archive(const wchar_t* self, const char* details, const char* bad_name) {
+  wchar_t* text = utf8_to_wide(details);
+  wchar_t* name = bad_name ? entry_name(bad_name) : NULL;
+  wchar_t* joined = wide_join(text, name ? name : bad_name ? L"?" : NULL, NULL);
+  int code = report_failure(MSG_FILE_ACCESS, self, joined);
+  free(joined);
   free(name);
+  free(text);
   return code;
 }
 
@@ -283,14 +263,22 @@ int extract_embedded_jars(const wchar_t* folder, text_t* extracted, int* count) 
   int trust = kCompareContent;
   int code = 0;
   const char* bad_name = NULL;
+  wchar_t* path = NULL;
+  const wchar_t* failed = NULL; /* where a system failure happened, with its error */
+  DWORD error = 0;
   log_wide("embedded folder", target);
   if (!target) {
-    code = report_failure(MSG_FILE_ACCESS, self ? self : L"",
-                          L"The embedded JAR archive cannot be read.");
+    code = refuse_archive(self ? self : L"", "The embedded JAR archive cannot be read.", NULL);
     goto done;
   }
   if (!archive_check(data, size, &bad_name)) {
-    code = refuse_archive(self, bad_name);
+    code = refuse_archive(self,
+                          bad_name ? "The embedded JAR archive holds a file name that cannot be "
+                                     "used on Windows (a device name, a character or ending "
+                                     "Windows does not keep, too long, or the same as another "
+                                     "but for letter case): "
+                                   : "The embedded JAR archive is damaged.",
+                          bad_name);
     goto done;
   }
   if (where != 0 && where != 1) {
@@ -298,26 +286,26 @@ int extract_embedded_jars(const wchar_t* folder, text_t* extracted, int* count) 
     if (code) goto done;
     log_line("embedded trust", trust == kTrustSizeAndTime ? "size and time" : "content");
   } else if (!CreateDirectoryW(target, NULL) && GetLastError() != ERROR_ALREADY_EXISTS) {
-    code = report_system_failure(MSG_FILE_WRITE, target, GetLastError(), NULL);
+    error = GetLastError();
+    failed = target;
     goto done;
   }
   archive_reader_t reader;
   archive_entry_t entry;
   archive_open(&reader, data, size);
   while (archive_next(&reader, &entry) == 1) {
+    free(path);
     wchar_t* name = entry_name(entry.name);
-    wchar_t* path = name ? wide_join(target, L"\\", name) : NULL;
+    path = name ? wide_join(target, L"\\", name) : NULL;
     free(name);
     if (!path) continue;
-    DWORD error = 0;
     if (is_entry(path, &entry, trust)) {
       log_wide("embedded unchanged", path);
     } else if ((error = write_entry(path, &entry)) == 0) {
       log_wide("embedded written", path);
     } else {
-      code = report_system_failure(MSG_FILE_WRITE, path, error, NULL);
-      free(path);
-      goto done;
+      failed = path;
+      break;
     }
     char* utf8 = wide_to_utf8(path);
     if (utf8) {
@@ -325,9 +313,10 @@ int extract_embedded_jars(const wchar_t* folder, text_t* extracted, int* count) 
       ++*count;
     }
     free(utf8);
-    free(path);
   }
 done:
+  if (failed) code = report_system_failure(MSG_FILE_WRITE, failed, error, NULL);
+  free(path);
   if (hold != INVALID_HANDLE_VALUE) CloseHandle(hold);
   free(target);
   free(self);
