@@ -83,6 +83,13 @@ static void step(int input, int code) {
   LeaveCriticalSection(&active->lock);
 }
 
+/* The static method of `type`, or null when there is none; any exception is cleared. */
+static jmethodID static_method(JNIEnv* env, jclass type, const char* name, const char* signature) {
+  jmethodID method = type ? (*env)->GetStaticMethodID(env, type, name, signature) : NULL;
+  (*env)->ExceptionClear(env);
+  return method;
+}
+
 /* Calls the configured static stop method: stop(String[]) with an empty array, or stop().
  * Returns 0 when there is none, or it is not found or throws, so that System.exit takes over. */
 static int call_stop_method(JNIEnv* env) {
@@ -94,11 +101,8 @@ static int call_stop_method(JNIEnv* env) {
   jni_class_name(class_name, &lookup);
   jclass type = (*env)->FindClass(env, text_str(&lookup));
   text_free(&lookup);
-  jmethodID with_arguments =
-      type ? (*env)->GetStaticMethodID(env, type, method, "([Ljava/lang/String;)V") : NULL;
-  (*env)->ExceptionClear(env);
-  jmethodID without = type ? (*env)->GetStaticMethodID(env, type, method, "()V") : NULL;
-  (*env)->ExceptionClear(env);
+  jmethodID with_arguments = static_method(env, type, method, "([Ljava/lang/String;)V");
+  jmethodID without = static_method(env, type, method, "()V");
   jobjectArray none = NULL;
   if (with_arguments) {
     jclass string_type = (*env)->FindClass(env, "java/lang/String");
@@ -124,7 +128,7 @@ static DWORD WINAPI stop_application(void* unused) {
   if (!call_stop_method(env)) {
     (*env)->ExceptionClear(env);
     jclass system = (*env)->FindClass(env, "java/lang/System");
-    jmethodID exit_method = system ? (*env)->GetStaticMethodID(env, system, "exit", "(I)V") : NULL;
+    jmethodID exit_method = static_method(env, system, "exit", "(I)V");
     if (exit_method) (*env)->CallStaticVoidMethod(env, system, exit_method, (jint)0);
     (*env)->ExceptionClear(env);
   }
@@ -178,12 +182,11 @@ int service_skipped_arguments(void) {
   return active != NULL;
 }
 
-/* A failure to install or remove the service; a refusal names the right that is missing. */
-static int service_failure(int failure, const wchar_t* right) {
+/* A failure to install or remove the service; `refusal` is the note for a refusal, which names
+ * the right that is missing. */
+static int service_failure(int failure, const char* refusal) {
   DWORD error = GetLastError();
-  wchar_t* note = error == ERROR_ACCESS_DENIED
-                      ? wide_join(L"Run it as administrator; missing right: ", right, L".")
-                      : NULL;
+  wchar_t* note = error == ERROR_ACCESS_DENIED ? utf8_to_wide(refusal) : NULL;
   int code = report_system_failure(failure, service_name, error, note);
   free(note);
   return code;
@@ -208,7 +211,6 @@ static wchar_t* dependency_list(void) {
 
 static const wchar_t kEventSources[] =
     L"SYSTEM\\CurrentControlSet\\Services\\EventLog\\Application\\";
-static const wchar_t kCreateRight[] = L"SC_MANAGER_CREATE_SERVICE";
 
 /* Description, recovery actions (1022, 1023, 1034; restarts also after a stop with an error
  * code) and the launcher as the event source of its service, so that the event log finds the
@@ -244,7 +246,7 @@ static void configure(SC_HANDLE service, const wchar_t* self, wchar_t* descripti
   free(key);
 }
 
-static int install(const wchar_t* mode) {
+static int install_service(const wchar_t* mode) {
   wchar_t* self = wide_module_path();
   wchar_t* quoted = self ? wide_join(L"\"", self, L"\" ") : NULL;
   wchar_t* command = quoted ? wide_join(quoted, mode, NULL) : NULL;
@@ -270,7 +272,8 @@ static int install(const wchar_t* mode) {
   } else if (GetLastError() == ERROR_SERVICE_EXISTS) {
     code = report_failure(MSG_SERVICE_EXISTS, service_name, NULL);
   } else {
-    code = service_failure(kServiceNotInstalled, kCreateRight);
+    code = service_failure(kServiceNotInstalled,
+                           "Run it as administrator; missing right: SC_MANAGER_CREATE_SERVICE.");
   }
 done:
   if (service) advapi.CloseServiceHandle(service);
@@ -285,8 +288,8 @@ done:
 
 /* Stops the service when it runs, waits until it no longer answers (a stopped service is not
  * active; up to its stop time and 5 s more) and deletes it and its event source. */
-static int uninstall(void) {
-  static const wchar_t right[] = L"SERVICE_STOP and DELETE";
+static int uninstall_service(void) {
+  static const char right[] = "Run it as administrator; missing right: SERVICE_STOP and DELETE.";
   int code = 0;
   SERVICE_STATUS status;
   SC_HANDLE manager = advapi_load() ? advapi.OpenSCManagerW(NULL, NULL, SC_MANAGER_CONNECT) : NULL;
@@ -355,9 +358,9 @@ int service_handle(service_body_fn run, void* context) {
   if (!argv || (argc > 1 && !first) || !mode || !service_name) {
     code = report_failure(0, L"the service", NULL);
   } else if (command == SERVICE_CMD_INSTALL) {
-    code = install(mode);
+    code = install_service(mode);
   } else if (command == SERVICE_CMD_UNINSTALL) {
-    code = uninstall();
+    code = uninstall_service();
   } else if (command == SERVICE_CMD_RUN) {
     code = run_as_service(run, context);
   } else if (command == SERVICE_CMD_REFUSE) {
