@@ -10,7 +10,7 @@
  * the registry, and runs no service, never loads it. */
 #define ADVAPI_FUNCTIONS(X)        \
   X(RegOpenKeyExW)                 \
-  X(RegQueryValueExW)              \
+  X(RegGetValueW)                  \
   X(RegEnumKeyExW)                 \
   X(RegCloseKey)                   \
   X(RegSetKeyValueW)               \

@@ -198,9 +198,9 @@ static int try_library(search_t* search, const wchar_t* dll) {
 }
 
 static int try_home(search_t* search, const wchar_t* given) {
-  static const wchar_t* const layouts[] = {L"\\bin\\server\\jvm.dll", L"\\bin\\client\\jvm.dll",
-                                           L"\\jre\\bin\\server\\jvm.dll",
-                                           L"\\jre\\bin\\client\\jvm.dll"};
+  static const wchar_t layouts[] =
+      L"\\bin\\server\\jvm.dll\0\\bin\\client\\jvm.dll\0"
+      L"\\jre\\bin\\server\\jvm.dll\0\\jre\\bin\\client\\jvm.dll\0";
   wchar_t* base = candidate_full_path(search, given);
   if (!base) return 0;
   size_t length = wcslen(base);
@@ -208,8 +208,8 @@ static int try_home(search_t* search, const wchar_t* given) {
   log_wide("home", base);
   int done = 0;
   int seen = 0;
-  for (size_t i = 0; !done && i < sizeof layouts / sizeof layouts[0]; ++i) {
-    wchar_t* dll = wide_join(base, layouts[i], NULL);
+  for (const wchar_t* layout = layouts; !done && *layout; layout += wcslen(layout) + 1) {
+    wchar_t* dll = wide_join(base, layout, NULL);
     if (dll && wide_file_exists(dll)) {
       seen = 1;
       done = try_library(search, dll);
@@ -221,40 +221,36 @@ static int try_home(search_t* search, const wchar_t* given) {
   return done;
 }
 
-/* A registry value as a new wide text, or null; variables in a REG_EXPAND_SZ value are
- * expanded. */
+/* A registry string value as a new wide text, or null; variables in a REG_EXPAND_SZ value are
+ * expanded (the system does it unless asked not to). */
 static wchar_t* registry_text(HKEY key, const wchar_t* name) {
-  DWORD type, size = 0;
-  if (advapi.RegQueryValueExW(key, name, NULL, &type, NULL, &size) != ERROR_SUCCESS ||
-      (type != REG_SZ && type != REG_EXPAND_SZ)) {
-    return NULL;
+  DWORD size = 0;
+  wchar_t* value = NULL;
+  if (advapi.RegGetValueW(key, NULL, name, RRF_RT_REG_SZ, NULL, NULL, &size) == ERROR_SUCCESS) {
+    size += sizeof(wchar_t); /* room for the ending zero even when the value has none */
+    value = (wchar_t*)malloc(size);
   }
-  wchar_t* value = (wchar_t*)calloc(size / sizeof(wchar_t) + 1, sizeof(wchar_t));
   if (value &&
-      advapi.RegQueryValueExW(key, name, NULL, &type, (BYTE*)value, &size) != ERROR_SUCCESS) {
+      advapi.RegGetValueW(key, NULL, name, RRF_RT_REG_SZ, NULL, value, &size) != ERROR_SUCCESS) {
     free(value);
-    return NULL;
-  }
-  if (value && type == REG_EXPAND_SZ) {
-    DWORD length = ExpandEnvironmentStringsW(value, NULL, 0);
-    wchar_t* expanded = length ? (wchar_t*)malloc(sizeof(wchar_t) * length) : NULL;
-    if (expanded && ExpandEnvironmentStringsW(value, expanded, length) > length) {
-      free(expanded);
-      expanded = NULL;
-    }
-    free(value);
-    value = expanded;
+    value = NULL;
   }
   return value;
+}
+
+/* The key `path` below `parent` in the launcher's own view of the registry, or null. */
+static HKEY open_registry_key(HKEY parent, const wchar_t* path) {
+  HKEY key;
+  REGSAM view = sizeof(void*) == 8 ? KEY_WOW64_64KEY : KEY_WOW64_32KEY;
+  return advapi.RegOpenKeyExW(parent, path, 0, KEY_READ | view, &key) == ERROR_SUCCESS ? key : NULL;
 }
 
 /* `source` names the parent key ("registry HKLM\\...\\"); the version is added for the time its
  * candidates are tried. */
 static int try_registry_version(search_t* search, HKEY parent, const wchar_t* version,
                                 text_t* source) {
-  HKEY key;
-  REGSAM view = sizeof(void*) == 8 ? KEY_WOW64_64KEY : KEY_WOW64_32KEY;
-  if (advapi.RegOpenKeyExW(parent, version, 0, KEY_READ | view, &key) != ERROR_SUCCESS) return 0;
+  HKEY key = open_registry_key(parent, version);
+  if (!key) return 0;
   int done = 0;
   const size_t kept = source->size;
   char* version_utf8 = wide_to_utf8(version);
@@ -277,12 +273,8 @@ static int try_registry_version(search_t* search, HKEY parent, const wchar_t* ve
 }
 
 static int try_registry_key(search_t* search, HKEY root, const wchar_t* path) {
-  HKEY key;
-  REGSAM view = sizeof(void*) == 8 ? KEY_WOW64_64KEY : KEY_WOW64_32KEY;
-  if (!advapi_load() ||
-      advapi.RegOpenKeyExW(root, path, 0, KEY_READ | view, &key) != ERROR_SUCCESS) {
-    return 0;
-  }
+  HKEY key = advapi_load() ? open_registry_key(root, path) : NULL;
+  if (!key) return 0;
   log_wide("registry", path);
   char* path_utf8 = wide_to_utf8(path);
   text_t name_text = {0};
