@@ -18,7 +18,6 @@
   X(OpenProcessToken)              \
   X(GetTokenInformation)           \
   X(GetLengthSid)                  \
-  X(CopySid)                       \
   X(EqualSid)                      \
   X(IsWellKnownSid)                \
   X(GetAce)                        \
@@ -55,5 +54,9 @@ extern advapi_t advapi;
  * Otherwise false with the reason as the last error (the loader's, or ERROR_PROC_NOT_FOUND),
  * every time it is asked, so that a caller fails as it would when the call itself failed. */
 int advapi_load(void);
+
+/* The security identifier of the user this process runs as, allocated; null, with the reason as
+ * the last error, on failure. */
+PSID advapi_current_user(void);
 
 #endif

@@ -37,28 +37,6 @@ static wchar_t* extraction_folder(long where, const wchar_t* folder, const wchar
   return length > 0 && length <= MAX_PATH ? wide_join(temp, name, NULL) : NULL;
 }
 
-/* The security identifier of the user this process runs as, allocated; null on failure. */
-static PSID current_user(void) {
-  HANDLE token;
-  if (!advapi_load() || !advapi.OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token))
-    return NULL;
-  DWORD size = 0;
-  advapi.GetTokenInformation(token, TokenUser, NULL, 0, &size);
-  TOKEN_USER* user = size ? (TOKEN_USER*)malloc(size) : NULL;
-  PSID sid = NULL;
-  if (user && advapi.GetTokenInformation(token, TokenUser, user, size, &size)) {
-    DWORD length = advapi.GetLengthSid(user->User.Sid);
-    sid = malloc(length);
-    if (sid && !advapi.CopySid(length, sid, user->User.Sid)) {
-      free(sid);
-      sid = NULL;
-    }
-  }
-  free(user);
-  CloseHandle(token);
-  return sid;
-}
-
 /* True when every access the list grants goes to `user` alone, or to the system account, which
  * can do everything anyway. */
 static int only_user_allowed(PACL dacl, PSID user) {
@@ -102,7 +80,7 @@ static int is_plain_folder(const wchar_t* path, HANDLE folder) {
  * trust its files deserve and keeps it open in `hold`, so that it cannot be renamed or removed
  * while the files are checked and written. Returns 0 or the exit code of the failure. */
 static int prepare_private_folder(const wchar_t* path, int* trust, HANDLE* hold) {
-  PSID user = current_user();
+  PSID user = advapi_current_user();
   DWORD acl_size =
       sizeof(ACL) + sizeof(ACCESS_ALLOWED_ACE) + (user ? advapi.GetLengthSid(user) : 0);
   PACL acl = user ? (PACL)malloc(acl_size) : NULL;

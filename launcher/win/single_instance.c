@@ -20,19 +20,9 @@ static int instance_name(wchar_t name[48], const wchar_t* suffix) {
   LCMapStringW(LOCALE_INVARIANT, LCMAP_UPPERCASE, path, length, path, length);
   unsigned long long hash = folder_hash(FOLDER_HASH_START, path, sizeof(wchar_t) * (size_t)length);
   free(path);
-  HANDLE token;
-  if (advapi_load() && advapi.OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) {
-    union {
-      TOKEN_USER user;
-      unsigned char bytes[sizeof(TOKEN_USER) + SECURITY_MAX_SID_SIZE];
-    } info;
-    DWORD used = 0;
-    if (advapi.GetTokenInformation(token, TokenUser, &info, sizeof info, &used)) {
-      const SID* sid = (const SID*)info.user.User.Sid;
-      hash = folder_hash(hash, sid, 8 + 4 * (size_t)sid->SubAuthorityCount);
-    }
-    CloseHandle(token);
-  }
+  PSID user = advapi_current_user();
+  if (user) hash = folder_hash(hash, user, advapi.GetLengthSid(user));
+  free(user);
   char digits[17];
   folder_hash_text(hash, digits);
   static const char prefix[] = "Local\\ostrel-instance-";
