@@ -10,73 +10,14 @@
 #include "message_format.h"
 #include "resources.h"
 #include "splash.h"
+#include "window_api.h"
 #include "wtext.h"
 
-/* The window functions, loaded only when a dialog is shown: user32 is costly to start, and a
- * launcher that succeeds never needs it. */
-typedef struct {
-  INT_PTR(WINAPI* DialogBoxParamW)(HINSTANCE, LPCWSTR, HWND, DLGPROC, LPARAM);
-  BOOL(WINAPI* SetDlgItemTextW)(HWND, int, LPCWSTR);
-  UINT(WINAPI* GetDlgItemTextW)(HWND, int, LPWSTR, int);
-  HICON(WINAPI* LoadIconW)(HINSTANCE, LPCWSTR);
-  LRESULT(WINAPI* SendDlgItemMessageW)(HWND, int, UINT, WPARAM, LPARAM);
-  BOOL(WINAPI* EndDialog)(HWND, INT_PTR);
-  int(WINAPI* MessageBoxW)(HWND, LPCWSTR, LPCWSTR, UINT);
-  BOOL(WINAPI* EnumWindows)(WNDENUMPROC, LPARAM);
-  DWORD(WINAPI* GetWindowThreadProcessId)(HWND, LPDWORD);
-  BOOL(WINAPI* IsWindowVisible)(HWND);
-  HWND(WINAPI* GetWindow)(HWND, UINT);
-  BOOL(WINAPI* IsIconic)(HWND);
-  BOOL(WINAPI* ShowWindow)(HWND, int);
-  BOOL(WINAPI* SetForegroundWindow)(HWND);
-} window_functions_t;
-
-static window_functions_t user;
-
-#define LOAD_USER(module, name) \
-  ((user.name = (__typeof__(user.name))(void (*)(void))GetProcAddress(module, #name)) != NULL)
-
-static int load_window_functions(void) {
-  static int loaded = -1;
-  if (loaded < 0) {
-    HMODULE module = LoadLibraryW(L"user32.dll");
-    loaded = module && LOAD_USER(module, DialogBoxParamW) && LOAD_USER(module, SetDlgItemTextW) &&
-             LOAD_USER(module, GetDlgItemTextW) && LOAD_USER(module, LoadIconW) &&
-             LOAD_USER(module, SendDlgItemMessageW) && LOAD_USER(module, EndDialog) &&
-             LOAD_USER(module, MessageBoxW) && LOAD_USER(module, EnumWindows) &&
-             LOAD_USER(module, GetWindowThreadProcessId) && LOAD_USER(module, IsWindowVisible) &&
-             LOAD_USER(module, GetWindow) && LOAD_USER(module, IsIconic) &&
-             LOAD_USER(module, ShowWindow) && LOAD_USER(module, SetForegroundWindow);
-  }
-  return loaded;
-}
-
-typedef struct {
-  DWORD process;
-  HWND found;
-} window_search_t;
-
-/* The first visible window without an owner of the process, in the order of the windows on the
- * screen (the topmost first). */
-static BOOL CALLBACK find_main_window(HWND window, LPARAM context) {
-  window_search_t* search = (window_search_t*)context;
-  DWORD process = 0;
-  user.GetWindowThreadProcessId(window, &process);
-  if (process != search->process || !user.IsWindowVisible(window) ||
-      user.GetWindow(window, GW_OWNER)) {
-    return TRUE;
-  }
-  search->found = window;
-  return FALSE;
-}
-
 int bring_to_front(unsigned long process) {
-  window_search_t search = {process, NULL};
-  if (!process || !load_window_functions()) return 0;
-  user.EnumWindows(find_main_window, (LPARAM)&search);
-  if (!search.found) return 0;
-  if (user.IsIconic(search.found)) user.ShowWindow(search.found, SW_RESTORE);
-  user.SetForegroundWindow(search.found);
+  HWND found = process && window_api_load() ? window_find(process, NULL, 1) : NULL;
+  if (!found) return 0;
+  if (window_api.IsIconic(found)) window_api.ShowWindow(found, SW_RESTORE);
+  window_api.SetForegroundWindow(found);
   return 1;
 }
 
@@ -109,18 +50,19 @@ typedef struct {
 static INT_PTR CALLBACK error_dialog(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam) {
   if (message == WM_INITDIALOG) {
     const dialog_texts_t* texts = (const dialog_texts_t*)lparam;
-    user.SetDlgItemTextW(dialog, DLG_MESSAGE, texts->message);
-    user.SetDlgItemTextW(dialog, DLG_DETAILS, texts->details ? texts->details : L"");
-    HICON icon = user.LoadIconW(GetModuleHandleW(NULL), MAKEINTRESOURCEW(RES_ID));
-    if (!icon) icon = user.LoadIconW(NULL, (LPCWSTR)IDI_ERROR);
-    user.SendDlgItemMessageW(dialog, DLG_ICON, STM_SETICON, (WPARAM)icon, 0);
+    window_api.SetDlgItemTextW(dialog, DLG_MESSAGE, texts->message);
+    window_api.SetDlgItemTextW(dialog, DLG_DETAILS, texts->details ? texts->details : L"");
+    HICON icon = window_api.LoadIconW(GetModuleHandleW(NULL), MAKEINTRESOURCEW(RES_ID));
+    if (!icon) icon = window_api.LoadIconW(NULL, (LPCWSTR)IDI_ERROR);
+    window_api.SendDlgItemMessageW(dialog, DLG_ICON, STM_SETICON, (WPARAM)icon, 0);
     wchar_t shown[512];
-    if (user.GetDlgItemTextW(dialog, DLG_MESSAGE, shown, 512)) log_wide("dialog message", shown);
+    if (window_api.GetDlgItemTextW(dialog, DLG_MESSAGE, shown, 512))
+      log_wide("dialog message", shown);
     log_line("dialog shown", NULL);
     return TRUE;
   }
   if (message == WM_COMMAND && (LOWORD(wparam) == IDOK || LOWORD(wparam) == IDCANCEL)) {
-    user.EndDialog(dialog, LOWORD(wparam));
+    window_api.EndDialog(dialog, LOWORD(wparam));
     return TRUE;
   }
   return FALSE;
@@ -148,7 +90,7 @@ static void offer_page(const wchar_t* shown, const wchar_t* details) {
   wchar_t* tail = wide_join(L"\r\nDownload page: ", report_page, L"\r\nOpen it?");
   wchar_t* all = head && tail ? wide_join(head, tail, NULL) : NULL;
   log_line("dialog shown", NULL);
-  if (user.MessageBoxW(NULL, all ? all : shown, L"Java", MB_YESNO | MB_ICONERROR) == IDYES) {
+  if (window_api.MessageBoxW(NULL, all ? all : shown, L"Java", MB_YESNO | MB_ICONERROR) == IDYES) {
     HMODULE shell = LoadLibraryW(L"shell32.dll");
     HINSTANCE(WINAPI * open)(HWND, LPCWSTR, LPCWSTR, LPCWSTR, LPCWSTR, INT) = NULL;
     if (shell) {
@@ -167,13 +109,13 @@ static void show_failure(const wchar_t* shown, const wchar_t* details, int code)
   log_wide("failure text", shown);
   if (details) log_wide("failure details", details);
   log_number("exit code", code);
-  if (report_windowed && load_window_functions() && report_page) {
+  if (report_windowed && window_api_load() && report_page) {
     offer_page(shown, details ? details : L"");
-  } else if (report_windowed && load_window_functions()) {
+  } else if (report_windowed && window_api_load()) {
     dialog_texts_t texts = {shown, details};
-    if (user.DialogBoxParamW(GetModuleHandleW(NULL), MAKEINTRESOURCEW(RES_ID), NULL, error_dialog,
-                             (LPARAM)&texts) <= 0) {
-      user.MessageBoxW(NULL, shown, L"Error", MB_OK | MB_ICONERROR);
+    if (window_api.DialogBoxParamW(GetModuleHandleW(NULL), MAKEINTRESOURCEW(RES_ID), NULL,
+                                   error_dialog, (LPARAM)&texts) <= 0) {
+      window_api.MessageBoxW(NULL, shown, L"Error", MB_OK | MB_ICONERROR);
     }
   } else {
     write_error(shown);
@@ -242,8 +184,8 @@ void report_notice(int message_id, const wchar_t* argument) {
   wchar_t* text = message_filled(message_id, argument);
   const wchar_t* shown = text ? text : message_text(message_id);
   log_wide("notice", shown);
-  if (report_windowed && load_window_functions()) {
-    user.MessageBoxW(NULL, shown, argument, MB_OK | MB_ICONINFORMATION);
+  if (report_windowed && window_api_load()) {
+    window_api.MessageBoxW(NULL, shown, argument, MB_OK | MB_ICONINFORMATION);
   } else {
     HANDLE saved = report_handle;
     report_handle = GetStdHandle(STD_OUTPUT_HANDLE);
