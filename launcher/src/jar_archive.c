@@ -4,11 +4,7 @@
 #include <string.h>
 
 #include "folder_name.h"
-
-static unsigned long read_u32(const unsigned char* p) {
-  return (unsigned long)p[0] | (unsigned long)p[1] << 8 | (unsigned long)p[2] << 16 |
-         (unsigned long)p[3] << 24;
-}
+#include "text.h"
 
 int archive_open(archive_reader_t* reader, const unsigned char* data, size_t size) {
   memset(reader, 0, sizeof *reader);

@@ -21,10 +21,6 @@ static void append_number(text_t* out, long long value) {
   text_append(out, digits + at);
 }
 
-static int is_blank(char c) {
-  return c >= 1 && c <= 32;
-}
-
 /* Adds one option in both forms; `prefix` is ASCII and `value` is encoded as a path or not. */
 static int add_option(jvm_options_t* out, const char* prefix, const char* value, int is_path,
                       option_encode_fn encode, void* context) {
@@ -296,8 +292,7 @@ static int call_main(start_t* start, JavaVM* vm, JNIEnv* env) {
   const jvm_launch_t* launch = start->launch;
   const char* first = launch->main_class;
   const char* last = first + strlen(first);
-  while (first < last && is_blank(*first)) ++first;
-  while (last > first && is_blank(last[-1])) --last;
+  text_trim(&first, &last);
   text_t name = {0}, lookup = {0}, details = {0};
   int code = 0;
   text_append_n(&name, first, (size_t)(last - first));

@@ -29,10 +29,6 @@ int is_absolute_path(const char* path) {
          path[1] == ':';
 }
 
-static int is_blank(char c) {
-  return c >= 1 && c <= 32;
-}
-
 static char fold(char c) {
   if (c >= 'A' && c <= 'Z') return (char)(c - 'A' + 'a');
   return c == '/' ? '\\' : c;
@@ -88,8 +84,7 @@ int build_class_path(const char* classpath, const char* extra, int extra_count, 
     if (!end) end = p + strlen(p);
     const char* first = p;
     const char* last = end;
-    while (first < last && is_blank(*first)) ++first;
-    while (last > first && is_blank(last[-1])) --last;
+    text_trim(&first, &last);
     if (last > first) {
       if (!is_absolute_path(first)) {
         text_append(&items, folder);
@@ -128,10 +123,10 @@ int option_takes_value(const char* word, size_t length) {
 /* Appends the next word of `*p` with its variables expanded and returns 1, or returns 0 at the
  * end of the text. `*p` moves past the word. */
 static int next_word(const char** p, text_t* out, variable_lookup_fn lookup, void* context) {
-  while (is_blank(**p)) ++*p;
+  while (text_is_blank(**p)) ++*p;
   if (!**p) return 0;
   const char* end = *p;
-  while (*end && !is_blank(*end)) ++end;
+  while (*end && !text_is_blank(*end)) ++end;
   text_t word = {0};
   text_append_n(&word, *p, (size_t)(end - *p));
   if (word.failed) out->failed = 1;

@@ -22,7 +22,7 @@ static wchar_t* expanded_path(const char* configured) {
 }
 
 /* The full form of `path` (relative paths below `folder`); `path` is released. */
-static wchar_t* full_path(const wchar_t* folder, wchar_t* path) {
+static wchar_t* output_full_path(const wchar_t* folder, wchar_t* path) {
   if (!path) return NULL;
   char* utf8 = wide_to_utf8(path);
   if (utf8 && !is_absolute_path(utf8)) {
@@ -134,7 +134,7 @@ static HANDLE automatic_output(const stream_t* stream, const wchar_t* folder, HA
   int append = config_number(stream->append_id, 0) != 0;
   for (int place = 0; place < 2 && file == INVALID_HANDLE_VALUE && configured && *configured;
        ++place) {
-    wchar_t* path = place == 0 ? full_path(folder, wide_join(configured, NULL, NULL))
+    wchar_t* path = place == 0 ? output_full_path(folder, wide_join(configured, NULL, NULL))
                     : relative ? user_path(configured)
                                : NULL;
     if (!path) continue;
@@ -176,7 +176,7 @@ int output_redirect(int windowed, const wchar_t* folder) {
       log_line(stream->label, "inherit");
       continue;
     } else {
-      wchar_t* path = full_path(folder, expanded_path(config_text(stream->file_id)));
+      wchar_t* path = output_full_path(folder, expanded_path(config_text(stream->file_id)));
       if (!path) continue;
       log_wide(stream->label, path);
       /* one file for both streams, however it is named: one handle, lines in order */
