@@ -6,21 +6,6 @@
 
 #include "launcher_contract.h"
 
-/* Appends a decimal number; the launcher carries no printf. */
-static void append_number(text_t* out, long long value) {
-  char digits[24];
-  int at = (int)sizeof digits;
-  unsigned long long magnitude =
-      value < 0 ? 0ULL - (unsigned long long)value : (unsigned long long)value;
-  digits[--at] = 0;
-  do {
-    digits[--at] = (char)('0' + magnitude % 10);
-    magnitude /= 10;
-  } while (magnitude);
-  if (value < 0) digits[--at] = '-';
-  text_append(out, digits + at);
-}
-
 /* Adds one option in both forms; `prefix` is ASCII and `value` is encoded as a path or not. */
 static int add_option(jvm_options_t* out, const char* prefix, const char* value, int is_path,
                       option_encode_fn encode, void* context) {
@@ -270,7 +255,7 @@ static int create_vm(start_t* start, JavaVM** vm, JNIEnv** env) {
    * every option it was given. */
   text_t details = {0};
   text_append(&details, "JNI_CreateJavaVM returned ");
-  append_number(&details, (long)created);
+  text_append_number(&details, (long)created);
   text_append(&details, ".");
   if (options->count) text_append(&details, " Options given:");
   utf8 = text_str(&options->utf8);
@@ -397,7 +382,7 @@ static void java_main(void* argument) {
   if (detached != JNI_OK) {
     text_t details = {0};
     text_append(&details, "DetachCurrentThread returned ");
-    append_number(&details, (long)detached);
+    text_append_number(&details, (long)detached);
     start->code = report(start, MSG_ATTACH_THREAD, NULL, text_str(&details));
     text_free(&details);
   }
@@ -409,7 +394,7 @@ int jvm_start(const jvm_host_t* host, const jvm_launch_t* launch) {
   start_t start = {host, launch, 0};
   size_t stack = jvm_stack_size(launch->options);
   text_t number = {0};
-  append_number(&number, (long long)stack);
+  text_append_number(&number, (long long)stack);
   log_text(&start, "main thread stack", text_str(&number));
   text_free(&number);
   if (!host->run_thread(host->context, stack, java_main, &start)) {

@@ -29,6 +29,20 @@ void text_append_char(text_t* text, char c) {
   text_append_n(text, &c, 1);
 }
 
+void text_append_number(text_t* text, long long value) {
+  char digits[24];
+  char* p = digits + sizeof digits;
+  unsigned long long magnitude =
+      value < 0 ? 0ULL - (unsigned long long)value : (unsigned long long)value;
+  *--p = 0;
+  do {
+    *--p = (char)('0' + magnitude % 10);
+    magnitude /= 10;
+  } while (magnitude);
+  if (value < 0) *--p = '-';
+  text_append(text, p);
+}
+
 const char* text_str(const text_t* text) {
   return text->data ? text->data : "";
 }

@@ -20,6 +20,8 @@ typedef struct {
 void text_append_n(text_t* text, const char* bytes, size_t count);
 void text_append(text_t* text, const char* s);
 void text_append_char(text_t* text, char c);
+/// Appends `value` in decimal, with a "-" when it is negative.
+void text_append_number(text_t* text, long long value);
 /// The text so far, never null ("" before the first append).
 const char* text_str(const text_t* text);
 void text_free(text_t* text);

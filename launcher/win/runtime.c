@@ -49,13 +49,10 @@ static char* main_class_name(void) {
 /* Message 2 for a configuration value the launcher cannot use: "<what> (id <id>), "<value>",
  * <problem>." */
 static int report_config_value(int id, const char* what, const char* problem) {
-  char number[8];
-  number[0] = (char)('0' + id / 1000 % 10), number[1] = (char)('0' + id / 100 % 10);
-  number[2] = (char)('0' + id / 10 % 10), number[3] = (char)('0' + id % 10), number[4] = 0;
   text_t details = {0};
   text_append(&details, what);
   text_append(&details, " in the launcher's configuration (id ");
-  text_append(&details, number);
+  text_append_number(&details, id);
   text_append(&details, "), \"");
   text_append(&details, config_text(id));
   text_append(&details, "\", ");
