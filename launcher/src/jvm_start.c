@@ -11,13 +11,11 @@ static int add_option(jvm_options_t* out, const char* prefix, const char* value,
                       option_encode_fn encode, void* context) {
   text_append(&out->texts, prefix);
   if (!encode(context, value, is_path, &out->texts)) {
-    text_append(&out->refused, prefix);
-    text_append(&out->refused, value);
+    text_append_all(&out->refused, prefix, value, NULL);
     return 0;
   }
   text_append_n(&out->texts, "", 1);
-  text_append(&out->utf8, prefix);
-  text_append(&out->utf8, value);
+  text_append_all(&out->utf8, prefix, value, NULL);
   text_append_n(&out->utf8, "", 1);
   ++out->count;
   return 1;
@@ -38,8 +36,7 @@ static int add_class_path(jvm_options_t* out, const char* items, int count, char
     }
     text_append(&out->utf8, item);
     if (!encode(context, item, OPTION_CLASS_PATH_ITEM, &out->texts)) {
-      text_append(&out->refused, prefix);
-      text_append(&out->refused, item);
+      text_append_all(&out->refused, prefix, item, NULL);
       return 0;
     }
   }
@@ -260,8 +257,7 @@ static int create_vm(start_t* start, JavaVM** vm, JNIEnv** env) {
   if (options->count) text_append(&details, " Options given:");
   utf8 = text_str(&options->utf8);
   for (int i = 0; i < options->count; ++i) {
-    text_append(&details, "\r\n"); /* the line break of the error dialog */
-    text_append(&details, utf8);
+    text_append_all(&details, "\r\n", utf8, NULL); /* the line break of the error dialog */
     utf8 += strlen(utf8) + 1;
   }
   int code = details.failed

@@ -1,5 +1,6 @@
 #include "text.h"
 
+#include <stdarg.h>
 #include <stdlib.h>
 #include <string.h>
 
@@ -23,6 +24,13 @@ void text_append_n(text_t* text, const char* bytes, size_t count) {
 
 void text_append(text_t* text, const char* s) {
   text_append_n(text, s, strlen(s));
+}
+
+void text_append_all(text_t* text, ...) {
+  va_list parts;
+  va_start(parts, text);
+  for (const char* part; (part = va_arg(parts, const char*)) != NULL;) text_append(text, part);
+  va_end(parts);
 }
 
 void text_append_char(text_t* text, char c) {

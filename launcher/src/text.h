@@ -20,6 +20,11 @@ typedef struct {
 void text_append_n(text_t* text, const char* bytes, size_t count);
 void text_append(text_t* text, const char* s);
 void text_append_char(text_t* text, char c);
+/// Appends each of the texts that follow, up to the null pointer that ends the list.
+#if defined(__GNUC__)
+__attribute__((sentinel))
+#endif
+void text_append_all(text_t* text, ...);
 /// Appends `value` in decimal, with a "-" when it is negative.
 void text_append_number(text_t* text, long long value);
 /// The text so far, never null ("" before the first append).

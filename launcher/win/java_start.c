@@ -146,11 +146,10 @@ int java_start(const java_runtime_t* runtime, const wchar_t* folder, const char*
   }
   if (built == 0) {
     text_t details = {0};
-    text_append(&details, "The option ");
-    text_append(&details, text_str(&vm_options.refused));
-    text_append(&details,
-                " holds letters that the system's ANSI code page cannot represent, and the "
-                "virtual machine reads its options in that code page.");
+    text_append_all(&details, "The option ", text_str(&vm_options.refused),
+                    " holds letters that the system's ANSI code page cannot represent, and the "
+                    "virtual machine reads its options in that code page.",
+                    NULL);
     wchar_t* wide = utf8_to_wide(text_str(&details));
     log_line("refused option", text_str(&vm_options.refused));
     code = wide ? report_failure(MSG_CREATE_JVM, runtime->dll, wide)

@@ -25,12 +25,7 @@ void log_line(const char* label, const char* value) {
   if (log_file == INVALID_HANDLE_VALUE) return;
   /* One write a line: the splash screen's thread logs as well, and lines must not mix. */
   text_t line = {0};
-  text_append(&line, label);
-  if (value) {
-    text_append_char(&line, ' ');
-    text_append(&line, value);
-  }
-  text_append_char(&line, '\n');
+  text_append_all(&line, label, value ? " " : "", value ? value : "", "\n", NULL);
   write_bytes(text_str(&line));
   text_free(&line);
 }

@@ -50,14 +50,9 @@ static char* main_class_name(void) {
  * <problem>." */
 static int report_config_value(int id, const char* what, const char* problem) {
   text_t details = {0};
-  text_append(&details, what);
-  text_append(&details, " in the launcher's configuration (id ");
+  text_append_all(&details, what, " in the launcher's configuration (id ", NULL);
   text_append_number(&details, id);
-  text_append(&details, "), \"");
-  text_append(&details, config_text(id));
-  text_append(&details, "\", ");
-  text_append(&details, problem);
-  text_append(&details, ".");
+  text_append_all(&details, "), \"", config_text(id), "\", ", problem, ".", NULL);
   wchar_t* self = wide_module_path();
   wchar_t* wide = utf8_to_wide(text_str(&details));
   int code = report_failure(MSG_FILE_ACCESS, self ? self : L"", wide ? wide : L"");
