@@ -29,16 +29,14 @@ void report_init(int windowed, void* error_handle) {
   report_handle = (HANDLE)error_handle;
 }
 
-/* The message with its argument put in (see format_message). */
-static wchar_t* message_with(const wchar_t* message, const wchar_t* argument) {
+/* The message with its argument (UTF-8; null for none) put in (see format_message). */
+static wchar_t* message_with(const wchar_t* message, const char* argument) {
   char* utf8_message = wide_to_utf8(message);
-  char* utf8_argument = wide_to_utf8(argument ? argument : L"");
   text_t text = {0};
-  if (utf8_message && utf8_argument) format_message(utf8_message, utf8_argument, &text);
+  if (utf8_message) format_message(utf8_message, argument ? argument : "", &text);
   wchar_t* wide = text.failed || !text.data ? NULL : utf8_to_wide(text_str(&text));
   text_free(&text);
   free(utf8_message);
-  free(utf8_argument);
   return wide;
 }
 
@@ -81,7 +79,7 @@ static void write_error(const wchar_t* text) {
 }
 
 /* The page where Java can be downloaded, offered with message 4; null when there is none. */
-static const wchar_t* report_page;
+static wchar_t* report_page;
 
 /* Asks in a message box, whose whole text can be copied with Ctrl+C, whether to open the
  * download page, and opens it with the shell (loaded only for this) on Yes. */
@@ -139,7 +137,8 @@ static const wchar_t* const builtin_texts[] = {
     L"The service %s cannot be removed.",
 };
 
-int report_failure(int message_id, const wchar_t* argument, const wchar_t* details) {
+/* Shows message `message_id` with `argument` (UTF-8; may be null) and returns its exit code. */
+static int report_message(int message_id, const char* argument, const wchar_t* details) {
   const wchar_t* message =
       message_id > 0 ? message_text(message_id) : builtin_texts[message_id < -2 ? 0 : -message_id];
   wchar_t* text = message_with(message, argument);
@@ -153,9 +152,26 @@ int report_failure(int message_id, const wchar_t* argument, const wchar_t* detai
   return code;
 }
 
-int report_no_java(const wchar_t* minimum, const wchar_t* details, const wchar_t* page) {
-  report_page = page && *page ? page : NULL;
-  int code = report_failure(MSG_NO_JAVA, minimum, details);
+int report_failure(int message_id, const wchar_t* argument, const wchar_t* details) {
+  char* utf8 = argument ? wide_to_utf8(argument) : NULL;
+  int code = report_message(message_id, utf8, details);
+  free(utf8);
+  return code;
+}
+
+int report_failure_utf8(int message_id, const char* argument, const char* details) {
+  wchar_t* wide = details && *details ? utf8_to_wide(details) : NULL;
+  int code = report_message(message_id, argument, wide);
+  free(wide);
+  return code;
+}
+
+int report_no_java(const char* minimum, const char* details, const char* page) {
+  report_page = page && *page ? utf8_to_wide(page) : NULL;
+  wchar_t* wide = utf8_to_wide(details);
+  int code = report_message(MSG_NO_JAVA, minimum, wide);
+  free(wide);
+  free(report_page);
   report_page = NULL;
   return code;
 }
@@ -177,7 +193,10 @@ int report_system_failure(int message_id, const wchar_t* argument, unsigned long
 }
 
 wchar_t* message_filled(int message_id, const wchar_t* argument) {
-  return message_with(message_text(message_id), argument);
+  char* utf8 = argument ? wide_to_utf8(argument) : NULL;
+  wchar_t* text = message_with(message_text(message_id), utf8);
+  free(utf8);
+  return text;
 }
 
 void report_notice(int message_id, const wchar_t* argument) {

@@ -92,21 +92,14 @@ static int run_application(void* context, int as_service) {
   }
   if (!java_search(app->folder, config_text(CFG_JVM_DLL), config_text(CFG_JVM_SEARCH_ORDER),
                    text_str(&minimum), &runtime)) {
-    wchar_t* wide_minimum = utf8_to_wide(text_str(&minimum));
-    wchar_t* tried = utf8_to_wide(text_str(&runtime.tried));
     /* A service has nobody to offer the download page to. */
-    wchar_t* wide_page = as_service ? NULL : utf8_to_wide(config_text(CFG_DOWNLOAD_PAGE));
-    code = report_no_java(wide_minimum, tried, wide_page);
-    free(wide_minimum);
-    free(tried);
-    free(wide_page);
+    code = report_no_java(text_str(&minimum), text_str(&runtime.tried),
+                          as_service ? NULL : config_text(CFG_DOWNLOAD_PAGE));
     goto done;
   }
   if (!app->main_class) {
-    wchar_t* encoded = utf8_to_wide(config_text(CFG_MAIN_CLASS));
-    code = report_failure(MSG_CLASS_NOT_FOUND, encoded ? encoded : L"",
-                          L"The launcher's main class cannot be decoded.");
-    free(encoded);
+    code = report_failure_utf8(MSG_CLASS_NOT_FOUND, config_text(CFG_MAIN_CLASS),
+                               "The launcher's main class cannot be decoded.");
     goto done;
   }
   code = extract_embedded_jars(app->folder, &extracted, &extracted_count);
