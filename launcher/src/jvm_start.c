@@ -274,7 +274,12 @@ static int call_main(start_t* start, JavaVM* vm, JNIEnv* env) {
   const char* first = launch->main_class;
   const char* last = first + strlen(first);
   text_trim(&first, &last);
-  text_t name = {0}, lookup = {0}, details = {0};
+  text_t name = {0}, lookup = {0}, details = {0}, utf8 = {0};
+  /* What a failure at the next step reports: the message, its argument and its details (the
+   * pending exception unless `given`). */
+  int failure;
+  const char* argument;
+  const char* given = NULL;
   int code = 0;
   text_append_n(&name, first, (size_t)(last - first));
   jni_class_name(text_str(&name), &lookup);
@@ -284,53 +289,45 @@ static int call_main(start_t* start, JavaVM* vm, JNIEnv* env) {
   }
   log_text(start, "class lookup", text_str(&lookup));
   jclass main_type = (*env)->FindClass(env, text_str(&lookup));
-  if (!main_type) {
-    take_exception(env, &details);
-    code = report(start, MSG_CLASS_NOT_FOUND, text_str(&name), text_str(&details));
-    goto done;
-  }
+  failure = MSG_CLASS_NOT_FOUND, argument = text_str(&name);
+  if (!main_type) goto failed;
   jmethodID main_method =
       (*env)->GetStaticMethodID(env, main_type, "main", "([Ljava/lang/String;)V");
-  if (!main_method) {
-    take_exception(env, &details);
-    code = report(start, MSG_METHOD_NOT_FOUND, "main", text_str(&name));
-    goto done;
-  }
+  failure = MSG_METHOD_NOT_FOUND, argument = "main", given = text_str(&name);
+  if (!main_method) goto failed;
   jclass string_type = (*env)->FindClass(env, "java/lang/String");
   jobjectArray arguments =
       string_type ? (*env)->NewObjectArray(env, launch->argument_count, string_type, NULL) : NULL;
-  if (!arguments) {
-    take_exception(env, &details);
-    code = report(start, MSG_INSTANTIATE, "java.lang.String[]", text_str(&details));
-    goto done;
-  }
+  failure = MSG_INSTANTIATE, argument = "java.lang.String[]", given = NULL;
+  if (!arguments) goto failed;
+  failure = MSG_STRING_ARG;
   for (int i = 0; i < launch->argument_count; ++i) {
     const jchar* chars = launch->arguments[i];
     size_t length = utf16_length(chars);
-    text_t utf8 = {0};
-    append_utf16(&utf8, chars, length);
-    log_text(start, "argument", text_str(&utf8));
-    jstring argument = (*env)->NewString(env, chars, (jsize)length);
-    if (argument) {
-      (*env)->SetObjectArrayElement(env, arguments, i, argument);
-      (*env)->DeleteLocalRef(env, argument);
-    }
-    if (!argument || (*env)->ExceptionCheck(env)) {
-      take_exception(env, &details);
-      code = report(start, MSG_STRING_ARG, text_str(&utf8), text_str(&details));
-      text_free(&utf8);
-      goto done;
-    }
     text_free(&utf8);
+    append_utf16(&utf8, chars, length);
+    argument = text_str(&utf8);
+    log_text(start, "argument", argument);
+    jstring value = (*env)->NewString(env, chars, (jsize)length);
+    if (value) {
+      (*env)->SetObjectArrayElement(env, arguments, i, value);
+      (*env)->DeleteLocalRef(env, value);
+    }
+    if (!value || (*env)->ExceptionCheck(env)) goto failed;
   }
   log_text(start, "calling main", NULL);
   if (start->host->on_main) start->host->on_main(start->host->context, vm);
   (*env)->CallStaticVoidMethod(env, main_type, main_method, arguments);
   code = (*env)->ExceptionCheck(env) ? 1 : 0;
+  goto done;
+failed:
+  take_exception(env, &details);
+  code = report(start, failure, argument, given ? given : text_str(&details));
 done:
   text_free(&name);
   text_free(&lookup);
   text_free(&details);
+  text_free(&utf8);
   return code;
 }
 
