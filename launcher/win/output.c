@@ -12,25 +12,25 @@
 
 enum { kDiscard = 0, kFile = 1 };
 
-/* A configured output path with its variables expanded, as UTF-16. */
-static wchar_t* expanded_path(const char* configured) {
+/* A configured output path with its variables expanded, as UTF-16; `relative` tells whether it
+ * is a relative path. */
+static wchar_t* expanded_path(const char* configured, int* relative) {
   text_t expanded = {0};
   expand_variables(configured, &expanded, environment_lookup, NULL);
   wchar_t* wide = expanded.failed ? NULL : utf8_to_wide(text_str(&expanded));
+  *relative = !is_absolute_path(text_str(&expanded));
   text_free(&expanded);
   return wide;
 }
 
-/* The full form of `path` (relative paths below `folder`); `path` is released. */
-static wchar_t* output_full_path(const wchar_t* folder, wchar_t* path) {
+/* The full form of `path` (below `folder` when `relative`); `path` is released. */
+static wchar_t* output_full_path(const wchar_t* folder, wchar_t* path, int relative) {
   if (!path) return NULL;
-  char* utf8 = wide_to_utf8(path);
-  if (utf8 && !is_absolute_path(utf8)) {
+  if (relative) {
     wchar_t* joined = wide_join(folder, L"\\", path);
     free(path);
     path = joined;
   }
-  free(utf8);
   wchar_t full[MAX_PATH];
   DWORD length = path ? GetFullPathNameW(path, MAX_PATH, full, NULL) : 0;
   if (length > 0 && length < MAX_PATH) {
@@ -126,15 +126,14 @@ static HANDLE automatic_output(const stream_t* stream, const wchar_t* folder, HA
     log_line(stream->label, "console");
     return console;
   }
-  wchar_t* configured = expanded_path(config_text(stream->file_id));
-  char* utf8 = configured ? wide_to_utf8(configured) : NULL;
-  int relative = utf8 && *utf8 && !is_absolute_path(utf8);
-  free(utf8);
+  int relative;
+  wchar_t* configured = expanded_path(config_text(stream->file_id), &relative);
   HANDLE file = INVALID_HANDLE_VALUE;
   int append = config_number(stream->append_id, 0) != 0;
   for (int place = 0; place < 2 && file == INVALID_HANDLE_VALUE && configured && *configured;
        ++place) {
-    wchar_t* path = place == 0 ? output_full_path(folder, wide_join(configured, NULL, NULL))
+    wchar_t* path = place == 0
+                        ? output_full_path(folder, wide_join(configured, NULL, NULL), relative)
                     : relative ? user_path(configured)
                                : NULL;
     if (!path) continue;
@@ -176,7 +175,9 @@ int output_redirect(int windowed, const wchar_t* folder) {
       log_line(stream->label, "inherit");
       continue;
     } else {
-      wchar_t* path = output_full_path(folder, expanded_path(config_text(stream->file_id)));
+      int relative;
+      wchar_t* path = output_full_path(
+          folder, expanded_path(config_text(stream->file_id), &relative), relative);
       if (!path) continue;
       log_wide(stream->label, path);
       /* one file for both streams, however it is named: one handle, lines in order */
