@@ -176,8 +176,8 @@ int output_redirect(int windowed, const wchar_t* folder) {
       continue;
     } else {
       int relative;
-      wchar_t* path = output_full_path(
-          folder, expanded_path(config_text(stream->file_id), &relative), relative);
+      wchar_t* path = expanded_path(config_text(stream->file_id), &relative);
+      path = output_full_path(folder, path, relative);
       if (!path) continue;
       log_wide(stream->label, path);
       /* one file for both streams, however it is named: one handle, lines in order */
