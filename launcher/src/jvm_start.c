@@ -6,37 +6,20 @@
 
 #include "launcher_contract.h"
 
-/* Adds one option in both forms; `prefix` is ASCII and `value` is encoded as a path or not. */
-static int add_option(jvm_options_t* out, const char* prefix, const char* value, int is_path,
-                      option_encode_fn encode, void* context) {
-  text_append(&out->texts, prefix);
-  if (!encode(context, value, is_path, &out->texts)) {
-    text_append_all(&out->refused, prefix, value, NULL);
-    return 0;
-  }
-  text_append_n(&out->texts, "", 1);
-  text_append_all(&out->utf8, prefix, value, NULL);
-  text_append_n(&out->utf8, "", 1);
-  ++out->count;
-  return 1;
-}
-
-/* The class path option: each item (of `count`, each followed by a zero byte) encoded on its
- * own, items joined with `separator`. */
-static int add_class_path(jvm_options_t* out, const char* items, int count, char separator,
-                          option_encode_fn encode, void* context) {
-  static const char prefix[] = "-Djava.class.path=";
+/* Adds one option in both forms: the ASCII `prefix`, then the `count` items of `items` (each
+ * followed by a zero byte) joined with `separator`, each encoded on its own as `kind`. */
+static int add_option(jvm_options_t* out, const char* prefix, const char* items, int count,
+                      char separator, int kind, option_encode_fn encode, void* context) {
   text_append(&out->texts, prefix);
   text_append(&out->utf8, prefix);
-  const char* item = items;
-  for (int i = 0; i < count; ++i, item += strlen(item) + 1) {
+  for (int i = 0; i < count; ++i, items += strlen(items) + 1) {
     if (i) {
       text_append_char(&out->texts, separator);
       text_append_char(&out->utf8, separator);
     }
-    text_append(&out->utf8, item);
-    if (!encode(context, item, OPTION_CLASS_PATH_ITEM, &out->texts)) {
-      text_append_all(&out->refused, prefix, item, NULL);
+    text_append(&out->utf8, items);
+    if (!encode(context, items, kind, &out->texts)) {
+      text_append_all(&out->refused, prefix, items, NULL);
       return 0;
     }
   }
@@ -58,18 +41,14 @@ int jvm_options_build(jvm_options_t* out, const char* classpath, const char* ext
   if (items > 0) text_append(&out->first_item, text_str(&class_path));
   if (class_path.failed || word_count < 0) {
     result = -1;
-  } else if (items > 0 && !add_class_path(out, text_str(&class_path), items, separator, encode,
-                                          encode_context)) {
+  } else if (items > 0 && !add_option(out, "-Djava.class.path=", text_str(&class_path), items,
+                                      separator, OPTION_CLASS_PATH_ITEM, encode, encode_context)) {
     result = 0;
-  } else if (!add_option(out, "-Dostrel.launcher.dir=", folder, OPTION_PATH, encode,
+  } else if (!add_option(out, "-Dostrel.launcher.dir=", folder, 1, 0, OPTION_PATH, encode,
                          encode_context)) {
     result = 0;
   } else {
-    const char* word = text_str(&words);
-    for (int i = 0; i < word_count && result == 1; ++i) {
-      if (!add_option(out, "", word, OPTION_TEXT, encode, encode_context)) result = 0;
-      word += strlen(word) + 1;
-    }
+    result = jvm_options_add(out, text_str(&words), word_count, encode, encode_context);
   }
   if (out->texts.failed || out->utf8.failed || out->refused.failed || out->first_item.failed)
     result = -1;
@@ -82,7 +61,7 @@ int jvm_options_add(jvm_options_t* out, const char* list, int count, option_enco
                     void* encode_context) {
   int result = 1;
   for (int i = 0; i < count && result == 1; ++i, list += strlen(list) + 1) {
-    if (!add_option(out, "", list, OPTION_TEXT, encode, encode_context)) result = 0;
+    if (!add_option(out, "", list, 1, 0, OPTION_TEXT, encode, encode_context)) result = 0;
   }
   if (out->texts.failed || out->utf8.failed || out->refused.failed) result = -1;
   return result;
