@@ -46,6 +46,16 @@ static char* main_class_name(void) {
   return utf8;
 }
 
+/* Message 2 for the launcher's own file, with `details` (UTF-8). */
+static int report_own_file(const char* details) {
+  wchar_t* self = wide_module_path();
+  wchar_t* wide = utf8_to_wide(details);
+  int code = report_failure(MSG_FILE_ACCESS, self ? self : L"", wide ? wide : L"");
+  free(wide);
+  free(self);
+  return code;
+}
+
 /* Message 2 for a configuration value the launcher cannot use: "<what> (id <id>), "<value>",
  * <problem>." */
 static int report_config_value(int id, const char* what, const char* problem) {
@@ -53,11 +63,7 @@ static int report_config_value(int id, const char* what, const char* problem) {
   text_append_all(&details, what, " in the launcher's configuration (id ", NULL);
   text_append_number(&details, id);
   text_append_all(&details, "), \"", config_text(id), "\", ", problem, ".", NULL);
-  wchar_t* self = wide_module_path();
-  wchar_t* wide = utf8_to_wide(text_str(&details));
-  int code = report_failure(MSG_FILE_ACCESS, self ? self : L"", wide ? wide : L"");
-  free(wide);
-  free(self);
+  int code = report_own_file(text_str(&details));
   text_free(&details);
   return code;
 }
@@ -129,9 +135,7 @@ int launcher_run(int windowed) {
   folder = launcher_folder();
   log_wide("folder", folder);
   if (!config_load() || !folder) {
-    wchar_t self[MAX_PATH];
-    GetModuleFileNameW(NULL, self, MAX_PATH);
-    code = report_failure(MSG_FILE_ACCESS, self, L"The launcher holds no configuration table.");
+    code = report_own_file("The launcher holds no configuration table.");
     goto done;
   }
   if (log_enabled()) {
