@@ -106,16 +106,15 @@ int build_class_path(const char* classpath, const char* extra, int extra_count, 
   return count;
 }
 
-/* The java launcher's options that take their value as the next word; the virtual machine
- * reads them only in the joined form --name=value. */
-static const char* const kValueOptions[] = {
-    "--add-opens",           "--add-exports",   "--add-reads",
-    "--add-modules",         "--limit-modules", "--patch-module",
-    "--upgrade-module-path", "--module-path",   "--enable-native-access"};
+/* The java launcher's options that take their value as the next word, each followed by a zero
+ * byte; the virtual machine reads them only in the joined form --name=value. */
+static const char kValueOptions[] =
+    "--add-opens\0--add-exports\0--add-reads\0--add-modules\0--limit-modules\0--patch-module\0"
+    "--upgrade-module-path\0--module-path\0--enable-native-access\0";
 
 int option_takes_value(const char* word, size_t length) {
-  for (size_t i = 0; i < sizeof kValueOptions / sizeof kValueOptions[0]; ++i) {
-    if (strlen(kValueOptions[i]) == length && memcmp(word, kValueOptions[i], length) == 0) return 1;
+  for (const char* name = kValueOptions; *name; name += strlen(name) + 1) {
+    if (strlen(name) == length && memcmp(word, name, length) == 0) return 1;
   }
   return 0;
 }
