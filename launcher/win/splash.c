@@ -14,12 +14,11 @@
 static HANDLE splash_thread;
 static HANDLE splash_stop;
 
-/* Shows the bitmap until splash_stop is set, the application's window appears (1031 not 0) or
- * the time-out (1032 seconds; 0 for none) passes. */
-static DWORD WINAPI splash_main(void* unused) {
-  (void)unused;
-  HRSRC found = FindResourceW(NULL, MAKEINTRESOURCEW(RES_ID), (LPCWSTR)RT_BITMAP);
-  HGLOBAL loaded = found ? LoadResource(NULL, found) : NULL;
+/* Shows the bitmap (the resource `bitmap_resource`) until splash_stop is set, the application's
+ * window appears (1031 not 0) or the time-out (1032 seconds; 0 for none) passes. */
+static DWORD WINAPI splash_main(void* bitmap_resource) {
+  HRSRC found = (HRSRC)bitmap_resource;
+  HGLOBAL loaded = LoadResource(NULL, found);
   const unsigned char* data = loaded ? (const unsigned char*)LockResource(loaded) : NULL;
   splash_bitmap_t bitmap;
   if (!data || !splash_bitmap_read(data, SizeofResource(NULL, found), &bitmap)) {
@@ -88,11 +87,12 @@ static DWORD WINAPI splash_main(void* unused) {
 }
 
 void splash_open(void) {
-  if (!FindResourceW(NULL, MAKEINTRESOURCEW(RES_ID), (LPCWSTR)RT_BITMAP)) return;
+  HRSRC found = FindResourceW(NULL, MAKEINTRESOURCEW(RES_ID), (LPCWSTR)RT_BITMAP);
+  if (!found) return;
   splash_stop = CreateEventW(NULL, TRUE, FALSE, NULL);
   if (splash_stop) {
     splash_thread =
-        CreateThread(NULL, 64 * 1024, splash_main, NULL, STACK_SIZE_PARAM_IS_A_RESERVATION, NULL);
+        CreateThread(NULL, 64 * 1024, splash_main, found, STACK_SIZE_PARAM_IS_A_RESERVATION, NULL);
   }
 }
 
