@@ -1,24 +1,16 @@
 #include "candidate_report.h"
 
 void candidate_report_add(text_t* lines, const char* source, const char* path, const char* reason) {
-  text_append(lines, source);
-  text_append(lines, ": ");
-  text_append(lines, path);
-  text_append(lines, ": ");
-  text_append(lines, reason);
-  text_append(lines, "\r\n");
+  text_append_all(lines, source, ": ", path, ": ", reason, "\r\n", NULL);
 }
 
 void candidate_report_text(const char* lines, const char* places, text_t* out) {
   if (*lines) {
-    text_append(out, "Java runtimes looked at:\r\n");
-    text_append(out, lines);
+    text_append_all(out, "Java runtimes looked at:\r\n", lines, NULL);
     return;
   }
-  text_append(out, "No Java runtime was found in the places searched (");
-  text_append(out, *places ? "order " : "the search order names none");
-  text_append(out, places);
-  text_append(out, ").");
+  text_append_all(out, "No Java runtime was found in the places searched (",
+                  *places ? "order " : "the search order names none", places, ").", NULL);
 }
 
 int is_download_page(const char* url) {

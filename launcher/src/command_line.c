@@ -3,9 +3,7 @@
 #include <stdlib.h>
 #include <string.h>
 
-static int is_space(utf16_t c) {
-  return c == ' ' || c == '\t';
-}
+#include "text.h"
 
 /* Writes one argument starting at *p into out (when not null); returns its length and moves
  * *p past it. */
@@ -13,7 +11,7 @@ static size_t take_argument(const utf16_t** p, utf16_t* out) {
   const utf16_t* s = *p;
   size_t length = 0;
   int quoted = 0;
-  while (*s && (quoted || !is_space(*s))) {
+  while (*s && (quoted || !text_is_space(*s))) {
     if (*s == '\\') {
       size_t slashes = 0;
       while (*s == '\\') ++slashes, ++s;
@@ -63,7 +61,7 @@ static size_t take_program(const utf16_t** p, utf16_t* out) {
     }
     if (*s == '"') ++s;
   } else {
-    while (*s && !is_space(*s)) {
+    while (*s && !text_is_space(*s)) {
       if (out) out[length] = *s;
       ++length, ++s;
     }
@@ -80,7 +78,7 @@ utf16_t** split_command_line(const utf16_t* line, int* count) {
   units += take_program(&s, NULL) + 1;
   ++arguments;
   for (;;) {
-    while (is_space(*s)) ++s;
+    while (text_is_space(*s)) ++s;
     if (!*s) break;
     units += take_argument(&s, NULL) + 1;
     ++arguments;
@@ -94,7 +92,7 @@ utf16_t** split_command_line(const utf16_t* line, int* count) {
   text += take_program(&s, text);
   *text++ = 0;
   for (int i = 1; i < arguments; ++i) {
-    while (is_space(*s)) ++s;
+    while (text_is_space(*s)) ++s;
     argv[i] = text;
     text += take_argument(&s, text);
     *text++ = 0;

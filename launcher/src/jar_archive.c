@@ -4,11 +4,7 @@
 #include <string.h>
 
 #include "folder_name.h"
-
-static unsigned long read_u32(const unsigned char* p) {
-  return (unsigned long)p[0] | (unsigned long)p[1] << 8 | (unsigned long)p[2] << 16 |
-         (unsigned long)p[3] << 24;
-}
+#include "text.h"
 
 int archive_open(archive_reader_t* reader, const unsigned char* data, size_t size) {
   memset(reader, 0, sizeof *reader);
@@ -35,12 +31,12 @@ static int same_word(const char* name, size_t length, const char* word) {
 
 /* Windows opens a device for these names, whatever extension follows them. */
 static int is_device_name(const char* name) {
-  static const char* const devices[] = {"con", "prn", "aux", "nul", "conin$", "conout$"};
+  static const char devices[] = "con\0prn\0aux\0nul\0conin$\0conout$\0";
   const char* dot = strchr(name, '.');
   size_t stem = dot ? (size_t)(dot - name) : strlen(name);
   while (stem > 0 && name[stem - 1] == ' ') --stem; /* "NUL .jar" is NUL as well */
-  for (size_t i = 0; i < sizeof devices / sizeof devices[0]; ++i) {
-    if (same_word(name, stem, devices[i])) return 1;
+  for (const char* device = devices; *device; device += strlen(device) + 1) {
+    if (same_word(name, stem, device)) return 1;
   }
   if (stem == 4 && (same_word(name, 3, "com") || same_word(name, 3, "lpt"))) {
     unsigned char digit = (unsigned char)name[3];

@@ -48,16 +48,11 @@ int java_version_is_valid(const char* version) {
   }
 }
 
-static int is_blank(char c) {
-  return c >= 1 && c <= 32;
-}
-
 int java_minimum_version(const char* value, text_t* out) {
-  while (is_blank(*value)) ++value;
-  size_t length = strlen(value);
-  while (length && is_blank(value[length - 1])) --length;
-  text_append_n(out, value, length);
-  return length == 0 || java_version_is_valid(text_str(out));
+  const char* last = value + strlen(value);
+  text_trim(&value, &last);
+  text_append_n(out, value, (size_t)(last - value));
+  return last == value || java_version_is_valid(text_str(out));
 }
 
 int java_version_compare(const char* a, const char* b) {
@@ -136,14 +131,10 @@ static char* put_number(char* p, unsigned n, char separator) {
   return p;
 }
 
-static unsigned read_u32(const unsigned char* p) {
-  return (unsigned)p[0] | (unsigned)p[1] << 8 | (unsigned)p[2] << 16 | (unsigned)p[3] << 24;
-}
-
 int java_version_from_resource(const unsigned char* data, size_t size, char* out, size_t out_size) {
   for (size_t i = 0; i + 52 <= size; i += 4) {
     if (read_u32(data + i) != 0xFEEF04BDu) continue;
-    unsigned ms = read_u32(data + i + 8), ls = read_u32(data + i + 12);
+    unsigned ms = (unsigned)read_u32(data + i + 8), ls = (unsigned)read_u32(data + i + 12);
     unsigned major = ms >> 16, minor = ms & 0xFFFF, build = ls >> 16;
     char buffer[48], *p = buffer;
     if (major < 9) {

@@ -6,59 +6,20 @@
 
 #include "launcher_contract.h"
 
-/* Appends a decimal number; the launcher carries no printf. */
-static void append_number(text_t* out, long long value) {
-  char digits[24];
-  int at = (int)sizeof digits;
-  unsigned long long magnitude =
-      value < 0 ? 0ULL - (unsigned long long)value : (unsigned long long)value;
-  digits[--at] = 0;
-  do {
-    digits[--at] = (char)('0' + magnitude % 10);
-    magnitude /= 10;
-  } while (magnitude);
-  if (value < 0) digits[--at] = '-';
-  text_append(out, digits + at);
-}
-
-static int is_blank(char c) {
-  return c >= 1 && c <= 32;
-}
-
-/* Adds one option in both forms; `prefix` is ASCII and `value` is encoded as a path or not. */
-static int add_option(jvm_options_t* out, const char* prefix, const char* value, int is_path,
-                      option_encode_fn encode, void* context) {
-  text_append(&out->texts, prefix);
-  if (!encode(context, value, is_path, &out->texts)) {
-    text_append(&out->refused, prefix);
-    text_append(&out->refused, value);
-    return 0;
-  }
-  text_append_n(&out->texts, "", 1);
-  text_append(&out->utf8, prefix);
-  text_append(&out->utf8, value);
-  text_append_n(&out->utf8, "", 1);
-  ++out->count;
-  return 1;
-}
-
-/* The class path option: each item (of `count`, each followed by a zero byte) encoded on its
- * own, items joined with `separator`. */
-static int add_class_path(jvm_options_t* out, const char* items, int count, char separator,
-                          option_encode_fn encode, void* context) {
-  static const char prefix[] = "-Djava.class.path=";
+/* Adds one option in both forms: the ASCII `prefix`, then the `count` items of `items` (each
+ * followed by a zero byte) joined with `separator`, each encoded on its own as `kind`. */
+static int add_option(jvm_options_t* out, const char* prefix, const char* items, int count,
+                      char separator, int kind, option_encode_fn encode, void* context) {
   text_append(&out->texts, prefix);
   text_append(&out->utf8, prefix);
-  const char* item = items;
-  for (int i = 0; i < count; ++i, item += strlen(item) + 1) {
+  for (int i = 0; i < count; ++i, items += strlen(items) + 1) {
     if (i) {
       text_append_char(&out->texts, separator);
       text_append_char(&out->utf8, separator);
     }
-    text_append(&out->utf8, item);
-    if (!encode(context, item, OPTION_CLASS_PATH_ITEM, &out->texts)) {
-      text_append(&out->refused, prefix);
-      text_append(&out->refused, item);
+    text_append(&out->utf8, items);
+    if (!encode(context, items, kind, &out->texts)) {
+      text_append_all(&out->refused, prefix, items, NULL);
       return 0;
     }
   }
@@ -80,18 +41,14 @@ int jvm_options_build(jvm_options_t* out, const char* classpath, const char* ext
   if (items > 0) text_append(&out->first_item, text_str(&class_path));
   if (class_path.failed || word_count < 0) {
     result = -1;
-  } else if (items > 0 && !add_class_path(out, text_str(&class_path), items, separator, encode,
-                                          encode_context)) {
+  } else if (items > 0 && !add_option(out, "-Djava.class.path=", text_str(&class_path), items,
+                                      separator, OPTION_CLASS_PATH_ITEM, encode, encode_context)) {
     result = 0;
-  } else if (!add_option(out, "-Dostrel.launcher.dir=", folder, OPTION_PATH, encode,
+  } else if (!add_option(out, "-Dostrel.launcher.dir=", folder, 1, 0, OPTION_PATH, encode,
                          encode_context)) {
     result = 0;
   } else {
-    const char* word = text_str(&words);
-    for (int i = 0; i < word_count && result == 1; ++i) {
-      if (!add_option(out, "", word, OPTION_TEXT, encode, encode_context)) result = 0;
-      word += strlen(word) + 1;
-    }
+    result = jvm_options_add(out, text_str(&words), word_count, encode, encode_context);
   }
   if (out->texts.failed || out->utf8.failed || out->refused.failed || out->first_item.failed)
     result = -1;
@@ -104,7 +61,7 @@ int jvm_options_add(jvm_options_t* out, const char* list, int count, option_enco
                     void* encode_context) {
   int result = 1;
   for (int i = 0; i < count && result == 1; ++i, list += strlen(list) + 1) {
-    if (!add_option(out, "", list, OPTION_TEXT, encode, encode_context)) result = 0;
+    if (!add_option(out, "", list, 1, 0, OPTION_TEXT, encode, encode_context)) result = 0;
   }
   if (out->texts.failed || out->utf8.failed || out->refused.failed) result = -1;
   return result;
@@ -274,13 +231,12 @@ static int create_vm(start_t* start, JavaVM** vm, JNIEnv** env) {
    * every option it was given. */
   text_t details = {0};
   text_append(&details, "JNI_CreateJavaVM returned ");
-  append_number(&details, (long)created);
+  text_append_number(&details, (long)created);
   text_append(&details, ".");
   if (options->count) text_append(&details, " Options given:");
   utf8 = text_str(&options->utf8);
   for (int i = 0; i < options->count; ++i) {
-    text_append(&details, "\r\n"); /* the line break of the error dialog */
-    text_append(&details, utf8);
+    text_append_all(&details, "\r\n", utf8, NULL); /* the line break of the error dialog */
     utf8 += strlen(utf8) + 1;
   }
   int code = details.failed
@@ -296,9 +252,13 @@ static int call_main(start_t* start, JavaVM* vm, JNIEnv* env) {
   const jvm_launch_t* launch = start->launch;
   const char* first = launch->main_class;
   const char* last = first + strlen(first);
-  while (first < last && is_blank(*first)) ++first;
-  while (last > first && is_blank(last[-1])) --last;
-  text_t name = {0}, lookup = {0}, details = {0};
+  text_trim(&first, &last);
+  text_t name = {0}, lookup = {0}, details = {0}, utf8 = {0};
+  /* What a failure at the next step reports: the message, its argument and its details (the
+   * pending exception unless `given`). */
+  int failure;
+  const char* argument;
+  const char* given = NULL;
   int code = 0;
   text_append_n(&name, first, (size_t)(last - first));
   jni_class_name(text_str(&name), &lookup);
@@ -308,53 +268,45 @@ static int call_main(start_t* start, JavaVM* vm, JNIEnv* env) {
   }
   log_text(start, "class lookup", text_str(&lookup));
   jclass main_type = (*env)->FindClass(env, text_str(&lookup));
-  if (!main_type) {
-    take_exception(env, &details);
-    code = report(start, MSG_CLASS_NOT_FOUND, text_str(&name), text_str(&details));
-    goto done;
-  }
+  failure = MSG_CLASS_NOT_FOUND, argument = text_str(&name);
+  if (!main_type) goto failed;
   jmethodID main_method =
       (*env)->GetStaticMethodID(env, main_type, "main", "([Ljava/lang/String;)V");
-  if (!main_method) {
-    take_exception(env, &details);
-    code = report(start, MSG_METHOD_NOT_FOUND, "main", text_str(&name));
-    goto done;
-  }
+  failure = MSG_METHOD_NOT_FOUND, argument = "main", given = text_str(&name);
+  if (!main_method) goto failed;
   jclass string_type = (*env)->FindClass(env, "java/lang/String");
   jobjectArray arguments =
       string_type ? (*env)->NewObjectArray(env, launch->argument_count, string_type, NULL) : NULL;
-  if (!arguments) {
-    take_exception(env, &details);
-    code = report(start, MSG_INSTANTIATE, "java.lang.String[]", text_str(&details));
-    goto done;
-  }
+  failure = MSG_INSTANTIATE, argument = "java.lang.String[]", given = NULL;
+  if (!arguments) goto failed;
+  failure = MSG_STRING_ARG;
   for (int i = 0; i < launch->argument_count; ++i) {
     const jchar* chars = launch->arguments[i];
     size_t length = utf16_length(chars);
-    text_t utf8 = {0};
-    append_utf16(&utf8, chars, length);
-    log_text(start, "argument", text_str(&utf8));
-    jstring argument = (*env)->NewString(env, chars, (jsize)length);
-    if (argument) {
-      (*env)->SetObjectArrayElement(env, arguments, i, argument);
-      (*env)->DeleteLocalRef(env, argument);
-    }
-    if (!argument || (*env)->ExceptionCheck(env)) {
-      take_exception(env, &details);
-      code = report(start, MSG_STRING_ARG, text_str(&utf8), text_str(&details));
-      text_free(&utf8);
-      goto done;
-    }
     text_free(&utf8);
+    append_utf16(&utf8, chars, length);
+    argument = text_str(&utf8);
+    log_text(start, "argument", argument);
+    jstring value = (*env)->NewString(env, chars, (jsize)length);
+    if (value) {
+      (*env)->SetObjectArrayElement(env, arguments, i, value);
+      (*env)->DeleteLocalRef(env, value);
+    }
+    if (!value || (*env)->ExceptionCheck(env)) goto failed;
   }
   log_text(start, "calling main", NULL);
   if (start->host->on_main) start->host->on_main(start->host->context, vm);
   (*env)->CallStaticVoidMethod(env, main_type, main_method, arguments);
   code = (*env)->ExceptionCheck(env) ? 1 : 0;
+  goto done;
+failed:
+  take_exception(env, &details);
+  code = report(start, failure, argument, given ? given : text_str(&details));
 done:
   text_free(&name);
   text_free(&lookup);
   text_free(&details);
+  text_free(&utf8);
   return code;
 }
 
@@ -402,7 +354,7 @@ static void java_main(void* argument) {
   if (detached != JNI_OK) {
     text_t details = {0};
     text_append(&details, "DetachCurrentThread returned ");
-    append_number(&details, (long)detached);
+    text_append_number(&details, (long)detached);
     start->code = report(start, MSG_ATTACH_THREAD, NULL, text_str(&details));
     text_free(&details);
   }
@@ -414,7 +366,7 @@ int jvm_start(const jvm_host_t* host, const jvm_launch_t* launch) {
   start_t start = {host, launch, 0};
   size_t stack = jvm_stack_size(launch->options);
   text_t number = {0};
-  append_number(&number, (long long)stack);
+  text_append_number(&number, (long long)stack);
   log_text(&start, "main thread stack", text_str(&number));
   text_free(&number);
   if (!host->run_thread(host->context, stack, java_main, &start)) {

@@ -29,10 +29,6 @@ int is_absolute_path(const char* path) {
          path[1] == ':';
 }
 
-static int is_blank(char c) {
-  return c >= 1 && c <= 32;
-}
-
 static char fold(char c) {
   if (c >= 'A' && c <= 'Z') return (char)(c - 'A' + 'a');
   return c == '/' ? '\\' : c;
@@ -88,8 +84,7 @@ int build_class_path(const char* classpath, const char* extra, int extra_count, 
     if (!end) end = p + strlen(p);
     const char* first = p;
     const char* last = end;
-    while (first < last && is_blank(*first)) ++first;
-    while (last > first && is_blank(last[-1])) --last;
+    text_trim(&first, &last);
     if (last > first) {
       if (!is_absolute_path(first)) {
         text_append(&items, folder);
@@ -111,16 +106,15 @@ int build_class_path(const char* classpath, const char* extra, int extra_count, 
   return count;
 }
 
-/* The java launcher's options that take their value as the next word; the virtual machine
- * reads them only in the joined form --name=value. */
-static const char* const kValueOptions[] = {
-    "--add-opens",           "--add-exports",   "--add-reads",
-    "--add-modules",         "--limit-modules", "--patch-module",
-    "--upgrade-module-path", "--module-path",   "--enable-native-access"};
+/* The java launcher's options that take their value as the next word, each followed by a zero
+ * byte; the virtual machine reads them only in the joined form --name=value. */
+static const char kValueOptions[] =
+    "--add-opens\0--add-exports\0--add-reads\0--add-modules\0--limit-modules\0--patch-module\0"
+    "--upgrade-module-path\0--module-path\0--enable-native-access\0";
 
 int option_takes_value(const char* word, size_t length) {
-  for (size_t i = 0; i < sizeof kValueOptions / sizeof kValueOptions[0]; ++i) {
-    if (strlen(kValueOptions[i]) == length && memcmp(word, kValueOptions[i], length) == 0) return 1;
+  for (const char* name = kValueOptions; *name; name += strlen(name) + 1) {
+    if (strlen(name) == length && memcmp(word, name, length) == 0) return 1;
   }
   return 0;
 }
@@ -128,10 +122,10 @@ int option_takes_value(const char* word, size_t length) {
 /* Appends the next word of `*p` with its variables expanded and returns 1, or returns 0 at the
  * end of the text. `*p` moves past the word. */
 static int next_word(const char** p, text_t* out, variable_lookup_fn lookup, void* context) {
-  while (is_blank(**p)) ++*p;
+  while (text_is_blank(**p)) ++*p;
   if (!**p) return 0;
   const char* end = *p;
-  while (*end && !is_blank(*end)) ++end;
+  while (*end && !text_is_blank(*end)) ++end;
   text_t word = {0};
   text_append_n(&word, *p, (size_t)(end - *p));
   if (word.failed) out->failed = 1;

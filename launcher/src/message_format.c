@@ -3,8 +3,9 @@
 #include <string.h>
 
 void format_message(const char* message, const char* argument, text_t* out) {
-  const char* mark = strstr(message, "%s");
-  if (!mark) {
+  const char* mark = message;
+  while (*mark && !(mark[0] == '%' && mark[1] == 's')) ++mark;
+  if (!*mark) {
     text_append(out, message);
     return;
   }

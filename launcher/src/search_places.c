@@ -22,10 +22,6 @@ int is_full_path(const char* path) {
   return is_separator(path[0]) && is_separator(path[1]);
 }
 
-static int is_blank(char c) {
-  return c == ' ' || c == '\t';
-}
-
 int path_next_folder(const char** cursor, text_t* folder) {
   const char* p = *cursor;
   while (*p) {
@@ -34,12 +30,12 @@ int path_next_folder(const char** cursor, text_t* folder) {
     for (; *p && (quoted || *p != ';'); ++p) {
       if (*p == '"') {
         quoted = !quoted;
-      } else if (folder->size || !is_blank(*p)) {
+      } else if (folder->size || !text_is_space(*p)) {
         text_append_char(folder, *p);
       }
     }
     if (*p == ';') ++p;
-    while (folder->size && is_blank(folder->data[folder->size - 1])) {
+    while (folder->size && text_is_space(folder->data[folder->size - 1])) {
       folder->data[--folder->size] = 0;
     }
     if (folder->size && !folder->failed && is_full_path(text_str(folder))) {

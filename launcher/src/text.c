@@ -1,5 +1,6 @@
 #include "text.h"
 
+#include <stdarg.h>
 #include <stdlib.h>
 #include <string.h>
 
@@ -25,8 +26,29 @@ void text_append(text_t* text, const char* s) {
   text_append_n(text, s, strlen(s));
 }
 
+void text_append_all(text_t* text, ...) {
+  va_list parts;
+  va_start(parts, text);
+  for (const char* part; (part = va_arg(parts, const char*)) != NULL;) text_append(text, part);
+  va_end(parts);
+}
+
 void text_append_char(text_t* text, char c) {
   text_append_n(text, &c, 1);
+}
+
+void text_append_number(text_t* text, long long value) {
+  char digits[24];
+  char* p = digits + sizeof digits;
+  unsigned long long magnitude =
+      value < 0 ? 0ULL - (unsigned long long)value : (unsigned long long)value;
+  *--p = 0;
+  do {
+    *--p = (char)('0' + magnitude % 10);
+    magnitude /= 10;
+  } while (magnitude);
+  if (value < 0) *--p = '-';
+  text_append(text, p);
 }
 
 const char* text_str(const text_t* text) {

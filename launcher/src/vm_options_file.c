@@ -4,18 +4,14 @@
 
 #include "folder_name.h"
 
-static int is_space(char c) {
-  return c == ' ' || c == '\t';
-}
-
 /* Appends one line's option to `out`; the line has no blanks around it and is not empty. */
 static void add_line(const char* line, size_t length, text_t* out, variable_lookup_fn lookup,
                      void* context, int* count) {
   text_t raw = {0};
   size_t name = 0;
-  while (name < length && !is_space(line[name])) ++name;
+  while (name < length && !text_is_space(line[name])) ++name;
   size_t value = name;
-  while (value < length && is_space(line[value])) ++value;
+  while (value < length && text_is_space(line[value])) ++value;
   if (value < length && option_takes_value(line, name)) {
     text_append_n(&raw, line, name);
     text_append_char(&raw, '=');
@@ -47,8 +43,8 @@ int vm_options_parse(const char* bytes, size_t size, text_t* out, variable_looku
     size_t end = at;
     while (end < size && bytes[end] != '\n' && bytes[end] != '\r') ++end;
     size_t first = at, last = end;
-    while (first < last && is_space(bytes[first])) ++first;
-    while (last > first && is_space(bytes[last - 1])) --last;
+    while (first < last && text_is_space(bytes[first])) ++first;
+    while (last > first && text_is_space(bytes[last - 1])) --last;
     /* A file saved as UTF-16 fails here too: its text holds zero bytes. */
     vm_options_problem_t problem = memchr(bytes + at, 0, end - at)        ? VM_OPTIONS_NUL
                                    : !is_valid_utf8(bytes + at, end - at) ? VM_OPTIONS_NOT_UTF8

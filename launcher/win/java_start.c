@@ -65,12 +65,7 @@ static void main_called(void* context, JavaVM* vm) {
 
 static int report_utf8(void* context, int message_id, const char* argument, const char* details) {
   (void)context;
-  wchar_t* wide_argument = argument ? utf8_to_wide(argument) : NULL;
-  wchar_t* wide_details = details && *details ? utf8_to_wide(details) : NULL;
-  int code = report_failure(message_id, wide_argument, wide_details);
-  free(wide_argument);
-  free(wide_details);
-  return code;
+  return report_failure_utf8(message_id, argument, details);
 }
 
 typedef struct {
@@ -112,13 +107,7 @@ int java_start(const java_runtime_t* runtime, const wchar_t* folder, const char*
   if (runtime->bin) SetDllDirectoryW(runtime->bin);
   library = LoadLibraryExW(runtime->dll, NULL, LOAD_WITH_ALTERED_SEARCH_PATH);
   if (!library) {
-    DWORD error = GetLastError();
-    wchar_t* system_text = NULL;
-    FormatMessageW(
-        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-        NULL, error, 0, (LPWSTR)&system_text, 0, NULL);
-    code = report_failure(MSG_LOAD_JVM, runtime->dll, system_text);
-    LocalFree(system_text);
+    code = report_system_failure(MSG_LOAD_JVM, runtime->dll, GetLastError(), NULL);
     goto done;
   }
   jvm_host_t host;
@@ -132,7 +121,7 @@ int java_start(const java_runtime_t* runtime, const wchar_t* folder, const char*
     goto done;
   }
   if (!folder_utf8 || !library_utf8) {
-    code = report_failure(0, L"the virtual machine's options", NULL);
+    code = report_failure_utf8(0, "the virtual machine's options", NULL);
     goto done;
   }
   int built = jvm_options_build(&vm_options, classpath, extracted, extracted_count, ';',
@@ -141,27 +130,24 @@ int java_start(const java_runtime_t* runtime, const wchar_t* folder, const char*
     built = jvm_options_add(&vm_options, user_options, user_option_count, encode_ansi, NULL);
   }
   if (built < 0) {
-    code = report_failure(0, L"the virtual machine's options", NULL);
+    code = report_failure_utf8(0, "the virtual machine's options", NULL);
     goto done;
   }
   if (built == 0) {
     text_t details = {0};
-    text_append(&details, "The option ");
-    text_append(&details, text_str(&vm_options.refused));
-    text_append(&details,
-                " holds letters that the system's ANSI code page cannot represent, and the "
-                "virtual machine reads its options in that code page.");
-    wchar_t* wide = utf8_to_wide(text_str(&details));
+    text_append_all(&details, "The option ", text_str(&vm_options.refused),
+                    " holds letters that the system's ANSI code page cannot represent, and the "
+                    "virtual machine reads its options in that code page.",
+                    NULL);
     log_line("refused option", text_str(&vm_options.refused));
-    code = wide ? report_failure(MSG_CREATE_JVM, runtime->dll, wide)
-                : report_failure(0, L"the failure text", NULL);
-    free(wide);
+    code = details.failed ? report_failure_utf8(0, "the failure text", NULL)
+                          : report_failure_utf8(MSG_CREATE_JVM, library_utf8, text_str(&details));
     text_free(&details);
     goto done;
   }
   argv = split_command_line((const utf16_t*)GetCommandLineW(), &argc);
   if (!argv) {
-    code = report_failure(0, L"the arguments", NULL);
+    code = report_failure_utf8(0, "the arguments", NULL);
     goto done;
   }
   host.run_thread = run_thread;

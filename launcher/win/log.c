@@ -25,12 +25,7 @@ void log_line(const char* label, const char* value) {
   if (log_file == INVALID_HANDLE_VALUE) return;
   /* One write a line: the splash screen's thread logs as well, and lines must not mix. */
   text_t line = {0};
-  text_append(&line, label);
-  if (value) {
-    text_append_char(&line, ' ');
-    text_append(&line, value);
-  }
-  text_append_char(&line, '\n');
+  text_append_all(&line, label, value ? " " : "", value ? value : "", "\n", NULL);
   write_bytes(text_str(&line));
   text_free(&line);
 }
@@ -43,15 +38,10 @@ void log_wide(const char* label, const wchar_t* value) {
 }
 
 void log_number(const char* label, long value) {
-  char digits[24], *p = digits + sizeof digits - 1;
-  unsigned long magnitude = value < 0 ? 0UL - (unsigned long)value : (unsigned long)value;
-  *p = 0;
-  do {
-    *--p = (char)('0' + magnitude % 10);
-    magnitude /= 10;
-  } while (magnitude);
-  if (value < 0) *--p = '-';
-  log_line(label, p);
+  text_t number = {0};
+  text_append_number(&number, value);
+  log_line(label, text_str(&number));
+  text_free(&number);
 }
 
 void log_close(void) {

@@ -12,25 +12,25 @@
 
 enum { kDiscard = 0, kFile = 1 };
 
-/* A configured output path with its variables expanded, as UTF-16. */
-static wchar_t* expanded_path(const char* configured) {
+/* A configured output path with its variables expanded, as UTF-16; `relative` tells whether it
+ * is a relative path. */
+static wchar_t* expanded_path(const char* configured, int* relative) {
   text_t expanded = {0};
   expand_variables(configured, &expanded, environment_lookup, NULL);
   wchar_t* wide = expanded.failed ? NULL : utf8_to_wide(text_str(&expanded));
+  *relative = !is_absolute_path(text_str(&expanded));
   text_free(&expanded);
   return wide;
 }
 
-/* The full form of `path` (relative paths below `folder`); `path` is released. */
-static wchar_t* full_path(const wchar_t* folder, wchar_t* path) {
+/* The full form of `path` (below `folder` when `relative`); `path` is released. */
+static wchar_t* output_full_path(const wchar_t* folder, wchar_t* path, int relative) {
   if (!path) return NULL;
-  char* utf8 = wide_to_utf8(path);
-  if (utf8 && !is_absolute_path(utf8)) {
+  if (relative) {
     wchar_t* joined = wide_join(folder, L"\\", path);
     free(path);
     path = joined;
   }
-  free(utf8);
   wchar_t full[MAX_PATH];
   DWORD length = path ? GetFullPathNameW(path, MAX_PATH, full, NULL) : 0;
   if (length > 0 && length < MAX_PATH) {
@@ -113,9 +113,16 @@ typedef struct {
   const char* label;
 } stream_t;
 
+/* The file for `stream` at `path`: `first` when that is the file already open for the first
+ * stream (one handle for both, lines in order, however either is named), else `path` opened. */
+static HANDLE open_stream_file(const stream_t* stream, const wchar_t* path, HANDLE first) {
+  return is_open_file(path, first) ? first
+                                   : open_output(path, config_number(stream->append_id, 0) != 0);
+}
+
 /* Automatic output of a windowed launcher: what its parent handed over, else the parent's
  * console, else the file in the launcher's folder, else the file in the per-user folder, else
- * nothing. Never fails. */
+ * INVALID_HANDLE_VALUE: nothing. */
 static HANDLE automatic_output(const stream_t* stream, const wchar_t* folder, HANDLE first) {
   if (has_handle(stream->handle)) {
     log_line(stream->label, "inherit");
@@ -126,31 +133,21 @@ static HANDLE automatic_output(const stream_t* stream, const wchar_t* folder, HA
     log_line(stream->label, "console");
     return console;
   }
-  wchar_t* configured = expanded_path(config_text(stream->file_id));
-  char* utf8 = configured ? wide_to_utf8(configured) : NULL;
-  int relative = utf8 && *utf8 && !is_absolute_path(utf8);
-  free(utf8);
+  int relative;
+  wchar_t* configured = expanded_path(config_text(stream->file_id), &relative);
   HANDLE file = INVALID_HANDLE_VALUE;
-  int append = config_number(stream->append_id, 0) != 0;
   for (int place = 0; place < 2 && file == INVALID_HANDLE_VALUE && configured && *configured;
        ++place) {
-    wchar_t* path = place == 0 ? full_path(folder, wide_join(configured, NULL, NULL))
+    wchar_t* path = place == 0
+                        ? output_full_path(folder, wide_join(configured, NULL, NULL), relative)
                     : relative ? user_path(configured)
                                : NULL;
     if (!path) continue;
-    if (is_open_file(path, first)) {
-      file = first;
-    } else {
-      file = open_output(path, append);
-    }
+    file = open_stream_file(stream, path, first);
     if (file != INVALID_HANDLE_VALUE) log_wide(stream->label, path);
     free(path);
   }
   free(configured);
-  if (file == INVALID_HANDLE_VALUE) {
-    log_line(stream->label, "discard");
-    file = open_device(L"NUL");
-  }
   return file;
 }
 
@@ -163,32 +160,30 @@ int output_redirect(int windowed, const wchar_t* folder) {
   for (int i = 0; i < 2; ++i) {
     const stream_t* stream = &streams[i];
     long type = config_number(stream->type_id, 2);
-    HANDLE file;
-    if (type == kDiscard) {
-      log_line(stream->label, "discard");
-      file = open_device(L"NUL");
-    } else if (type != kFile && !windowed) {
+    HANDLE file = INVALID_HANDLE_VALUE;
+    if (type == kFile ? !*config_text(stream->file_id) : type != kDiscard && !windowed) {
       log_line(stream->label, "inherit");
       continue;
-    } else if (type != kFile) {
-      file = automatic_output(stream, folder, first);
-    } else if (!*config_text(stream->file_id)) {
-      log_line(stream->label, "inherit");
-      continue;
-    } else {
-      wchar_t* path = full_path(folder, expanded_path(config_text(stream->file_id)));
+    }
+    if (type == kFile) {
+      int relative;
+      wchar_t* path = expanded_path(config_text(stream->file_id), &relative);
+      path = output_full_path(folder, path, relative);
       if (!path) continue;
       log_wide(stream->label, path);
-      /* one file for both streams, however it is named: one handle, lines in order */
-      file = is_open_file(path, first)
-                 ? first
-                 : open_output(path, config_number(stream->append_id, 0) != 0);
+      file = open_stream_file(stream, path, first);
       if (file == INVALID_HANDLE_VALUE) {
         int code = report_system_failure(MSG_FILE_WRITE, path, GetLastError(), NULL);
         free(path);
         return code;
       }
       free(path);
+    } else if (type != kDiscard) {
+      file = automatic_output(stream, folder, first);
+    }
+    if (file == INVALID_HANDLE_VALUE) {
+      log_line(stream->label, "discard");
+      file = open_device(L"NUL");
     }
     SetStdHandle(stream->handle, file);
     if (i == 0) first = file;

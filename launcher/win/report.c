@@ -10,73 +10,14 @@
 #include "message_format.h"
 #include "resources.h"
 #include "splash.h"
+#include "window_api.h"
 #include "wtext.h"
 
-/* The window functions, loaded only when a dialog is shown: user32 is costly to start, and a
- * launcher that succeeds never needs it. */
-typedef struct {
-  INT_PTR(WINAPI* DialogBoxParamW)(HINSTANCE, LPCWSTR, HWND, DLGPROC, LPARAM);
-  BOOL(WINAPI* SetDlgItemTextW)(HWND, int, LPCWSTR);
-  UINT(WINAPI* GetDlgItemTextW)(HWND, int, LPWSTR, int);
-  HICON(WINAPI* LoadIconW)(HINSTANCE, LPCWSTR);
-  LRESULT(WINAPI* SendDlgItemMessageW)(HWND, int, UINT, WPARAM, LPARAM);
-  BOOL(WINAPI* EndDialog)(HWND, INT_PTR);
-  int(WINAPI* MessageBoxW)(HWND, LPCWSTR, LPCWSTR, UINT);
-  BOOL(WINAPI* EnumWindows)(WNDENUMPROC, LPARAM);
-  DWORD(WINAPI* GetWindowThreadProcessId)(HWND, LPDWORD);
-  BOOL(WINAPI* IsWindowVisible)(HWND);
-  HWND(WINAPI* GetWindow)(HWND, UINT);
-  BOOL(WINAPI* IsIconic)(HWND);
-  BOOL(WINAPI* ShowWindow)(HWND, int);
-  BOOL(WINAPI* SetForegroundWindow)(HWND);
-} window_functions_t;
-
-static window_functions_t user;
-
-#define LOAD_USER(module, name) \
-  ((user.name = (__typeof__(user.name))(void (*)(void))GetProcAddress(module, #name)) != NULL)
-
-static int load_window_functions(void) {
-  static int loaded = -1;
-  if (loaded < 0) {
-    HMODULE module = LoadLibraryW(L"user32.dll");
-    loaded = module && LOAD_USER(module, DialogBoxParamW) && LOAD_USER(module, SetDlgItemTextW) &&
-             LOAD_USER(module, GetDlgItemTextW) && LOAD_USER(module, LoadIconW) &&
-             LOAD_USER(module, SendDlgItemMessageW) && LOAD_USER(module, EndDialog) &&
-             LOAD_USER(module, MessageBoxW) && LOAD_USER(module, EnumWindows) &&
-             LOAD_USER(module, GetWindowThreadProcessId) && LOAD_USER(module, IsWindowVisible) &&
-             LOAD_USER(module, GetWindow) && LOAD_USER(module, IsIconic) &&
-             LOAD_USER(module, ShowWindow) && LOAD_USER(module, SetForegroundWindow);
-  }
-  return loaded;
-}
-
-typedef struct {
-  DWORD process;
-  HWND found;
-} window_search_t;
-
-/* The first visible window without an owner of the process, in the order of the windows on the
- * screen (the topmost first). */
-static BOOL CALLBACK find_main_window(HWND window, LPARAM context) {
-  window_search_t* search = (window_search_t*)context;
-  DWORD process = 0;
-  user.GetWindowThreadProcessId(window, &process);
-  if (process != search->process || !user.IsWindowVisible(window) ||
-      user.GetWindow(window, GW_OWNER)) {
-    return TRUE;
-  }
-  search->found = window;
-  return FALSE;
-}
-
 int bring_to_front(unsigned long process) {
-  window_search_t search = {process, NULL};
-  if (!process || !load_window_functions()) return 0;
-  user.EnumWindows(find_main_window, (LPARAM)&search);
-  if (!search.found) return 0;
-  if (user.IsIconic(search.found)) user.ShowWindow(search.found, SW_RESTORE);
-  user.SetForegroundWindow(search.found);
+  HWND found = process && window_api_load() ? window_find(process, NULL, 1) : NULL;
+  if (!found) return 0;
+  if (window_api.IsIconic(found)) window_api.ShowWindow(found, SW_RESTORE);
+  window_api.SetForegroundWindow(found);
   return 1;
 }
 
@@ -88,16 +29,14 @@ void report_init(int windowed, void* error_handle) {
   report_handle = (HANDLE)error_handle;
 }
 
-/* The message with its argument put in (see format_message). */
-static wchar_t* message_with(const wchar_t* message, const wchar_t* argument) {
+/* The message with its argument (UTF-8; null for none) put in (see format_message). */
+static wchar_t* message_with(const wchar_t* message, const char* argument) {
   char* utf8_message = wide_to_utf8(message);
-  char* utf8_argument = wide_to_utf8(argument ? argument : L"");
   text_t text = {0};
-  if (utf8_message && utf8_argument) format_message(utf8_message, utf8_argument, &text);
+  if (utf8_message) format_message(utf8_message, argument ? argument : "", &text);
   wchar_t* wide = text.failed || !text.data ? NULL : utf8_to_wide(text_str(&text));
   text_free(&text);
   free(utf8_message);
-  free(utf8_argument);
   return wide;
 }
 
@@ -109,18 +48,19 @@ typedef struct {
 static INT_PTR CALLBACK error_dialog(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam) {
   if (message == WM_INITDIALOG) {
     const dialog_texts_t* texts = (const dialog_texts_t*)lparam;
-    user.SetDlgItemTextW(dialog, DLG_MESSAGE, texts->message);
-    user.SetDlgItemTextW(dialog, DLG_DETAILS, texts->details ? texts->details : L"");
-    HICON icon = user.LoadIconW(GetModuleHandleW(NULL), MAKEINTRESOURCEW(RES_ID));
-    if (!icon) icon = user.LoadIconW(NULL, (LPCWSTR)IDI_ERROR);
-    user.SendDlgItemMessageW(dialog, DLG_ICON, STM_SETICON, (WPARAM)icon, 0);
+    window_api.SetDlgItemTextW(dialog, DLG_MESSAGE, texts->message);
+    window_api.SetDlgItemTextW(dialog, DLG_DETAILS, texts->details ? texts->details : L"");
+    HICON icon = window_api.LoadIconW(GetModuleHandleW(NULL), MAKEINTRESOURCEW(RES_ID));
+    if (!icon) icon = window_api.LoadIconW(NULL, (LPCWSTR)IDI_ERROR);
+    window_api.SendDlgItemMessageW(dialog, DLG_ICON, STM_SETICON, (WPARAM)icon, 0);
     wchar_t shown[512];
-    if (user.GetDlgItemTextW(dialog, DLG_MESSAGE, shown, 512)) log_wide("dialog message", shown);
+    if (window_api.GetDlgItemTextW(dialog, DLG_MESSAGE, shown, 512))
+      log_wide("dialog message", shown);
     log_line("dialog shown", NULL);
     return TRUE;
   }
   if (message == WM_COMMAND && (LOWORD(wparam) == IDOK || LOWORD(wparam) == IDCANCEL)) {
-    user.EndDialog(dialog, LOWORD(wparam));
+    window_api.EndDialog(dialog, LOWORD(wparam));
     return TRUE;
   }
   return FALSE;
@@ -139,7 +79,7 @@ static void write_error(const wchar_t* text) {
 }
 
 /* The page where Java can be downloaded, offered with message 4; null when there is none. */
-static const wchar_t* report_page;
+static wchar_t* report_page;
 
 /* Asks in a message box, whose whole text can be copied with Ctrl+C, whether to open the
  * download page, and opens it with the shell (loaded only for this) on Yes. */
@@ -148,7 +88,7 @@ static void offer_page(const wchar_t* shown, const wchar_t* details) {
   wchar_t* tail = wide_join(L"\r\nDownload page: ", report_page, L"\r\nOpen it?");
   wchar_t* all = head && tail ? wide_join(head, tail, NULL) : NULL;
   log_line("dialog shown", NULL);
-  if (user.MessageBoxW(NULL, all ? all : shown, L"Java", MB_YESNO | MB_ICONERROR) == IDYES) {
+  if (window_api.MessageBoxW(NULL, all ? all : shown, L"Java", MB_YESNO | MB_ICONERROR) == IDYES) {
     HMODULE shell = LoadLibraryW(L"shell32.dll");
     HINSTANCE(WINAPI * open)(HWND, LPCWSTR, LPCWSTR, LPCWSTR, LPCWSTR, INT) = NULL;
     if (shell) {
@@ -167,13 +107,13 @@ static void show_failure(const wchar_t* shown, const wchar_t* details, int code)
   log_wide("failure text", shown);
   if (details) log_wide("failure details", details);
   log_number("exit code", code);
-  if (report_windowed && load_window_functions() && report_page) {
+  if (report_windowed && window_api_load() && report_page) {
     offer_page(shown, details ? details : L"");
-  } else if (report_windowed && load_window_functions()) {
+  } else if (report_windowed && window_api_load()) {
     dialog_texts_t texts = {shown, details};
-    if (user.DialogBoxParamW(GetModuleHandleW(NULL), MAKEINTRESOURCEW(RES_ID), NULL, error_dialog,
-                             (LPARAM)&texts) <= 0) {
-      user.MessageBoxW(NULL, shown, L"Error", MB_OK | MB_ICONERROR);
+    if (window_api.DialogBoxParamW(GetModuleHandleW(NULL), MAKEINTRESOURCEW(RES_ID), NULL,
+                                   error_dialog, (LPARAM)&texts) <= 0) {
+      window_api.MessageBoxW(NULL, shown, L"Error", MB_OK | MB_ICONERROR);
     }
   } else {
     write_error(shown);
@@ -197,7 +137,8 @@ static const wchar_t* const builtin_texts[] = {
     L"The service %s cannot be removed.",
 };
 
-int report_failure(int message_id, const wchar_t* argument, const wchar_t* details) {
+/* Shows message `message_id` with `argument` (UTF-8; may be null) and returns its exit code. */
+static int report_message(int message_id, const char* argument, const wchar_t* details) {
   const wchar_t* message =
       message_id > 0 ? message_text(message_id) : builtin_texts[message_id < -2 ? 0 : -message_id];
   wchar_t* text = message_with(message, argument);
@@ -211,9 +152,26 @@ int report_failure(int message_id, const wchar_t* argument, const wchar_t* detai
   return code;
 }
 
-int report_no_java(const wchar_t* minimum, const wchar_t* details, const wchar_t* page) {
-  report_page = page && *page ? page : NULL;
-  int code = report_failure(MSG_NO_JAVA, minimum, details);
+int report_failure(int message_id, const wchar_t* argument, const wchar_t* details) {
+  char* utf8 = argument ? wide_to_utf8(argument) : NULL;
+  int code = report_message(message_id, utf8, details);
+  free(utf8);
+  return code;
+}
+
+int report_failure_utf8(int message_id, const char* argument, const char* details) {
+  wchar_t* wide = details && *details ? utf8_to_wide(details) : NULL;
+  int code = report_message(message_id, argument, wide);
+  free(wide);
+  return code;
+}
+
+int report_no_java(const char* minimum, const char* details, const char* page) {
+  report_page = page && *page ? utf8_to_wide(page) : NULL;
+  wchar_t* wide = utf8_to_wide(details);
+  int code = report_message(MSG_NO_JAVA, minimum, wide);
+  free(wide);
+  free(report_page);
   report_page = NULL;
   return code;
 }
@@ -235,15 +193,18 @@ int report_system_failure(int message_id, const wchar_t* argument, unsigned long
 }
 
 wchar_t* message_filled(int message_id, const wchar_t* argument) {
-  return message_with(message_text(message_id), argument);
+  char* utf8 = argument ? wide_to_utf8(argument) : NULL;
+  wchar_t* text = message_with(message_text(message_id), utf8);
+  free(utf8);
+  return text;
 }
 
 void report_notice(int message_id, const wchar_t* argument) {
   wchar_t* text = message_filled(message_id, argument);
   const wchar_t* shown = text ? text : message_text(message_id);
   log_wide("notice", shown);
-  if (report_windowed && load_window_functions()) {
-    user.MessageBoxW(NULL, shown, argument, MB_OK | MB_ICONINFORMATION);
+  if (report_windowed && window_api_load()) {
+    window_api.MessageBoxW(NULL, shown, argument, MB_OK | MB_ICONINFORMATION);
   } else {
     HANDLE saved = report_handle;
     report_handle = GetStdHandle(STD_OUTPUT_HANDLE);

@@ -22,10 +22,14 @@ void report_init(int windowed, void* error_handle);
 /// code for that failure.
 int report_failure(int message_id, const wchar_t* argument, const wchar_t* details);
 
-/// Message 4 with the lowest version and the candidates looked at. When `page` (an https
-/// address) is given, a windowed launcher asks in a message box whether to open it and opens it
-/// on yes; a console launcher names it on standard error. Returns the exit code.
-int report_no_java(const wchar_t* minimum, const wchar_t* details, const wchar_t* page);
+/// report_failure with the argument and the details (may be null; empty counts as none) in UTF-8.
+int report_failure_utf8(int message_id, const char* argument, const char* details);
+
+/// Message 4 with the lowest version and the candidates looked at (UTF-8). When `page` (an https
+/// address, UTF-8; may be null) is given, a windowed launcher asks in a message box whether to
+/// open it and opens it on yes; a console launcher names it on standard error. Returns the exit
+/// code.
+int report_no_java(const char* minimum, const char* details, const char* page);
 
 /// Brings the main window of process `process` (its first visible window without an owner, the
 /// topmost first) to the front, restored when it is minimized. Returns 0 when it has none.

@@ -46,26 +46,24 @@ static char* main_class_name(void) {
   return utf8;
 }
 
-/* Message 2 for a configuration value the launcher cannot use: "<what> (id <id>), "<value>",
- * <problem>." */
-static int report_config_value(int id, const char* what, const char* problem) {
-  char number[8];
-  number[0] = (char)('0' + id / 1000 % 10), number[1] = (char)('0' + id / 100 % 10);
-  number[2] = (char)('0' + id / 10 % 10), number[3] = (char)('0' + id % 10), number[4] = 0;
-  text_t details = {0};
-  text_append(&details, what);
-  text_append(&details, " in the launcher's configuration (id ");
-  text_append(&details, number);
-  text_append(&details, "), \"");
-  text_append(&details, config_text(id));
-  text_append(&details, "\", ");
-  text_append(&details, problem);
-  text_append(&details, ".");
+/* Message 2 for the launcher's own file, with `details` (UTF-8). */
+static int report_own_file(const char* details) {
   wchar_t* self = wide_module_path();
-  wchar_t* wide = utf8_to_wide(text_str(&details));
+  wchar_t* wide = utf8_to_wide(details);
   int code = report_failure(MSG_FILE_ACCESS, self ? self : L"", wide ? wide : L"");
   free(wide);
   free(self);
+  return code;
+}
+
+/* Message 2 for a configuration value the launcher cannot use: "<what> (id <id>), "<value>",
+ * <problem>." */
+static int report_config_value(int id, const char* what, const char* problem) {
+  text_t details = {0};
+  text_append_all(&details, what, " in the launcher's configuration (id ", NULL);
+  text_append_number(&details, id);
+  text_append_all(&details, "), \"", config_text(id), "\", ", problem, ".", NULL);
+  int code = report_own_file(text_str(&details));
   text_free(&details);
   return code;
 }
@@ -100,21 +98,14 @@ static int run_application(void* context, int as_service) {
   }
   if (!java_search(app->folder, config_text(CFG_JVM_DLL), config_text(CFG_JVM_SEARCH_ORDER),
                    text_str(&minimum), &runtime)) {
-    wchar_t* wide_minimum = utf8_to_wide(text_str(&minimum));
-    wchar_t* tried = utf8_to_wide(text_str(&runtime.tried));
     /* A service has nobody to offer the download page to. */
-    wchar_t* wide_page = as_service ? NULL : utf8_to_wide(config_text(CFG_DOWNLOAD_PAGE));
-    code = report_no_java(wide_minimum, tried, wide_page);
-    free(wide_minimum);
-    free(tried);
-    free(wide_page);
+    code = report_no_java(text_str(&minimum), text_str(&runtime.tried),
+                          as_service ? NULL : config_text(CFG_DOWNLOAD_PAGE));
     goto done;
   }
   if (!app->main_class) {
-    wchar_t* encoded = utf8_to_wide(config_text(CFG_MAIN_CLASS));
-    code = report_failure(MSG_CLASS_NOT_FOUND, encoded ? encoded : L"",
-                          L"The launcher's main class cannot be decoded.");
-    free(encoded);
+    code = report_failure_utf8(MSG_CLASS_NOT_FOUND, config_text(CFG_MAIN_CLASS),
+                               "The launcher's main class cannot be decoded.");
     goto done;
   }
   code = extract_embedded_jars(app->folder, &extracted, &extracted_count);
@@ -144,9 +135,7 @@ int launcher_run(int windowed) {
   folder = launcher_folder();
   log_wide("folder", folder);
   if (!config_load() || !folder) {
-    wchar_t self[MAX_PATH];
-    GetModuleFileNameW(NULL, self, MAX_PATH);
-    code = report_failure(MSG_FILE_ACCESS, self, L"The launcher holds no configuration table.");
+    code = report_own_file("The launcher holds no configuration table.");
     goto done;
   }
   if (log_enabled()) {

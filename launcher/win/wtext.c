@@ -19,23 +19,27 @@ wchar_t* ansi_to_wide(const char* s) {
   return to_wide(CP_ACP, s);
 }
 
-char* wide_to_utf8(const wchar_t* s) {
-  int count = WideCharToMultiByte(CP_UTF8, 0, s, -1, NULL, 0, NULL, NULL);
+/* UTF-16 to `code_page`; with `lossy`, set when a character had no equivalent (never for UTF-8,
+ * which takes no flags and no default character). */
+static char* from_wide(UINT code_page, const wchar_t* s, int* lossy) {
+  DWORD flags = lossy ? WC_NO_BEST_FIT_CHARS : 0;
+  BOOL used_default = FALSE;
+  int count = WideCharToMultiByte(code_page, flags, s, -1, NULL, 0, NULL, NULL);
   if (count <= 0) return NULL;
   char* out = (char*)malloc((size_t)count);
-  if (out) WideCharToMultiByte(CP_UTF8, 0, s, -1, out, count, NULL, NULL);
+  if (out) {
+    WideCharToMultiByte(code_page, flags, s, -1, out, count, NULL, lossy ? &used_default : NULL);
+  }
+  if (lossy) *lossy = used_default != FALSE;
   return out;
 }
 
+char* wide_to_utf8(const wchar_t* s) {
+  return from_wide(CP_UTF8, s, NULL);
+}
+
 char* wide_to_ansi(const wchar_t* s, int* lossy) {
-  BOOL used_default = FALSE;
-  int count = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, s, -1, NULL, 0, NULL, NULL);
-  if (count <= 0) return NULL;
-  char* out = (char*)malloc((size_t)count);
-  if (out)
-    WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, s, -1, out, count, NULL, &used_default);
-  *lossy = used_default != FALSE;
-  return out;
+  return from_wide(CP_ACP, s, lossy);
 }
 
 wchar_t* wide_join(const wchar_t* a, const wchar_t* b, const wchar_t* c) {
