@@ -12,12 +12,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "launcher_contract.h"
@@ -1967,6 +1969,19 @@ class ServiceScenario : public LauncherScenario {
           " >/dev/null 2>&1 &");
     keeper_ = open(fifo.c_str(), O_WRONLY);  // waits until the keeper reads it
     ASSERT_GE(keeper_, 0);
+    // Wine's service manager starts its own services when the session begins, each through a
+    // control pipe that any process calling StartServiceCtrlDispatcher may take: a launcher
+    // started in service mode meanwhile would be taken for one of them.
+    for (const char* own : {"Eventlog", "PlugPlay"}) ASSERT_TRUE(WaitUntilRunning(own)) << own;
+  }
+  bool WaitUntilRunning(const std::string& service) {
+    fs::path out = dir_ / "query.txt";
+    for (int i = 0; i < 60; ++i) {
+      Wine("sc query " + service, out.string());
+      if (ReadWholeFile(out).find("RUNNING") != std::string::npos) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    }
+    return false;
   }
   void TearDown() override {
     Wine("sc delete " + name_);
