@@ -5,6 +5,8 @@
 /* windows.h first: aclapi.h needs its types. */
 #include <aclapi.h>
 
+#include "dll_functions.h"
+
 /* The security, registry, service and event log functions the launcher uses, from advapi32.
  * The library is loaded on first use, not imported: a launcher that finds its runtime without
  * the registry, and runs no service, never loads it. */
@@ -41,11 +43,9 @@
   X(RegisterEventSourceW)          \
   X(ReportEventW)
 
-#define ADVAPI_SLOT(name) __typeof__(&name) name;
 typedef struct {
-  ADVAPI_FUNCTIONS(ADVAPI_SLOT)
+  ADVAPI_FUNCTIONS(DLL_FUNCTION_SLOT)
 } advapi_t;
-#undef ADVAPI_SLOT
 
 /* Filled by advapi_load; call through it only once that has returned true. */
 extern advapi_t advapi;

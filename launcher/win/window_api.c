@@ -1,42 +1,26 @@
 #include "window_api.h"
 
-#include <string.h>
-
 window_api_t window_api;
 
-/* The names of the slots of window_api in their order: user32's, an empty name, gdi32's. */
+/* user32's names, then gdi32's. */
 static const char window_api_names[] =
-    "DialogBoxParamW\0SetDlgItemTextW\0GetDlgItemTextW\0LoadIconW\0SendDlgItemMessageW\0"
-    "EndDialog\0MessageBoxW\0EnumWindows\0GetWindowThreadProcessId\0IsWindowVisible\0GetWindow\0"
-    "IsIconic\0ShowWindow\0SetForegroundWindow\0RegisterClassW\0CreateWindowExW\0DefWindowProcW\0"
-    "DestroyWindow\0GetSystemMetrics\0GetDC\0ReleaseDC\0UpdateLayeredWindow\0"
-    "MsgWaitForMultipleObjects\0PeekMessageW\0DispatchMessageW\0"
-    "\0CreateCompatibleDC\0CreateDIBSection\0SelectObject\0DeleteObject\0DeleteDC\0";
+    WINDOW_API_USER32(DLL_FUNCTION_NAME) WINDOW_API_GDI32(DLL_FUNCTION_NAME);
 
 int window_api_load(void) {
   /* 0 not tried, 1 loaded, -1 missing. The splash screen's thread and the main thread may both
    * get here at once; they then write the same addresses into the same slots. */
   static int state;
-  if (state) return state > 0;
-  HMODULE module = LoadLibraryW(L"user32.dll");
-  const char* name = window_api_names;
-  int found = 1;
-  for (char* slot = (char*)&window_api; slot < (char*)&window_api + sizeof window_api;
-       name += strlen(name) + 1) {
-    if (!*name) {
-      module = LoadLibraryW(L"gdi32.dll");
-      continue;
-    }
-    FARPROC function = module ? GetProcAddress(module, name) : NULL;
-    if (!function) {
-      found = 0;
-      break;
-    }
-    memcpy(slot, &function, sizeof function);
-    slot += sizeof function;
+  enum { kUser32 = 0 WINDOW_API_USER32(DLL_FUNCTION_COUNT) };
+  if (!state) {
+    int found =
+        load_dll_functions(L"user32.dll", window_api_names, &window_api, kUser32) &&
+        load_dll_functions(L"gdi32.dll",
+                           window_api_names + sizeof(WINDOW_API_USER32(DLL_FUNCTION_NAME)) - 1,
+                           (char*)&window_api + kUser32 * sizeof(FARPROC),
+                           sizeof window_api / sizeof(FARPROC) - kUser32);
+    state = found ? 1 : -1;
   }
-  state = found ? 1 : -1;
-  return found;
+  return state > 0;
 }
 
 typedef struct {

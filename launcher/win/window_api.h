@@ -7,41 +7,44 @@
 
 #include <windows.h>
 
+#include "dll_functions.h"
+
+#define WINDOW_API_USER32(X)   \
+  X(DialogBoxParamW)           \
+  X(SetDlgItemTextW)           \
+  X(GetDlgItemTextW)           \
+  X(LoadIconW)                 \
+  X(SendDlgItemMessageW)       \
+  X(EndDialog)                 \
+  X(MessageBoxW)               \
+  X(EnumWindows)               \
+  X(GetWindowThreadProcessId)  \
+  X(IsWindowVisible)           \
+  X(GetWindow)                 \
+  X(IsIconic)                  \
+  X(ShowWindow)                \
+  X(SetForegroundWindow)       \
+  X(RegisterClassW)            \
+  X(CreateWindowExW)           \
+  X(DefWindowProcW)            \
+  X(DestroyWindow)             \
+  X(GetSystemMetrics)          \
+  X(GetDC)                     \
+  X(ReleaseDC)                 \
+  X(UpdateLayeredWindow)       \
+  X(MsgWaitForMultipleObjects) \
+  X(PeekMessageW)              \
+  X(DispatchMessageW)
+#define WINDOW_API_GDI32(X) \
+  X(CreateCompatibleDC)     \
+  X(CreateDIBSection)       \
+  X(SelectObject)           \
+  X(DeleteObject)           \
+  X(DeleteDC)
+
 typedef struct {
-  /* user32 */
-  INT_PTR(WINAPI* DialogBoxParamW)(HINSTANCE, LPCWSTR, HWND, DLGPROC, LPARAM);
-  BOOL(WINAPI* SetDlgItemTextW)(HWND, int, LPCWSTR);
-  UINT(WINAPI* GetDlgItemTextW)(HWND, int, LPWSTR, int);
-  HICON(WINAPI* LoadIconW)(HINSTANCE, LPCWSTR);
-  LRESULT(WINAPI* SendDlgItemMessageW)(HWND, int, UINT, WPARAM, LPARAM);
-  BOOL(WINAPI* EndDialog)(HWND, INT_PTR);
-  int(WINAPI* MessageBoxW)(HWND, LPCWSTR, LPCWSTR, UINT);
-  BOOL(WINAPI* EnumWindows)(WNDENUMPROC, LPARAM);
-  DWORD(WINAPI* GetWindowThreadProcessId)(HWND, LPDWORD);
-  BOOL(WINAPI* IsWindowVisible)(HWND);
-  HWND(WINAPI* GetWindow)(HWND, UINT);
-  BOOL(WINAPI* IsIconic)(HWND);
-  BOOL(WINAPI* ShowWindow)(HWND, int);
-  BOOL(WINAPI* SetForegroundWindow)(HWND);
-  ATOM(WINAPI* RegisterClassW)(const WNDCLASSW*);
-  HWND(WINAPI* CreateWindowExW)
-  (DWORD, LPCWSTR, LPCWSTR, DWORD, int, int, int, int, HWND, HMENU, HINSTANCE, LPVOID);
-  LRESULT(WINAPI* DefWindowProcW)(HWND, UINT, WPARAM, LPARAM);
-  BOOL(WINAPI* DestroyWindow)(HWND);
-  int(WINAPI* GetSystemMetrics)(int);
-  HDC(WINAPI* GetDC)(HWND);
-  int(WINAPI* ReleaseDC)(HWND, HDC);
-  BOOL(WINAPI* UpdateLayeredWindow)
-  (HWND, HDC, POINT*, SIZE*, HDC, POINT*, COLORREF, BLENDFUNCTION*, DWORD);
-  DWORD(WINAPI* MsgWaitForMultipleObjects)(DWORD, const HANDLE*, BOOL, DWORD, DWORD);
-  BOOL(WINAPI* PeekMessageW)(MSG*, HWND, UINT, UINT, UINT);
-  LRESULT(WINAPI* DispatchMessageW)(const MSG*);
-  /* gdi32 */
-  HDC(WINAPI* CreateCompatibleDC)(HDC);
-  HBITMAP(WINAPI* CreateDIBSection)(HDC, const BITMAPINFO*, UINT, void**, HANDLE, DWORD);
-  HGDIOBJ(WINAPI* SelectObject)(HDC, HGDIOBJ);
-  BOOL(WINAPI* DeleteObject)(HGDIOBJ);
-  BOOL(WINAPI* DeleteDC)(HDC);
+  WINDOW_API_USER32(DLL_FUNCTION_SLOT)
+  WINDOW_API_GDI32(DLL_FUNCTION_SLOT)
 } window_api_t;
 
 /// The functions; usable once window_api_load has returned 1.
