@@ -1,4 +1,5 @@
 /* Start-up object of console launchers (c.o). */
+#include "crt_hooks.c"
 #include "runtime.h"
 
 int main(int argc, char** argv) {

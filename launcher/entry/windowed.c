@@ -1,4 +1,5 @@
 /* Start-up object of windowed launchers (w.o). */
+#include "crt_hooks.c"
 #include "runtime.h"
 
 int main(int argc, char** argv) {

@@ -1483,6 +1483,41 @@ TEST_F(LauncherScenario, SixtyFourBitLauncherImportsOnlyKernel32AndMsvcrt) {
   }
 }
 
+// The start-up objects replace the C run-time's pseudo-relocation pass, because the runtime
+// imports no data undeclared. An image that does need the pass must stop at start-up, not run
+// with unpatched addresses: here a stand-in for the runtime reads msvcrt's _environ without
+// declaring it imported, which only that pass can make work.
+TEST_F(LauncherScenario, ImageNeedingPseudoRelocationsStopsAtStartUp) {
+  const fs::path tools = kStage / Launcher().toolchain;
+  const std::string compiler =
+      Launcher().bits == 64 ? "x86_64-w64-mingw32-gcc" : "i686-w64-mingw32-gcc";
+  for (bool imports_data : {false, true}) {
+    SCOPED_TRACE(imports_data ? "imports data" : "imports no data");
+    fs::path source = dir_ / "runtime.c", object = dir_ / "runtime.o", exe = app_ / "app.exe";
+    WriteWholeFile(source, imports_data ? "extern char** _environ;\n"
+                                          "int launcher_run(int w) { return _environ ? 42 : 43; }\n"
+                                        : "int launcher_run(int w) { return 42; }\n");
+    ASSERT_EQ(Shell(compiler + " -O2 -c " + ShellQuote(source.string()) + " -o " +
+                    ShellQuote(object.string())),
+              0);
+    std::string link = ShellQuote((tools / "ld.exe").string()) + " -Bstatic -s --gc-sections -o " +
+                       ShellQuote(exe.string()) + " " + ShellQuote((tools / "c.o").string()) + " " +
+                       ShellQuote(object.string());
+    for (const char* start : {"crt2.o", "crtbegin.o", "crtend.o"}) {
+      link += " " + ShellQuote((tools / start).string());
+    }
+    link += " -L" + ShellQuote(tools.string()) +
+            " -lmingw32 -lgcc -lmoldname -lmingwex -lmsvcrt -lkernel32";
+    ASSERT_EQ(Shell(link), 0) << link;
+    Outcome outcome = Run(exe);
+    if (imports_data) {
+      EXPECT_TRUE(outcome.code != 42 && outcome.code != 43) << outcome.code;
+    } else {
+      EXPECT_EQ(outcome.code, 42);
+    }
+  }
+}
+
 // The Windows installation (make windows) under wine64: its ostrelc.exe with its own windres.exe,
 // ld.exe, cpp.exe and unzip.exe builds the launchers the Linux generator builds.
 class WindowsHostScenario : public LauncherScenario {
