@@ -81,31 +81,32 @@ enum {
   MSG_COUNT = 21
 };
 
-/* The English text of each message, in id order from 1: the launcher shows it when no table
- * of the program holds the message, and the generator starts every project with it. */
+/* The English text of each message, in id order from 1, as X(text) each: the launcher shows it
+ * when no table of the program holds the message, and the generator starts every project with
+ * it. */
 /* clang-format off */
-#define MSG_DEFAULT_TEXTS                                                                          \
-  "An instance of this program is already running.",                                               \
-  "Error accessing file/directory: %s",                                                            \
-  "Error writing to file/directory: %s",                                                           \
-  "Unable to locate suitable Java Runtime (min %s) on this machine.",                              \
-  "Unable to load JVM: %s",                                                                        \
-  "Unable to locate JNI interfaces in %s",                                                         \
-  "Unable to create JVM instance using %s",                                                        \
-  "Unable to attach thread to the JVM.",                                                           \
-  "Error locating class: %s",                                                                      \
-  "Error locating method: %s",                                                                     \
-  "Error instantiating object: %s",                                                                \
-  "Error assigning string argument: %s",                                                           \
-  "Error invoking method: %s",                                                                     \
-  "Service installed: %s",                                                                         \
-  "Service uninstalled: %s",                                                                       \
-  "Service is already installed: %s",                                                              \
-  "The %s service has started.",                                                                   \
-  "The %s service has stopped.",                                                                   \
-  "The %s service failed to start.",                                                               \
-  "The %s service has timed out during a stop request and will be terminated.",                    \
-  "This program can only be run as a service."
+#define MSG_DEFAULT_TEXTS(X) \
+  X("An instance of this program is already running.")                            \
+  X("Error accessing file/directory: %s")                                         \
+  X("Error writing to file/directory: %s")                                        \
+  X("Unable to locate suitable Java Runtime (min %s) on this machine.")           \
+  X("Unable to load JVM: %s")                                                     \
+  X("Unable to locate JNI interfaces in %s")                                      \
+  X("Unable to create JVM instance using %s")                                     \
+  X("Unable to attach thread to the JVM.")                                        \
+  X("Error locating class: %s")                                                   \
+  X("Error locating method: %s")                                                  \
+  X("Error instantiating object: %s")                                             \
+  X("Error assigning string argument: %s")                                        \
+  X("Error invoking method: %s")                                                  \
+  X("Service installed: %s")                                                      \
+  X("Service uninstalled: %s")                                                    \
+  X("Service is already installed: %s")                                           \
+  X("The %s service has started.")                                                \
+  X("The %s service has stopped.")                                                \
+  X("The %s service failed to start.")                                            \
+  X("The %s service has timed out during a stop request and will be terminated.") \
+  X("This program can only be run as a service.")
 /* clang-format on */
 
 /* Resource ids: icon, manifest, splash bitmap, embedded archive, message table and error

@@ -1,5 +1,7 @@
 #include "pe_image.h"
 
+#include <string.h>
+
 int pe_machine(const unsigned char* head, size_t size) {
   if (size < 0x40 || head[0] != 'M' || head[1] != 'Z') return -1;
   unsigned long offset = (unsigned long)head[0x3C] | (unsigned long)head[0x3D] << 8 |
@@ -11,14 +13,12 @@ int pe_machine(const unsigned char* head, size_t size) {
 }
 
 const char* pe_machine_name(int machine) {
-  static const struct {
-    int machine;
-    const char* name;
-  } names[] = {{PE_MACHINE_I386, "x86"}, {PE_MACHINE_AMD64, "x64"}, {PE_MACHINE_ARM64, "ARM64"},
-               {0xA641, "ARM64EC"},      {0x01C4, "ARM"},           {0x01C0, "ARM"},
-               {0x0200, "Itanium"}};
-  for (size_t i = 0; i < sizeof names / sizeof names[0]; ++i) {
-    if (names[i].machine == machine) return names[i].name;
+  static const unsigned short machines[] = {
+      PE_MACHINE_I386, PE_MACHINE_AMD64, PE_MACHINE_ARM64, 0xA641, 0x01C4, 0x01C0, 0x0200};
+  static const char names[] = "x86\0x64\0ARM64\0ARM64EC\0ARM\0ARM\0Itanium";
+  const char* name = names;
+  for (size_t i = 0; i < sizeof machines / sizeof machines[0]; ++i, name += strlen(name) + 1) {
+    if (machines[i] == machine) return name;
   }
   return NULL;
 }

@@ -39,4 +39,23 @@ TEST(PeMachine, RefusesWhatIsNoImage) {
   EXPECT_EQ(pe_machine(far.data(), far.size()), -1);
 }
 
+// Each machine the search may meet is named by its own name, and the rest by none.
+TEST(PeMachine, NamesTheUsualMachines) {
+  const struct {
+    int machine;
+    const char* name;
+  } cases[] = {{PE_MACHINE_I386, "x86"}, {PE_MACHINE_AMD64, "x64"}, {PE_MACHINE_ARM64, "ARM64"},
+               {0xA641, "ARM64EC"},      {0x01C4, "ARM"},           {0x01C0, "ARM"},
+               {0x0200, "Itanium"},      {0x0000, nullptr},         {0x5A4D, nullptr}};
+  for (const auto& c : cases) {
+    const char* name = pe_machine_name(c.machine);
+    if (c.name) {
+      ASSERT_NE(name, nullptr) << c.machine;
+      EXPECT_STREQ(name, c.name) << c.machine;
+    } else {
+      EXPECT_EQ(name, nullptr) << c.machine;
+    }
+  }
+}
+
 }  // namespace

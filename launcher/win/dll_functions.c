@@ -3,7 +3,7 @@
 #include <string.h>
 
 int load_dll_functions(const wchar_t* dll, const char* names, void* slots, size_t count) {
-  HMODULE module = LoadLibraryW(dll);
+  HMODULE module = LoadLibraryExW(dll, NULL, 0);
   if (!module) return 0;
   for (size_t i = 0; i < count; ++i, names += strlen(names) + 1) {
     FARPROC function = GetProcAddress(module, names);

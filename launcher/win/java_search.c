@@ -198,9 +198,8 @@ static int try_library(search_t* search, const wchar_t* dll) {
 }
 
 static int try_home(search_t* search, const wchar_t* given) {
-  static const wchar_t layouts[] =
-      L"\\bin\\server\\jvm.dll\0\\bin\\client\\jvm.dll\0"
-      L"\\jre\\bin\\server\\jvm.dll\0\\jre\\bin\\client\\jvm.dll\0";
+  /* Below the home, then below its jre\ folder. */
+  static const wchar_t layouts[] = L"\\bin\\server\\jvm.dll\0\\bin\\client\\jvm.dll\0";
   wchar_t* base = candidate_full_path(search, given);
   if (!base) return 0;
   size_t length = wcslen(base);
@@ -208,13 +207,15 @@ static int try_home(search_t* search, const wchar_t* given) {
   log_wide("home", base);
   int done = 0;
   int seen = 0;
-  for (const wchar_t* layout = layouts; !done && *layout; layout += wcslen(layout) + 1) {
-    wchar_t* dll = wide_join(base, layout, NULL);
-    if (dll && wide_file_exists(dll)) {
-      seen = 1;
-      done = try_library(search, dll);
+  for (int jre = 0; jre < 2 && !done; ++jre) {
+    for (const wchar_t* layout = layouts; !done && *layout; layout += wcslen(layout) + 1) {
+      wchar_t* dll = wide_join(base, jre ? L"\\jre" : L"", layout);
+      if (dll && wide_file_exists(dll)) {
+        seen = 1;
+        done = try_library(search, dll);
+      }
+      free(dll);
     }
-    free(dll);
   }
   if (!seen) note_skip(search, base, "no jvm.dll below this folder");
   free(base);

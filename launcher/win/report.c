@@ -1,10 +1,12 @@
 #include "report.h"
 
+#include <shellapi.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <windows.h>
 
+#include "dll_functions.h"
 #include "launcher_contract.h"
 #include "log.h"
 #include "message_format.h"
@@ -80,22 +82,24 @@ static void write_error(const wchar_t* text) {
 
 /* The page where Java can be downloaded, offered with message 4; null when there is none. */
 static wchar_t* report_page;
+/* Its label on a line of its own; without the line break where the text starts a line. */
+static const wchar_t kPageLabel[] = L"\r\nDownload page: ";
 
 /* Asks in a message box, whose whole text can be copied with Ctrl+C, whether to open the
  * download page, and opens it with the shell (loaded only for this) on Yes. */
 static void offer_page(const wchar_t* shown, const wchar_t* details) {
   wchar_t* head = wide_join(shown, L"\r\n\r\n", details);
-  wchar_t* tail = wide_join(L"\r\nDownload page: ", report_page, L"\r\nOpen it?");
+  wchar_t* tail = wide_join(kPageLabel, report_page, L"\r\nOpen it?");
   wchar_t* all = head && tail ? wide_join(head, tail, NULL) : NULL;
   log_line("dialog shown", NULL);
   if (window_api.MessageBoxW(NULL, all ? all : shown, L"Java", MB_YESNO | MB_ICONERROR) == IDYES) {
-    HMODULE shell = LoadLibraryW(L"shell32.dll");
-    HINSTANCE(WINAPI * open)(HWND, LPCWSTR, LPCWSTR, LPCWSTR, LPCWSTR, INT) = NULL;
-    if (shell) {
-      open = (__typeof__(open))(void (*)(void))GetProcAddress(shell, "ShellExecuteW");
-    }
+    struct {
+      DLL_FUNCTION_SLOT(ShellExecuteW)
+    } shell;
     log_number("download page opened",
-               open && (INT_PTR)open(NULL, L"open", report_page, NULL, NULL, SW_SHOWNORMAL) > 32);
+               load_dll_functions(L"shell32.dll", DLL_FUNCTION_NAME(ShellExecuteW), &shell, 1) &&
+                   (INT_PTR)shell.ShellExecuteW(NULL, L"open", report_page, NULL, NULL,
+                                                SW_SHOWNORMAL) > 32);
   }
   free(all);
   free(tail);
@@ -123,7 +127,7 @@ static void show_failure(const wchar_t* shown, const wchar_t* details, int code)
       write_error(L"\r\n");
     }
     if (report_page) {
-      write_error(L"Download page: ");
+      write_error(kPageLabel + 2);
       write_error(report_page);
       write_error(L"\r\n");
     }

@@ -11,8 +11,17 @@
 static char* config_values[CFG_LAST - CFG_FIRST + 1];
 static wchar_t* message_values[MSG_COUNT + 1];
 
-/* Used when a message is in no table of the launcher, so that a failure is never silent. */
-static const char* const default_messages[MSG_COUNT + 1] = {"", MSG_DEFAULT_TEXTS};
+/* Used when a message is in no table of the launcher, so that a failure is never silent: the
+ * texts in id order, each ended by a zero. */
+#define DEFAULT_MESSAGE_ITEM(text) text "\0"
+static const char default_messages[] = MSG_DEFAULT_TEXTS(DEFAULT_MESSAGE_ITEM);
+
+/* The built-in text of message `id` (1 to MSG_COUNT). */
+static const char* default_message(int id) {
+  const char* text = default_messages;
+  while (--id) text += strlen(text) + 1;
+  return text;
+}
 
 /* The entry `id` of the string table in language `language`, as a new wide text without the
  * trailing zero units a table may carry; null when the block or the entry is missing. */
@@ -97,7 +106,7 @@ const wchar_t* message_text(int id) {
                            take_first_language, (LONG_PTR)&search);
     text = search.text;
   }
-  if (!text) text = utf8_to_wide(default_messages[id]);
+  if (!text) text = utf8_to_wide(default_message(id));
   message_values[id] = text;
   char label[] = "message 00";
   label[8] = (char)('0' + id / 10);

@@ -6,9 +6,13 @@
 #include "platform/locale.h"
 #include "platform/paths.h"
 
+#define OSTREL_MESSAGE_ITEM(text) text,
 static_assert(MessageSet::kCount == MSG_COUNT &&
-              std::initializer_list<const char*>{MSG_DEFAULT_TEXTS}.size() == MSG_COUNT);
-const std::array<const char*, MessageSet::kCount> kDefaultMessageTexts = {MSG_DEFAULT_TEXTS};
+              std::initializer_list<const char*>{MSG_DEFAULT_TEXTS(OSTREL_MESSAGE_ITEM)}.size() ==
+                  MSG_COUNT);
+const std::array<const char*, MessageSet::kCount> kDefaultMessageTexts = {
+    MSG_DEFAULT_TEXTS(OSTREL_MESSAGE_ITEM)};
+#undef OSTREL_MESSAGE_ITEM
 
 Project CurrentProject;
 
