@@ -302,6 +302,15 @@ class LauncherScenario : public ::testing::Test {
         (wine.empty() ? Launcher().wine : wine) + " " + ShellQuote(exe.string()) + " " + arguments +
         " >" + ShellQuote(out.string()) + " 2>" + ShellQuote(err.string()) + " </dev/null";
     outcome.code = Shell(command);
+    // Now and then, in full runs under load, wine ends a program with exit code 1 before any of
+    // its code runs, writing nothing (not reproduced alone). The launcher logs a line before
+    // anything else, so that case is told apart from every outcome of the launcher's own, and
+    // the run is made once more, saying so.
+    if (outcome.code == 1 && ReadWholeFile(log).empty() && ReadWholeFile(err).empty() &&
+        ReadWholeFile(out).empty()) {
+      std::cerr << "note: wine ended the launcher with 1 before it ran; running it again\n";
+      outcome.code = Shell(command);
+    }
     outcome.log = ReadWholeFile(log);
     outcome.record = ReadWholeFile(record);
     outcome.out = ReadWholeFile(out);
