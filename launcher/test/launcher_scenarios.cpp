@@ -6,9 +6,7 @@
 // against the 32-bit launcher (OSTREL_SCENARIO_BITS=32), through wine's 32-bit loader.
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <signal.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -25,6 +23,7 @@
 #include "launcher_contract.h"
 #include "testing/scratch_folder.h"
 #include "testing/shell.h"
+#include "testing/virtual_display.h"
 
 namespace fs = std::filesystem;
 
@@ -120,45 +119,25 @@ struct Outcome {
   }
 };
 
-// An X server of the scenario's own on a free display number, for launchers that show windows;
-// ended with the scenario. Wine's session desktop belongs to the first program of the session:
-// the session the set-up started without a display is ended first, and this one afterwards.
+// An X server of the scenario's own, for launchers that show windows; ended with the scenario.
+// Wine's session desktop belongs to the first program of the session: the session the set-up
+// started without a display is ended first, and this one afterwards.
 class VirtualDisplay {
  public:
   VirtualDisplay() {
-    int display = 90;
-    while (fs::exists("/tmp/.X11-unix/X" + std::to_string(display)) ||
-           fs::exists("/tmp/.X" + std::to_string(display) + "-lock")) {
-      ++display;
-    }
-    name_ = ":" + std::to_string(display);
-    server_ = fork();
-    if (server_ == 0) {
-      execlp("Xvfb", "Xvfb", name_.c_str(), "-nolisten", "tcp", "-screen", "0", "1024x768x24",
-             static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    for (int i = 0; i < 100 && !fs::exists("/tmp/.X11-unix/X" + std::to_string(display)); ++i) {
-      usleep(50000);
-    }
+    started_ = display_.Start("1024x768x24");
     Shell(WineEnvironment() + "wineserver -k >/dev/null 2>&1; " + WineEnvironment() +
           "wineserver -w");
   }
-  ~VirtualDisplay() {
-    Shell(WineEnvironment() + "wineserver -k >/dev/null 2>&1");
-    if (server_ > 0) {
-      kill(server_, SIGTERM);
-      waitpid(server_, nullptr, 0);
-    }
-  }
+  ~VirtualDisplay() { Shell(WineEnvironment() + "wineserver -k >/dev/null 2>&1"); }
   VirtualDisplay(const VirtualDisplay&) = delete;
   VirtualDisplay& operator=(const VirtualDisplay&) = delete;
-  bool Started() const { return server_ > 0; }
-  const std::string& Name() const { return name_; }
+  bool Started() const { return started_; }
+  const std::string& Name() const { return display_.Name(); }
 
  private:
-  std::string name_;
-  pid_t server_ = -1;
+  testing_support::VirtualDisplay display_;  // stopped after the session, by its destructor
+  bool started_ = false;
 };
 
 class LauncherScenario : public ::testing::Test {

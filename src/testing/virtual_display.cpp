@@ -1,39 +1,40 @@
 #include "testing/virtual_display.h"
 
+#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
-#include <filesystem>
-#include <thread>
-
-namespace fs = std::filesystem;
-
 namespace testing_support {
 
-bool VirtualDisplay::Start() {
-  for (int n = 90; n < 200; ++n) {
-    std::string socket = "/tmp/.X11-unix/X" + std::to_string(n);
-    std::string lock = "/tmp/.X" + std::to_string(n) + "-lock";
-    if (fs::exists(socket) || fs::exists(lock)) continue;
-    name_ = ":" + std::to_string(n);
-    pid_ = fork();
-    if (pid_ == 0) {
-      execlp("Xvfb", "Xvfb", name_.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
-             static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    if (pid_ < 0) return false;
-    for (int i = 0; i < 100; ++i) {
-      if (fs::exists(socket)) return true;
-      int status = 0;
-      if (waitpid(pid_, &status, WNOHANG) == pid_) break;  // lost a race for the number
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    Stop();
+bool VirtualDisplay::Start(const std::string& screen) {
+  // Xvfb picks a free display number itself and writes it to the pipe once it accepts
+  // connections: two tests starting displays at once cannot end up on the same one.
+  int ready[2];
+  if (pipe(ready) != 0) return false;
+  pid_ = fork();
+  if (pid_ == 0) {
+    close(ready[0]);
+    const std::string fd = std::to_string(ready[1]);
+    execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten",
+           "tcp", static_cast<char*>(nullptr));
+    _exit(127);
   }
-  return false;
+  close(ready[1]);
+  std::string number;
+  if (pid_ > 0) {
+    pollfd wait = {ready[0], POLLIN, 0};
+    char c = 0;
+    while (poll(&wait, 1, 10000) == 1 && read(ready[0], &c, 1) == 1 && c != '\n') number += c;
+    if (c != '\n' || number.empty()) number.clear();
+  }
+  close(ready[0]);
+  if (number.empty()) {
+    Stop();
+    return false;
+  }
+  name_ = ":" + number;
+  return true;
 }
 
 void VirtualDisplay::Stop() {
