@@ -1,10 +1,11 @@
-/* Two hooks of the MinGW start-up code (crt2.o), defined by the launcher's start-up objects so
- * that the linker takes them from here instead of from libmingw32's general versions. Each
- * start-up object includes this file; the link line puts it ahead of the libraries.
+/* Hooks of the MinGW start-up code (crt2.o), defined by the launcher's start-up objects so that
+ * the linker takes them from here instead of from libmingw32's general versions. Each start-up
+ * object includes this file; the link line puts it ahead of the libraries.
  *
  * Together the general versions are about 4 KB of every launcher, for work a launcher never has.
- * Should anything in a launcher ever need one of them whole, the linker takes that library
- * object for its other symbols too, and the second definition of the hook stops the link. */
+ * Should anything in a launcher ever need the library's TLS or math-error code, the linker takes
+ * that library object for its other symbols too, and the second definition of the hook stops the
+ * link; the pseudo-relocation pass guards itself at run time (below). */
 
 #include <float.h>
 

@@ -85,7 +85,7 @@ enum {
  * when no table of the program holds the message, and the generator starts every project with
  * it. */
 /* clang-format off */
-#define MSG_DEFAULT_TEXTS(X) \
+#define MSG_DEFAULT_TEXTS(X)                                                      \
   X("An instance of this program is already running.")                            \
   X("Error accessing file/directory: %s")                                         \
   X("Error writing to file/directory: %s")                                        \

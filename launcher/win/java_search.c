@@ -35,9 +35,8 @@ static void note_skip(search_t* search, const wchar_t* path, const char* reason)
 /* note_skip with the reason made of four parts. */
 static void note_skip_parts(search_t* search, const wchar_t* path, const char* a, const char* b,
                             const char* c, const char* d) {
-  const char* parts[] = {a, b, c, d};
   text_t reason = {0};
-  for (int i = 0; i < 4; ++i) text_append(&reason, parts[i]);
+  text_append_all(&reason, a, b, c, d, NULL);
   note_skip(search, path, text_str(&reason));
   text_free(&reason);
 }
