@@ -7,6 +7,7 @@
 
 #include "cli/build_options.h"
 #include "cli/commands.h"
+#include "cli/printable.h"
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "platform/process.h"
@@ -16,6 +17,7 @@
 #include "run/generation_run.h"
 #include "run/report_failure.h"
 #include "tools/sign.h"
+#include "tools/temporary_file.h"
 
 namespace {
 
@@ -97,25 +99,68 @@ SignRequest SigningOf(const BuildOptions& options) {
   return request;
 }
 
-// Reads the manifest, applies the settings and prints them with the configuration table.
+// The configuration table the launcher would carry, as the script writes it. The table is written
+// to a file, and a private temporary file is the one kind every host has.
+std::string ConfigTableText(const Project& project) {
+  std::string folder = platform::TempFolder();
+  std::string path = platform::MakeUniqueFile(folder, "ostrel-config-");
+  if (path.empty()) {
+    throw RuntimeException("The configuration table could not be written to a temporary file in " +
+                           folder + ".");
+  }
+  TemporaryFile table(path);
+  std::FILE* file = platform::OpenFile(path, "rb+");
+  if (file == nullptr) {
+    throw RuntimeException("The configuration table could not be written to " + path + ".");
+  }
+  std::string text;
+  try {
+    project.WriteConfigTable(file);
+    bool written = std::fflush(file) == 0 && std::fseek(file, 0, SEEK_SET) == 0;
+    char block[16384];
+    size_t got = 0;
+    while (written && (got = std::fread(block, 1, sizeof block, file)) > 0) text.append(block, got);
+    if (!written || std::ferror(file)) {
+      throw RuntimeException("The configuration table could not be read back from " + path + ".");
+    }
+  } catch (...) {
+    std::fclose(file);
+    throw;
+  }
+  std::fclose(file);
+  return text;
+}
+
+// Prints the settings as a project file: the resolved settings, then the notes and the launcher's
+// configuration table as comments. The whole text is made first, so a failure prints none of it.
 int PrintConfig(const BuildSettings& settings) {
+  std::string text;
   try {
     bool executable = CurrentProject.ReadJarManifest(settings.jarPath);
-    for (const std::string& note : ApplyBuildSettings(settings, CurrentProject)) {
-      std::printf("# %s\n", note.c_str());
-    }
+    std::vector<std::string> notes = ApplyBuildSettings(settings, CurrentProject);
     if (CurrentProject.AppClass.empty() || (!executable && !settings.mainClass)) {
       ShowErrorBox(kNotExecutableText);
       return kGenerationFailed;
     }
+    text =
+        "# Korvane Ostrel project file: the resolved settings of this build. Keys that are\n"
+        "# commented out come from the JAR's manifest or the system, and are read again.\n";
+    for (const std::string& note : notes) text += CommentLines(note);
+    text += "\n" + WriteProjectKeys(settings, CurrentProject, KeyStyle::Resolved);
+    text +=
+        "\n# The launcher's configuration table:\n" + CommentLines(ConfigTableText(CurrentProject));
+  } catch (const ProjectFileError& error) {
+    PrintToStderr(error.what());
+    return kBadUsage;
   } catch (const CppException& failure) {
     ReportFailure(failure, nullptr);
     return kGenerationFailed;
   }
-  std::fputs(WriteProjectKeys(settings, CurrentProject, KeyStyle::Resolved).c_str(), stdout);
-  std::printf("\n# The launcher's configuration table:\n");
-  CurrentProject.WriteConfigTable(stdout);
-  std::fflush(stdout);
+  std::fputs(text.c_str(), stdout);
+  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+    PrintToStderr("The settings could not be written to standard output.");
+    return kGenerationFailed;
+  }
   return kBuilt;
 }
 
