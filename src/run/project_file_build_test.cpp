@@ -353,13 +353,35 @@ TEST_F(ProjectFileBuildTest, ExitCodesSayWhatWentWrong) {
   testing_support::MakeJdkJar(scratch_, "library.jar", "");
   scratch_.Write("bad.ostrel.toml", "[app]\njar = \"app.jar\"\n[jvm]\nsearch_order = \"9\"\n");
   scratch_.Write("lib.ostrel.toml", "[app]\njar = \"library.jar\"\n");
+  // Only the name's end decides: ".toml" in any case is a project file, anything else a JAR.
+  scratch_.Write("UPPER.TOML", "[app]\njar = \"app.jar\"\n");
+  scratch_.Write("app.toml.bak", "[app]\njar = \"app.jar\"\n");
+  scratch_.Write("broken.jar", "no zip");
+  // A pipe is refused as a project file: read, it would keep the command waiting for a writer.
+  for (const char* pipe : {"pipe.toml"}) {
+    ASSERT_EQ(Shell("mkfifo " + ShellQuote(scratch_.Path(pipe))), 0);
+  }
   const std::string folder = scratch_.path() + "/";
+  const std::string unreadable = "Unable to read from file: " + folder + "broken.jar\n";
   struct Case {
     const char* arguments;
     int exitCode;
     std::string err;  // the start of standard error
   };
   const Case cases[] = {
+      {"build pipe.toml", 2,
+       "pipe.toml: the project file is not a regular file (a pipe or a device).\n"},
+      {"build UPPER.TOML --print-config", 0, ""},
+      {"build app.toml.bak", 1, "Unable to read from file: " + folder + "app.toml.bak\n"},
+      {"bogus", 2,
+       "ostrelc: bogus: no such command; the commands are build, init and inspect (ostrelc "
+       "--help).\n"},
+      {"'bo\x1b]0;x\x07gus' build", 2, "ostrelc: bo\\x1B]0;x\\x07gus: no such command"},
+      {"", 2, "A subcommand is required"},
+      // The three commands agree: a JAR that cannot be read is exit code 1.
+      {"build broken.jar", 1, unreadable},
+      {"init broken.jar", 1, unreadable},
+      {"inspect broken.jar", 1, unreadable},
       {"build bad.ostrel.toml", 2,
        "bad.ostrel.toml:4: jvm.search_order: each character must be a digit from 0 to 5\n"},
       {"build app.jar --min-java x", 2, "command line: jvm.min_version: must begin with a digit\n"},
@@ -378,16 +400,18 @@ TEST_F(ProjectFileBuildTest, ExitCodesSayWhatWentWrong) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.arguments);
-    Result r = Ostrelc(c.arguments);
+    // A command that waits on a pipe ends with the time limit's 124.
+    Result r = Ostrelc(c.arguments, "timeout 60");
     EXPECT_EQ(r.exitCode, c.exitCode) << r.out << r.err;
     EXPECT_EQ(r.err.substr(0, c.err.size()), c.err);
-    if (c.exitCode == 2) {
+    if (c.exitCode != 0) {
       EXPECT_NE(r.err, "");
     }
   }
-  EXPECT_EQ(scratch_.List(),
-            (std::vector<std::string>{"app.jar", "bad.ostrel.toml", "lib.ostrel.toml",
-                                      "library.jar", "stderr.txt", "stdout.txt"}));
+  EXPECT_EQ(scratch_.List(), (std::vector<std::string>{
+                                 "UPPER.TOML", "app.jar", "app.toml.bak", "bad.ostrel.toml",
+                                 "broken.jar", "lib.ostrel.toml", "library.jar", "pipe.toml",
+                                 "stderr.txt", "stdout.txt"}));
   EXPECT_TRUE(Has(Ostrelc("--version").out, "ostrelc "));
 }
 
@@ -502,6 +526,7 @@ TEST_F(ProjectFileBuildTest, SignedLauncherVerifiesAndAWrongPasswordLeavesItUnsi
   Result noPassword = Ostrelc("build app.jar --sign cert.p12", "env -u OSTREL_SIGN_PASSWORD");
   EXPECT_EQ(noPassword.exitCode, 2);
   EXPECT_TRUE(Has(noPassword.err, "OSTREL_SIGN_PASSWORD")) << noPassword.err;
+
   // Nothing is left behind beside the launcher.
   for (const std::string& name : scratch_.List()) EXPECT_FALSE(Has(name, ".signing-")) << name;
 }
