@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "cli/build_options.h"
@@ -68,8 +69,9 @@ constexpr int kGenerationFailed = 1;
 constexpr int kBadUsage = 2;
 
 // The signing request of the options, checked before anything runs; empty certificate when the
-// launchers are not signed.
-SignRequest SigningOf(const BuildOptions& options) {
+// launchers are not signed. environmentPassword is OSTREL_SIGN_PASSWORD, when it was set.
+SignRequest SigningOf(const BuildOptions& options,
+                      const std::optional<std::string>& environmentPassword) {
   SignRequest request;
   if (options.sign.empty()) {
     if (!options.signPasswordFile.empty() || !options.timestampUrl.empty()) {
@@ -77,20 +79,30 @@ SignRequest SigningOf(const BuildOptions& options) {
     }
     return request;
   }
+  // A pipe or a device would keep the signer waiting, or feed it something else.
   request.certificate = platform::FullPath(options.sign);
-  if (platform::Classify(request.certificate) != platform::PathKind::File) {
+  if (platform::Classify(request.certificate) == platform::PathKind::Missing) {
     throw ProjectFileError("command line: --sign: no such certificate file: " +
                            request.certificate);
   }
+  if (!platform::IsRegularFile(request.certificate)) {
+    throw ProjectFileError("command line: --sign: not a regular file: " + request.certificate);
+  }
   request.timestampUrl = options.timestampUrl;
   if (!options.signPasswordFile.empty()) {
-    request.passwordFile = platform::FullPath(options.signPasswordFile);
-    if (platform::Classify(request.passwordFile) != platform::PathKind::File) {
-      throw ProjectFileError("command line: --sign-password-file: no such file: " +
-                             request.passwordFile);
+    std::string passwordFile = platform::FullPath(options.signPasswordFile);
+    if (platform::Classify(passwordFile) == platform::PathKind::Missing) {
+      throw ProjectFileError("command line: --sign-password-file: no such file: " + passwordFile);
     }
-  } else if (const char* password = std::getenv("OSTREL_SIGN_PASSWORD")) {
-    request.password = password;
+    uint64_t size = 0;
+    if (!platform::IsRegularFile(passwordFile) || !platform::FileSize(passwordFile, size)) {
+      throw ProjectFileError("command line: --sign-password-file: not a regular file: " +
+                             passwordFile);
+    }
+    // An empty file is the empty password, as an empty OSTREL_SIGN_PASSWORD is.
+    if (size > 0) request.passwordFile = passwordFile;
+  } else if (environmentPassword) {
+    request.password = *environmentPassword;
   } else {
     throw ProjectFileError(
         "command line: --sign: give the certificate's password in the environment variable "
@@ -181,12 +193,12 @@ bool SignTargets(const Project& project, const SignRequest& request) {
   return true;
 }
 
-int Build(const BuildOptions& options) {
+int Build(const BuildOptions& options, const std::optional<std::string>& signPassword) {
   BuildSettings settings;
   SignRequest signing;
   try {
     settings = ResolveBuildSettings(options);
-    signing = SigningOf(options);
+    signing = SigningOf(options, signPassword);
   } catch (const ProjectFileError& error) {
     PrintToStderr(error.what());
     return kBadUsage;
@@ -232,7 +244,7 @@ int Build(const BuildOptions& options) {
 
 }  // namespace
 
-void AddBuildCommand(CLI::App& app, int& exitCode) {
+void AddBuildCommand(CLI::App& app, int& exitCode, const std::optional<std::string>& signPassword) {
   auto* command = app.add_subcommand(
       "build",
       "Build the launcher EXE of an executable JAR, or of a project file (.toml) that names one.\n"
@@ -240,5 +252,6 @@ void AddBuildCommand(CLI::App& app, int& exitCode) {
       "standard error); 2: bad usage or a bad project file (file:line: key: reason).");
   auto options = std::make_shared<BuildOptions>();
   AddBuildOptions(*command, *options);
-  command->callback([options, &exitCode] { exitCode = Build(*options); });
+  command->callback(
+      [options, &exitCode, &signPassword] { exitCode = Build(*options, signPassword); });
 }

@@ -2,11 +2,13 @@
 #include <algorithm>
 #include <cstdio>
 #include <new>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "cli/commands.h"
 #include "cli/printable.h"
+#include "platform/environment.h"
 #include "platform/program.h"
 #include "project/failure.h"
 #include "run/report_failure.h"
@@ -23,6 +25,11 @@ constexpr const char* kCommands[] = {"inspect", "init", "build"};
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The signing password is the signer's alone: taken out of the environment before anything
+  // runs, so that no other tool (the extractor, the resource compiler, the linker) inherits it.
+  const std::optional<std::string> signPassword =
+      platform::TakeEnvironmentVariable("OSTREL_SIGN_PASSWORD");
+
   CLI::App app{"Korvane Ostrel turns an executable JAR into a native Windows launcher EXE.",
                "ostrelc"};
   app.require_subcommand(1);
@@ -30,7 +37,7 @@ int main(int argc, char** argv) {
   int exitCode = 0;
   AddInspectCommand(app, exitCode);
   AddInitCommand(app, exitCode);
-  AddBuildCommand(app, exitCode);
+  AddBuildCommand(app, exitCode, signPassword);
   platform::UseUtf8Console();
   // The arguments in UTF-8, the program's name left out.
   std::vector<std::string> arguments = platform::ProgramArguments(argc, argv);

@@ -357,8 +357,10 @@ TEST_F(ProjectFileBuildTest, ExitCodesSayWhatWentWrong) {
   scratch_.Write("UPPER.TOML", "[app]\njar = \"app.jar\"\n");
   scratch_.Write("app.toml.bak", "[app]\njar = \"app.jar\"\n");
   scratch_.Write("broken.jar", "no zip");
-  // A pipe is refused as a project file: read, it would keep the command waiting for a writer.
-  for (const char* pipe : {"pipe.toml"}) {
+  scratch_.Write("fake.p12", "not checked before the password");
+  // Pipes are refused as project files, certificates and password files: read, they would keep
+  // the command waiting for a writer.
+  for (const char* pipe : {"pipe.toml", "pipe.p12", "pipe.pw"}) {
     ASSERT_EQ(Shell("mkfifo " + ShellQuote(scratch_.Path(pipe))), 0);
   }
   const std::string folder = scratch_.path() + "/";
@@ -382,6 +384,10 @@ TEST_F(ProjectFileBuildTest, ExitCodesSayWhatWentWrong) {
       {"build broken.jar", 1, unreadable},
       {"init broken.jar", 1, unreadable},
       {"inspect broken.jar", 1, unreadable},
+      {"build app.jar --sign pipe.p12", 2,
+       "command line: --sign: not a regular file: " + folder + "pipe.p12\n"},
+      {"build app.jar --sign fake.p12 --sign-password-file pipe.pw", 2,
+       "command line: --sign-password-file: not a regular file: " + folder + "pipe.pw\n"},
       {"build bad.ostrel.toml", 2,
        "bad.ostrel.toml:4: jvm.search_order: each character must be a digit from 0 to 5\n"},
       {"build app.jar --min-java x", 2, "command line: jvm.min_version: must begin with a digit\n"},
@@ -410,8 +416,8 @@ TEST_F(ProjectFileBuildTest, ExitCodesSayWhatWentWrong) {
   }
   EXPECT_EQ(scratch_.List(), (std::vector<std::string>{
                                  "UPPER.TOML", "app.jar", "app.toml.bak", "bad.ostrel.toml",
-                                 "broken.jar", "lib.ostrel.toml", "library.jar", "pipe.toml",
-                                 "stderr.txt", "stdout.txt"}));
+                                 "broken.jar", "fake.p12", "lib.ostrel.toml", "library.jar",
+                                 "pipe.p12", "pipe.pw", "pipe.toml", "stderr.txt", "stdout.txt"}));
   EXPECT_TRUE(Has(Ostrelc("--version").out, "ostrelc "));
 }
 
@@ -527,6 +533,34 @@ TEST_F(ProjectFileBuildTest, SignedLauncherVerifiesAndAWrongPasswordLeavesItUnsi
   EXPECT_EQ(noPassword.exitCode, 2);
   EXPECT_TRUE(Has(noPassword.err, "OSTREL_SIGN_PASSWORD")) << noPassword.err;
 
+  // A certificate without a password: an empty variable or an empty file gives it, and unset is
+  // still refused.
+  ASSERT_EQ(Shell("cd " + ShellQuote(scratch_.path()) +
+                  " && openssl pkcs12 -export -out open.p12 -inkey key.pem -in cert.pem"
+                  " -passout pass: >/dev/null 2>&1"),
+            0);
+  scratch_.Write("empty.txt", "");
+  struct Case {
+    const char* name;
+    const char* arguments;
+    const char* environment;
+    int exitCode;
+  } cases[] = {
+      {"empty variable", "", "OSTREL_SIGN_PASSWORD=", 0},
+      {"empty file", "--sign-password-file empty.txt", "env -u OSTREL_SIGN_PASSWORD", 0},
+      {"empty file wins over the variable", "--sign-password-file empty.txt",
+       "OSTREL_SIGN_PASSWORD=wrong", 0},
+      {"unset", "", "env -u OSTREL_SIGN_PASSWORD", 2},
+      {"a password the certificate has not", "", "OSTREL_SIGN_PASSWORD=wrong", 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(Ostrelc("build app.jar").exitCode, 0);
+    ASSERT_NE(Shell(verify), 0);
+    Result r = Ostrelc(std::string("build app.jar --sign open.p12 ") + c.arguments, c.environment);
+    EXPECT_EQ(r.exitCode, c.exitCode) << r.out << r.err;
+    EXPECT_EQ(Shell(verify) == 0, c.exitCode == 0);
+  }
   // Nothing is left behind beside the launcher.
   for (const std::string& name : scratch_.List()) EXPECT_FALSE(Has(name, ".signing-")) << name;
 }
