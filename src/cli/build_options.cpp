@@ -76,8 +76,8 @@ void AddBuildOptions(CLI::App& command, BuildOptions& options) {
                   "An https address offered when no suitable Java is found")
       ->type_name("URL");
   command.add_flag("--print-config", options.printConfig,
-                   "Print the resolved settings and the launcher's configuration table; build "
-                   "nothing");
+                   "Print the resolved settings as a project file that builds the same "
+                   "launcher, the launcher's configuration table as comments; build nothing");
   command
       .add_option("--sign", options.sign,
                   "Sign each launcher with this PKCS#12 certificate (SHA-256); the password "

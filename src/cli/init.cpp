@@ -34,7 +34,8 @@ int Init(const std::string& jarArgument) {
   std::string jarPath = platform::FullPath(jarArgument);
   std::string target = ProjectFileNameOf(jarPath);
   if (platform::Classify(target) != platform::PathKind::Missing) {
-    std::fprintf(stderr, "%s already exists; init does not overwrite it.\n", target.c_str());
+    std::fprintf(stderr, "%s already exists; init does not overwrite it.\n",
+                 Printable(target).c_str());
     return kBadUsage;
   }
   bool executable = false;
@@ -68,15 +69,16 @@ int Init(const std::string& jarArgument) {
       keys;
   uint32_t error = platform::WriteNewFile(target, text);
   if (error == EEXIST) {
-    std::fprintf(stderr, "%s already exists; init does not overwrite it.\n", target.c_str());
+    std::fprintf(stderr, "%s already exists; init does not overwrite it.\n",
+                 Printable(target).c_str());
     return kBadUsage;
   }
   if (error != 0) {
-    std::fprintf(stderr, "%s cannot be written: %s\n", target.c_str(),
+    std::fprintf(stderr, "%s cannot be written: %s\n", Printable(target).c_str(),
                  platform::ErrorText(error).c_str());
     return kFailed;
   }
-  std::printf("Wrote %s\n", target.c_str());
+  std::printf("Wrote %s\n", Printable(target).c_str());
   return kWritten;
 }
 
