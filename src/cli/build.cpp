@@ -3,10 +3,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "cli/build_options.h"
 #include "cli/commands.h"
+#include "cli/printable.h"
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "platform/process.h"
@@ -16,6 +18,7 @@
 #include "run/generation_run.h"
 #include "run/report_failure.h"
 #include "tools/sign.h"
+#include "tools/temporary_file.h"
 
 namespace {
 
@@ -66,8 +69,9 @@ constexpr int kGenerationFailed = 1;
 constexpr int kBadUsage = 2;
 
 // The signing request of the options, checked before anything runs; empty certificate when the
-// launchers are not signed.
-SignRequest SigningOf(const BuildOptions& options) {
+// launchers are not signed. environmentPassword is OSTREL_SIGN_PASSWORD, when it was set.
+SignRequest SigningOf(const BuildOptions& options,
+                      const std::optional<std::string>& environmentPassword) {
   SignRequest request;
   if (options.sign.empty()) {
     if (!options.signPasswordFile.empty() || !options.timestampUrl.empty()) {
@@ -75,20 +79,30 @@ SignRequest SigningOf(const BuildOptions& options) {
     }
     return request;
   }
+  // A pipe or a device would keep the signer waiting, or feed it something else.
   request.certificate = platform::FullPath(options.sign);
-  if (platform::Classify(request.certificate) != platform::PathKind::File) {
+  if (platform::Classify(request.certificate) == platform::PathKind::Missing) {
     throw ProjectFileError("command line: --sign: no such certificate file: " +
                            request.certificate);
   }
+  if (!platform::IsRegularFile(request.certificate)) {
+    throw ProjectFileError("command line: --sign: not a regular file: " + request.certificate);
+  }
   request.timestampUrl = options.timestampUrl;
   if (!options.signPasswordFile.empty()) {
-    request.passwordFile = platform::FullPath(options.signPasswordFile);
-    if (platform::Classify(request.passwordFile) != platform::PathKind::File) {
-      throw ProjectFileError("command line: --sign-password-file: no such file: " +
-                             request.passwordFile);
+    std::string passwordFile = platform::FullPath(options.signPasswordFile);
+    if (platform::Classify(passwordFile) == platform::PathKind::Missing) {
+      throw ProjectFileError("command line: --sign-password-file: no such file: " + passwordFile);
     }
-  } else if (const char* password = std::getenv("OSTREL_SIGN_PASSWORD")) {
-    request.password = password;
+    uint64_t size = 0;
+    if (!platform::IsRegularFile(passwordFile) || !platform::FileSize(passwordFile, size)) {
+      throw ProjectFileError("command line: --sign-password-file: not a regular file: " +
+                             passwordFile);
+    }
+    // An empty file is the empty password, as an empty OSTREL_SIGN_PASSWORD is.
+    if (size > 0) request.passwordFile = passwordFile;
+  } else if (environmentPassword) {
+    request.password = *environmentPassword;
   } else {
     throw ProjectFileError(
         "command line: --sign: give the certificate's password in the environment variable "
@@ -97,25 +111,68 @@ SignRequest SigningOf(const BuildOptions& options) {
   return request;
 }
 
-// Reads the manifest, applies the settings and prints them with the configuration table.
+// The configuration table the launcher would carry, as the script writes it. The table is written
+// to a file, and a private temporary file is the one kind every host has.
+std::string ConfigTableText(const Project& project) {
+  std::string folder = platform::TempFolder();
+  std::string path = platform::MakeUniqueFile(folder, "ostrel-config-");
+  if (path.empty()) {
+    throw RuntimeException("The configuration table could not be written to a temporary file in " +
+                           folder + ".");
+  }
+  TemporaryFile table(path);
+  std::FILE* file = platform::OpenFile(path, "rb+");
+  if (file == nullptr) {
+    throw RuntimeException("The configuration table could not be written to " + path + ".");
+  }
+  std::string text;
+  try {
+    project.WriteConfigTable(file);
+    bool written = std::fflush(file) == 0 && std::fseek(file, 0, SEEK_SET) == 0;
+    char block[16384];
+    size_t got = 0;
+    while (written && (got = std::fread(block, 1, sizeof block, file)) > 0) text.append(block, got);
+    if (!written || std::ferror(file)) {
+      throw RuntimeException("The configuration table could not be read back from " + path + ".");
+    }
+  } catch (...) {
+    std::fclose(file);
+    throw;
+  }
+  std::fclose(file);
+  return text;
+}
+
+// Prints the settings as a project file: the resolved settings, then the notes and the launcher's
+// configuration table as comments. The whole text is made first, so a failure prints none of it.
 int PrintConfig(const BuildSettings& settings) {
+  std::string text;
   try {
     bool executable = CurrentProject.ReadJarManifest(settings.jarPath);
-    for (const std::string& note : ApplyBuildSettings(settings, CurrentProject)) {
-      std::printf("# %s\n", note.c_str());
-    }
+    std::vector<std::string> notes = ApplyBuildSettings(settings, CurrentProject);
     if (CurrentProject.AppClass.empty() || (!executable && !settings.mainClass)) {
       ShowErrorBox(kNotExecutableText);
       return kGenerationFailed;
     }
+    text =
+        "# Korvane Ostrel project file: the resolved settings of this build. Keys that are\n"
+        "# commented out come from the JAR's manifest or the system, and are read again.\n";
+    for (const std::string& note : notes) text += CommentLines(note);
+    text += "\n" + WriteProjectKeys(settings, CurrentProject, KeyStyle::Resolved);
+    text +=
+        "\n# The launcher's configuration table:\n" + CommentLines(ConfigTableText(CurrentProject));
+  } catch (const ProjectFileError& error) {
+    PrintToStderr(error.what());
+    return kBadUsage;
   } catch (const CppException& failure) {
     ReportFailure(failure, nullptr);
     return kGenerationFailed;
   }
-  std::fputs(WriteProjectKeys(settings, CurrentProject, KeyStyle::Resolved).c_str(), stdout);
-  std::printf("\n# The launcher's configuration table:\n");
-  CurrentProject.WriteConfigTable(stdout);
-  std::fflush(stdout);
+  std::fputs(text.c_str(), stdout);
+  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+    PrintToStderr("The settings could not be written to standard output.");
+    return kGenerationFailed;
+  }
   return kBuilt;
 }
 
@@ -136,12 +193,12 @@ bool SignTargets(const Project& project, const SignRequest& request) {
   return true;
 }
 
-int Build(const BuildOptions& options) {
+int Build(const BuildOptions& options, const std::optional<std::string>& signPassword) {
   BuildSettings settings;
   SignRequest signing;
   try {
     settings = ResolveBuildSettings(options);
-    signing = SigningOf(options);
+    signing = SigningOf(options, signPassword);
   } catch (const ProjectFileError& error) {
     PrintToStderr(error.what());
     return kBadUsage;
@@ -187,7 +244,7 @@ int Build(const BuildOptions& options) {
 
 }  // namespace
 
-void AddBuildCommand(CLI::App& app, int& exitCode) {
+void AddBuildCommand(CLI::App& app, int& exitCode, const std::optional<std::string>& signPassword) {
   auto* command = app.add_subcommand(
       "build",
       "Build the launcher EXE of an executable JAR, or of a project file (.toml) that names one.\n"
@@ -195,5 +252,6 @@ void AddBuildCommand(CLI::App& app, int& exitCode) {
       "standard error); 2: bad usage or a bad project file (file:line: key: reason).");
   auto options = std::make_shared<BuildOptions>();
   AddBuildOptions(*command, *options);
-  command->callback([options, &exitCode] { exitCode = Build(*options); });
+  command->callback(
+      [options, &exitCode, &signPassword] { exitCode = Build(*options, signPassword); });
 }

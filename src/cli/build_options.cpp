@@ -76,8 +76,8 @@ void AddBuildOptions(CLI::App& command, BuildOptions& options) {
                   "An https address offered when no suitable Java is found")
       ->type_name("URL");
   command.add_flag("--print-config", options.printConfig,
-                   "Print the resolved settings and the launcher's configuration table; build "
-                   "nothing");
+                   "Print the resolved settings as a project file that builds the same "
+                   "launcher, the launcher's configuration table as comments; build nothing");
   command
       .add_option("--sign", options.sign,
                   "Sign each launcher with this PKCS#12 certificate (SHA-256); the password "
@@ -93,9 +93,16 @@ void AddBuildOptions(CLI::App& command, BuildOptions& options) {
 }
 
 bool IsProjectFileName(const std::string& input) {
+  // The name alone decides, never the contents: ".toml" at its end, in any case, is a project
+  // file ("app.TOML" too); anything else ("app.toml.bak" too) is read as a JAR.
   const std::string suffix = ".toml";
-  return input.size() >= suffix.size() &&
-         input.compare(input.size() - suffix.size(), suffix.size(), suffix) == 0;
+  if (input.size() < suffix.size()) return false;
+  for (size_t i = 0; i < suffix.size(); ++i) {
+    char c = input[input.size() - suffix.size() + i];
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (c != suffix[i]) return false;
+  }
+  return true;
 }
 
 namespace {

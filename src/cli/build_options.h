@@ -43,7 +43,8 @@ struct BuildOptions {
 /// Registers the options on the build command.
 void AddBuildOptions(CLI::App& command, BuildOptions& options);
 
-/// True when the input names a project file rather than a JAR.
+/// True when the input names a project file rather than a JAR: its name ends in ".toml", in any
+/// case.
 bool IsProjectFileName(const std::string& input);
 
 /// The settings of the project file or the JAR, with the flags applied. Throws ProjectFileError

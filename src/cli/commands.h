@@ -3,7 +3,11 @@
 #pragma once
 
 #include <CLI/CLI.hpp>
+#include <optional>
+#include <string>
 
 void AddInspectCommand(CLI::App& app, int& exitCode);
-void AddBuildCommand(CLI::App& app, int& exitCode);
+/// signPassword: the value of OSTREL_SIGN_PASSWORD, already taken out of the environment; nothing
+/// when the variable was not set (an empty value is the empty password).
+void AddBuildCommand(CLI::App& app, int& exitCode, const std::optional<std::string>& signPassword);
 void AddInitCommand(CLI::App& app, int& exitCode);

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "cli/commands.h"
+#include "cli/printable.h"
 #include "platform/errors.h"
 #include "platform/files.h"
 #include "platform/paths.h"
@@ -33,7 +34,8 @@ int Init(const std::string& jarArgument) {
   std::string jarPath = platform::FullPath(jarArgument);
   std::string target = ProjectFileNameOf(jarPath);
   if (platform::Classify(target) != platform::PathKind::Missing) {
-    std::fprintf(stderr, "%s already exists; init does not overwrite it.\n", target.c_str());
+    std::fprintf(stderr, "%s already exists; init does not overwrite it.\n",
+                 Printable(target).c_str());
     return kBadUsage;
   }
   bool executable = false;
@@ -49,23 +51,34 @@ int Init(const std::string& jarArgument) {
   }
 
   BuildSettings settings = DefaultBuildSettings(jarPath);
+  std::string keys;
+  try {
+    keys = WriteProjectKeys(settings, CurrentProject, KeyStyle::Template);
+  } catch (const ProjectFileError& error) {
+    // A name that no project file can hold: the file would name another JAR, or none.
+    std::fprintf(stderr, "%s: %s\n", Printable(jarPath).c_str(), error.what());
+    return kBadUsage;
+  }
+  // The file's own name goes into a comment: shown so that no line break or control character
+  // of it can end the comment and become a key.
   std::string text =
-      "# Korvane Ostrel project file. Build with: ostrelc build " +
-      target.substr(platform::FileNameStart(target)) +
-      "\n# Every key is shown with its default (main class and class path: the JAR's manifest);\n"
+      CommentLines("Korvane Ostrel project file. Build with: ostrelc build " +
+                   target.substr(platform::FileNameStart(target))) +
+      "# Every key is shown with its default (main class and class path: the JAR's manifest);\n"
       "# remove the \"# \" before a key to set it. Paths are relative to this file's folder.\n\n" +
-      WriteProjectKeys(settings, CurrentProject, KeyStyle::Template);
+      keys;
   uint32_t error = platform::WriteNewFile(target, text);
   if (error == EEXIST) {
-    std::fprintf(stderr, "%s already exists; init does not overwrite it.\n", target.c_str());
+    std::fprintf(stderr, "%s already exists; init does not overwrite it.\n",
+                 Printable(target).c_str());
     return kBadUsage;
   }
   if (error != 0) {
-    std::fprintf(stderr, "%s cannot be written: %s\n", target.c_str(),
+    std::fprintf(stderr, "%s cannot be written: %s\n", Printable(target).c_str(),
                  platform::ErrorText(error).c_str());
     return kFailed;
   }
-  std::printf("Wrote %s\n", target.c_str());
+  std::printf("Wrote %s\n", Printable(target).c_str());
   return kWritten;
 }
 
@@ -77,7 +90,8 @@ void AddInitCommand(CLI::App& app, int& exitCode) {
       "Write a project file for an executable JAR beside it (app.jar gives app.ostrel.toml), "
       "filled from its manifest, every other key commented out with its default.\nExit code 0: "
       "written; 1: the JAR cannot be read or is not executable, or the file cannot be written; "
-      "2: bad usage, or the project file already exists (it is never overwritten).");
+      "2: bad usage, the project file already exists (it is never overwritten), or the JAR's "
+      "name is not UTF-8, which a project file cannot hold.");
   auto jar = std::make_shared<std::string>();
   command->add_option("jar", *jar, "The executable JAR")->required();
   command->callback([jar, &exitCode] { exitCode = Init(*jar); });

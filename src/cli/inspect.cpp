@@ -5,6 +5,7 @@
 #include <string>
 
 #include "cli/commands.h"
+#include "cli/printable.h"
 #include "platform/paths.h"
 #include "project/failure.h"
 #include "project/project.h"
@@ -13,34 +14,11 @@
 
 namespace {
 
-// The text with every control character shown as "\x" and two upper-case hexadecimal digits, so
-// that a manifest cannot move the cursor, clear the screen or retitle the terminal. Besides the
-// C0 controls and DEL, this covers the C1 controls in their UTF-8 form (C2 80 to C2 9F).
-std::string Printable(const std::string& text) {
-  std::string shown;
-  char escape[8];
-  for (size_t i = 0; i < text.size(); ++i) {
-    auto byte = static_cast<unsigned char>(text[i]);
-    bool c1 = byte == 0xC2 && i + 1 < text.size() &&
-              static_cast<unsigned char>(text[i + 1]) >= 0x80 &&
-              static_cast<unsigned char>(text[i + 1]) <= 0x9F;
-    if (byte < 0x20 || byte == 0x7F) {
-      std::snprintf(escape, sizeof escape, "\\x%02X", byte);
-      shown += escape;
-    } else if (c1) {
-      std::snprintf(escape, sizeof escape, "\\u%04X", static_cast<unsigned char>(text[++i]));
-      shown += escape;
-    } else {
-      shown += text[i];
-    }
-  }
-  return shown;
-}
-
-// Exit codes of the command.
+// Exit codes of the command, as those of build and init: a JAR that cannot be used, unreadable or
+// not executable, is 1; 2 is left to bad usage.
 constexpr int kExecutable = 0;
 constexpr int kNotExecutable = 1;
-constexpr int kUnreadable = 2;
+constexpr int kUnreadable = 1;
 
 int Inspect(const std::string& jarArgument) {
   // The run reads a full path and makes the JAR's folder the current folder; a relative name
@@ -75,9 +53,8 @@ void AddInspectCommand(CLI::App& app, int& exitCode) {
   auto* command = app.add_subcommand(
       "inspect",
       "Read an executable JAR's manifest as a build does and print the main class and the class "
-      "path the launcher would get.\nExit code 0: an executable JAR; 1: the manifest names no "
-      "main class (\"Unable to parse executable JAR file.\" on standard error); 2: the JAR "
-      "cannot be read (the reason on standard error).");
+      "path the launcher would get.\nExit code 0: an executable JAR; 1: the JAR cannot be read, "
+      "or its manifest names no main class (the reason on standard error); 2: bad usage.");
   auto jar = std::make_shared<std::string>();
   command->add_option("jar", *jar, "The JAR file")->required();
   command->callback([jar, &exitCode] { exitCode = Inspect(*jar); });

@@ -24,4 +24,9 @@ class ChildTempFolder {
   std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
 };
 
+/// The value of the variable, or nothing when it is not set (an empty value is a value), and the
+/// variable removed from this process's environment: no child process started from now on
+/// inherits it. For secrets that one tool alone may see, and only in the form chosen for it.
+std::optional<std::string> TakeEnvironmentVariable(const std::string& name);
+
 }  // namespace platform

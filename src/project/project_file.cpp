@@ -133,6 +133,10 @@ BuildSettings LoadProjectFile(const std::string& path) {
   if (platform::Classify(fullPath) != platform::PathKind::File) {
     throw ProjectFileError(path + ": the project file does not exist or is not a file.");
   }
+  // A pipe or a device would be read as whatever it gives, or wait for ever.
+  if (!platform::IsRegularFile(fullPath)) {
+    throw ProjectFileError(path + ": the project file is not a regular file (a pipe or a device).");
+  }
   std::string text;
   {
     std::unique_ptr<platform::InputFile> input = platform::InputFile::Open(fullPath);

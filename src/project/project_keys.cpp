@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <initializer_list>
+#include <sstream>
 #include <vector>
 
 #include "platform/files.h"
@@ -64,22 +65,71 @@ std::string Utf8Of(const std::u16string& wide) {
 
 // ---- writing values ----
 
-std::string Quote(const std::string& text) {
-  std::string quoted = "\"";
+// True when the text is well-formed UTF-8: no stray continuation byte, no sequence cut short, no
+// overlong form, no surrogate and nothing above U+10FFFF.
+bool IsUtf8(const std::string& text) {
+  size_t i = 0;
+  while (i < text.size()) {
+    auto lead = static_cast<unsigned char>(text[i]);
+    size_t extra = 0;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+      extra = 1;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+      extra = 2;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+      extra = 3;
+    } else if (lead >= 0x80) {
+      return false;
+    }
+    if (text.size() - i <= extra) return false;
+    for (size_t k = 1; k <= extra; ++k) {
+      auto next = static_cast<unsigned char>(text[i + k]);
+      if ((next & 0xC0) != 0x80) return false;
+    }
+    if (extra >= 2) {
+      auto second = static_cast<unsigned char>(text[i + 1]);
+      if ((lead == 0xE0 && second < 0xA0) || (lead == 0xF0 && second < 0x90)) return false;
+      if (lead == 0xED && second >= 0xA0) return false;  // a surrogate
+      if (lead == 0xF4 && second >= 0x90) return false;  // above U+10FFFF
+    }
+    i += extra + 1;
+  }
+  return true;
+}
+
+// The text as a TOML string in toml++'s own form, letters beyond ASCII as they are.
+std::string TomlString(const std::string& text) {
+  std::ostringstream out;
+  out << toml::toml_formatter{toml::value<std::string>{text},
+                              toml::format_flags::allow_unicode_strings};
+  return out.str();
+}
+
+// The text with every byte outside printable ASCII shown as "\x" and two hexadecimal digits, for
+// a message about text that is not UTF-8.
+std::string ShownBytes(const std::string& text) {
+  std::string shown;
   for (char c : text) {
-    unsigned char u = static_cast<unsigned char>(c);
-    if (c == '"' || c == '\\') {
-      quoted += '\\';
-      quoted += c;
-    } else if (u < 0x20 || u == 0x7F) {
+    auto u = static_cast<unsigned char>(c);
+    if (u < 0x20 || u >= 0x7F) {
       char escape[8];
-      std::snprintf(escape, sizeof escape, "\\u%04X", u);
-      quoted += escape;
+      std::snprintf(escape, sizeof escape, "\\x%02X", u);
+      shown += escape;
     } else {
-      quoted += c;
+      shown += c;
     }
   }
-  return quoted + "\"";
+  return shown;
+}
+
+// A value as a TOML string that reads back byte for byte. TOML holds only UTF-8: any other text
+// cannot be written, and is refused rather than changed.
+std::string Quote(const std::string& text) {
+  if (!IsUtf8(text)) {
+    throw ProjectFileError("is not valid UTF-8, which a project file cannot hold: " +
+                           ShownBytes(text));
+  }
+  return TomlString(text);
 }
 
 std::string Bool(bool value) {
@@ -264,12 +314,18 @@ struct KeySpec {
   const char* help;
   void (*read)(const Field& f, BuildSettings& s);
   std::string (*show)(const BuildSettings& s, const Project& p, KeyStyle style);
+  /// Whether the resolved settings set the key; null: always. A key they leave unset (a value
+  /// that comes from the JAR's manifest or the system) is shown commented out, so that the
+  /// settings read back are the settings written.
+  bool (*given)(const BuildSettings& s, const Project& p) = nullptr;
 };
 
 #define READ +[](const Field& f, BuildSettings& s)
 #define SHOW                                                                      \
   +[]([[maybe_unused]] const BuildSettings& s, [[maybe_unused]] const Project& p, \
       [[maybe_unused]] KeyStyle style) -> std::string
+#define GIVEN \
+  +[]([[maybe_unused]] const BuildSettings& s, [[maybe_unused]] const Project& p) -> bool
 
 const KeySpec kKeys[] = {
     // [app]
@@ -295,13 +351,24 @@ if (s.mainClass->empty()) f.Fail("must not be empty");
 , SHOW {
   return Quote(p.AppClass);
 }
+, GIVEN {
+  return s.mainClass.has_value();
+}
 }
 , {"app", "class_path",
    "Class path; replaces the JAR and the Class-Path of its manifest. Relative to the launcher.",
    READ{s.classPath = f.Texts();
 }
 , SHOW {
-  return Array(ListItems(p.Classpath, true));
+  if (s.classPath) return Array(*s.classPath);
+  // The manifest's class path: the items add_class_path added come last.
+  std::vector<std::string> items = ListItems(p.Classpath, true);
+  size_t added = style == KeyStyle::Resolved ? s.addClassPath.size() : 0;
+  items.resize(items.size() > added ? items.size() - added : 0);
+  return Array(items);
+}
+, GIVEN {
+  return s.classPath.has_value();
 }
 }
 , {"app", "add_class_path", "Items added after the class path. Relative to the launcher.",
@@ -315,7 +382,9 @@ if (s.mainClass->empty()) f.Fail("must not be empty");
    "A second start of the same launcher by the same user: \"off\" (runs again), \"message\" "
    "(shows message 1 and ends) or \"front\" (brings the running application's window to the "
    "front and ends).",
-   READ{s.project.Setting1013 = std::to_string(f.Choice(kInstanceModes));
+   // "off" leaves the entry empty, as when the key is left out: the same launcher either way.
+   READ{int mode = f.Choice(kInstanceModes);
+s.project.Setting1013 = mode == 0 ? std::string() : std::to_string(mode);
 }
 , SHOW {
   long mode = p.Setting1013.empty() ? 0 : std::strtol(p.Setting1013.c_str(), nullptr, 10);
@@ -347,8 +416,10 @@ if (s.mainClass->empty()) f.Fail("must not be empty");
    READ{s.exeName = f.FileName();
 }
 , SHOW {
-  std::string path = TargetPath(s, false);
-  if (path.empty()) path = s.exeName;
+  // The name is shown also when that launcher is not built, as exe64's is.
+  BuildSettings both = s;
+  both.build32 = true;
+  std::string path = TargetPath(both, false);
   return Quote(path.substr(platform::FileNameStart(path)));
 }
 }
@@ -419,14 +490,15 @@ if (s.mainClass->empty()) f.Fail("must not be empty");
      READ{std::string list;
 for (const std::string& option : f.Texts()) {
   if (option.find_first_of(" \t\r\n") != std::string::npos) {
-    f.Fail("an option must not hold a blank: " + Quote(option));
+    f.Fail("an option must not hold a blank: " + TomlString(option));
   }
   list += (list.empty() ? "" : "|") + option;
 }
 s.project.JvmOptions = list;
 }
 , SHOW {
-  return Array(ListItems(p.JvmOptions, false));
+  // The project's own options: those the JAR's manifest asks for are added by every build.
+  return Array(ListItems(s.project.JvmOptions, false));
 }
 }
 , {"jvm", "min_version", "Lowest accepted Java version (\"1.8\", \"17\", \"17.0.2\"); empty: any.",
@@ -438,7 +510,8 @@ if (text.find_first_not_of("0123456789._") != std::string::npos) {
 s.project.JvmMinVer = text;
 }
 , SHOW {
-  return Quote(p.JvmMinVer);
+  // As set: a build raises it again when the JAR's manifest needs a later Java.
+  return Quote(s.project.JvmMinVer);
 }
 }
 , {"jvm", "dll",
@@ -686,6 +759,10 @@ s.versionKeysGiven = true;
   std::snprintf(text, sizeof text, "0x%04X", p.VerLang & 0xFFFFu);
   return Quote(TagOfLocale(p.VerLang).empty() ? text : TagOfLocale(p.VerLang));
 }
+, GIVEN {
+  // The system's default language may have no tag; left out, it is the default again.
+  return !TagOfLocale(p.VerLang).empty();
+}
 }
 , {"version", "file_version", "File version, \"1.2.3.4\".",
    READ{s.project.FileVer = f.VersionValue();
@@ -753,6 +830,7 @@ s.versionKeysGiven = true;
 
 #undef READ
 #undef SHOW
+#undef GIVEN
 
 const KeySpec* FindKey(const std::string& section, const std::string& name) {
   for (const KeySpec& key : kKeys) {
@@ -859,13 +937,19 @@ std::string WriteProjectKeys(const BuildSettings& settings, const Project& proje
       section = key.section;
       text += "\n[" + section + "]\n";
     }
-    std::string value = key.show(settings, project, style);
+    std::string value;
+    try {
+      value = key.show(settings, project, style);
+    } catch (const ProjectFileError& reason) {
+      throw ProjectFileError(section + "." + key.name + ": " + reason.what());
+    }
     if (style == KeyStyle::Template) {
       text += "# " + std::string(key.help) + "\n";
       bool set = section == "app" && std::string(key.name) == "jar";
       text += std::string(set ? "" : "# ") + key.name + " = " + value + "\n";
     } else {
-      text += std::string(key.name) + " = " + value + "\n";
+      bool set = key.given == nullptr || key.given(settings, project);
+      text += std::string(set ? "" : "# ") + key.name + " = " + value + "\n";
     }
   }
   // Message sets: the default set's changed texts, then one table per further language.
@@ -876,8 +960,12 @@ std::string WriteProjectKeys(const BuildSettings& settings, const Project& proje
     for (size_t n = 0; n < set.Texts.size(); ++n) {
       bool changed =
           i == 0 ? Utf8Of(set.Texts[n]) != kDefaultMessageTexts[n] : !set.Texts[n].empty();
-      if (changed)
+      if (!changed) continue;
+      try {
         lines += std::string(kMessageNames[n]) + " = " + Quote(Utf8Of(set.Texts[n])) + "\n";
+      } catch (const ProjectFileError& reason) {
+        throw ProjectFileError("messages." + tag + "." + kMessageNames[n] + ": " + reason.what());
+      }
     }
     if (style == KeyStyle::Template && i == 0) {
       text += "\n# Launcher messages per language, by number (1-21) or name, for example:\n";

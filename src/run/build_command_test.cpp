@@ -406,6 +406,78 @@ TEST_F(BuildCommandTest, AnInterruptStopsTheToolAndLeavesThePreviousLauncher) {
   }
 }
 
+// The signing password reaches the signer alone, in the form the documentation gives: every tool
+// the build runs is a recording stand-in for the real one, and none of them finds the password in
+// its environment; the signer gets "sign" as its first argument, the password in a file, and no
+// password at all for a certificate without one.
+TEST_F(BuildCommandTest, TheSigningPasswordReachesTheSignerAlone) {
+  MakeJar("app.jar", "org.example.App");
+  const fs::path record = folder_ / "record.txt";
+  std::map<std::string, std::string> stubs;
+  for (const char* tool : {"windres.exe", "ld.exe", "cpp.exe", "unzip.exe", "osslsigncode.exe"}) {
+    // The stand-in records its name, its arguments (one a line, after its own name's line) and
+    // whether the password is in its environment, then runs the real tool of its folder.
+    stubs[tool] = std::string("#!/bin/sh\n") + "folder=$(basename \"$(dirname \"$0\")\")\n" +
+                  "{ echo \"== " + tool + " $folder\"; printf '%s\\n' \"$@\"; " +
+                  "env | grep -q '^OSTREL_SIGN_PASSWORD=' && echo 'PASSWORD IN ENVIRONMENT'; " +
+                  "case \"$*\" in *-readpass*) echo 'password file given';; esac; } >> " +
+                  ShellQuote(record.string()) + "\nexec '" OSTREL_STAGE_DIR "'\"$folder\"/" + tool +
+                  " \"$@\"\n";
+  }
+  fs::path install = StageInstallation("install", stubs);
+  ASSERT_EQ(std::system(("cd " + ShellQuote(folder_.string()) +
+                         " && openssl req -x509 -newkey rsa:2048 -nodes -keyout key.pem -out "
+                         "cert.pem -days 2 -subj '/CN=Ostrel Test' >/dev/null 2>&1"
+                         " && openssl pkcs12 -export -out secret.p12 -inkey key.pem -in cert.pem"
+                         " -passout pass:'s3cret $(x)' >/dev/null 2>&1"
+                         " && openssl pkcs12 -export -out open.p12 -inkey key.pem -in cert.pem"
+                         " -passout pass: >/dev/null 2>&1")
+                            .c_str()),
+            0);
+  struct Case {
+    const char* name;
+    const char* password;  // the variable's value
+    const char* certificate;
+    bool passwordFile;  // the signer is given a password file
+  } cases[] = {
+      {"a password", "s3cret $(x)", "secret.p12", true},
+      {"the empty password", "", "open.p12", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove(record);
+    std::string command = "cd " + ShellQuote(folder_.string()) +
+                          " && OSTREL_SIGN_PASSWORD=" + ShellQuote(c.password) + " " +
+                          ShellQuote((install / "ostrelc").string()) +
+                          " build jars/app.jar --x64 --sign " + c.certificate +
+                          " >stdout.txt 2>stderr.txt";
+    ASSERT_EQ(std::system(command.c_str()), 0) << ReadWholeFile(folder_ / "stderr.txt");
+    std::string runs = ReadWholeFile(record);
+    for (const char* tool : {"== unzip.exe w32\n", "== windres.exe w32\n", "== cpp.exe w32\n",
+                             "== ld.exe w32\n", "== windres.exe w64\n", "== ld.exe w64\n"}) {
+      EXPECT_NE(runs.find(tool), std::string::npos) << tool << runs;
+    }
+    EXPECT_EQ(runs.find("PASSWORD IN ENVIRONMENT"), std::string::npos) << runs;
+    size_t signings = 0;
+    for (size_t at = runs.find("== osslsigncode.exe w32\n"); at != std::string::npos;
+         at = runs.find("== osslsigncode.exe w32\n", at + 1)) {
+      ++signings;
+      size_t first = runs.find('\n', at) + 1;
+      EXPECT_EQ(runs.substr(first, 5), "sign\n") << runs.substr(at, 200);
+    }
+    EXPECT_EQ(signings, 2u) << runs;
+    EXPECT_EQ(runs.find("password file given") != std::string::npos, c.passwordFile) << runs;
+    for (const char* exe : {"app.exe", "app-x64.exe"}) {
+      EXPECT_EQ(std::system(("osslsigncode verify -CAfile " +
+                             ShellQuote((folder_ / "cert.pem").string()) + " -in " +
+                             ShellQuote((folder_ / "jars" / exe).string()) + " >/dev/null 2>&1")
+                                .c_str()),
+                0)
+          << exe;
+    }
+  }
+}
+
 TEST_F(BuildCommandTest, BuildsBothLaunchersBesideTheJarFromRelativeNames) {
   MakeJar("tool.v2.jar", "org.example.Tool");
 

@@ -103,7 +103,8 @@ TEST_F(InspectCommand, ReportsAJarThatCannotBeRead) {
   };
   for (const std::string& path : paths) {
     Outcome outcome = Ostrelc(jars_.path(), {"inspect", path});
-    EXPECT_EQ(outcome.exitCode, 2) << path;
+    // As build and init end for a JAR that cannot be read.
+    EXPECT_EQ(outcome.exitCode, 1) << path;
     EXPECT_EQ(outcome.out, "") << path;
     EXPECT_EQ(outcome.err, "Unable to read from file: " + path + "\n" + advice) << path;
   }

@@ -1,8 +1,13 @@
 // ostrelc build from a project file, as a user runs it: the staged program in a child process,
 // a real JAR, the real tools; each launcher is read back with the resource compiler and objdump.
 #include <gtest/gtest.h>
+#include <toml++/toml.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <filesystem>
 #include <string>
+#include <vector>
 
 #include "testing/scratch_folder.h"
 #include "testing/shell.h"
@@ -48,6 +53,22 @@ class ProjectFileBuildTest : public ::testing::Test {
 
 bool Has(const std::string& text, const std::string& part) {
   return text.find(part) != std::string::npos;
+}
+
+// A launcher with the two fields a link sets anew each time cleared: the time stamp of the file
+// header and the image checksum. Empty when the text is no PE image.
+std::string WithoutLinkStamp(std::string exe) {
+  if (exe.size() < 0x40 || exe.compare(0, 2, "MZ") != 0) return std::string();
+  uint32_t pe = 0;
+  for (int i = 3; i >= 0; --i) pe = pe << 8 | static_cast<uint8_t>(exe[0x3C + i]);
+  const size_t timeStamp = pe + 8;
+  const size_t checkSum = pe + 24 + 64;  // after the signature and the file header
+  if (checkSum + 4 > exe.size() || exe.compare(pe, 4, std::string("PE\0\0", 4)) != 0) {
+    return std::string();
+  }
+  std::fill_n(exe.begin() + static_cast<std::ptrdiff_t>(timeStamp), 4, '\0');
+  std::fill_n(exe.begin() + static_cast<std::ptrdiff_t>(checkSum), 4, '\0');
+  return exe;
 }
 
 TEST_F(ProjectFileBuildTest, EveryKeyOfTheFileReachesTheLauncher) {
@@ -161,8 +182,9 @@ TEST_F(ProjectFileBuildTest, FlagsOverrideTheFileAndPrintConfigBuildsNothing) {
   ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
   for (const char* line :
        {"console = true", "x86 = false", "x64 = true", "file_version = \"3.1.0.0\"",
-        "include = true", "manifest = \"none\"", "name = \"Svc\"", "min_version = \"9\"",
-        "1003 \"--add-opens=java.base/java.lang=ALL-UNNAMED --enable-native-access=ALL-UNNAMED "
+        "include = true", "manifest = \"none\"", "name = \"Svc\"", "min_version = \"1.8\"",
+        "\n# 1001 \"9\"\n", "\noptions = [\"-Xmx2g\"]\n",
+        "# 1003 \"--add-opens=java.base/java.lang=ALL-UNNAMED --enable-native-access=ALL-UNNAMED "
         "-Xmx2g\"",
         "# These options need Java 9 or later: the lowest accepted Java version is raised to 9."}) {
     EXPECT_TRUE(Has(r.out, line)) << line << "\n" << r.out;
@@ -170,6 +192,133 @@ TEST_F(ProjectFileBuildTest, FlagsOverrideTheFileAndPrintConfigBuildsNothing) {
   EXPECT_FALSE(Has(r.out, "-Xmx1g"));
   EXPECT_EQ(scratch_.List(),
             (std::vector<std::string>{"app.jar", "app.ostrel.toml", "stderr.txt", "stdout.txt"}));
+}
+
+// What --print-config prints is a project file that builds the same launcher. For each row the
+// launchers built from the JAR (or project file) and flags, and those built from the printed file,
+// are the same bytes apart from the link time stamp and checksum; and the printed file printed
+// again gives the same text, so no list grows from one round to the next.
+TEST_F(ProjectFileBuildTest, PrintedConfigBuildsTheSameLauncher) {
+  scratch_.MakeFolder("shared/lib");
+  testing_support::MakeJdkJar(scratch_, "shared/lib/one.jar", "");
+  testing_support::MakeJdkJar(scratch_, "shared/lib/two.jar", "");
+  scratch_.Write("shared/app.ico", ReadWholeFile(OSTREL_STAGE_DIR "res/icon.ico"));
+  scratch_.Write("shared/app.manifest", "<assembly/>\n");
+  ASSERT_EQ(Shell("convert -size 4x4 xc:red bmp3:" + ShellQuote(scratch_.Path("shared/art.bmp"))),
+            0);
+  const std::string plain = "Main-Class: org.example.Main\n";
+  const std::string withOptions =
+      "Main-Class: org.example.Main\nClass-Path: lib/a.jar lib/b.jar\n"
+      "Add-Opens: java.base/java.lang java.base/java.util\nEnable-Native-Access: ALL-UNNAMED\n";
+  struct Case {
+    const char* name;
+    std::string manifest;  // of app.jar
+    std::string project;   // app.ostrel.toml, the input when not empty; else app.jar is
+    std::string flags;
+    std::vector<const char*> launchers;
+  };
+  const Case cases[] = {
+      {"a plain JAR", plain, "", "", {"app.exe"}},
+      {"class path and options from the manifest",
+       withOptions,
+       "",
+       "--jvm-option=-Xmx2g --jvm-option=-Dhttp.agent=x --min-java 1.8",
+       {"app.exe"}},
+      {"64-bit only", plain, "", "--x64-only", {"app-x64.exe"}},
+      {"both, console", plain, "", "--x64 --console", {"app.exe", "app-x64.exe"}},
+      {"embedded JARs and a bundled runtime",
+       plain,
+       "",
+       "--embed shared/lib --embed shared/lib/one.jar --jvm-dll runtime/bin/server/jvm.dll",
+       {"app.exe"}},
+      {"service",
+       plain,
+       "",
+       "--service 'Ledger Svc' --service-stop org.example.Main.halt --service-restarts 3 "
+       "--service-stop-timeout 5 --service-only",
+       {"app.exe"}},
+      {"version information",
+       plain,
+       "",
+       "--version-info file_version=1.2.3.4 --version-info language=de-DE "
+       "--version-info 'company_name=Tarnw\xc3\xaf"
+       "ck \"Q\" \\ x' --version-info product_name=Ledger",
+       {"app.exe"}},
+      {"single instance, splash, icon, manifest file, download page",
+       plain,
+       "",
+       "--single-instance front --splash shared/art.bmp --icon shared/app.ico "
+       "--manifest shared/app.manifest --download-page https://example.com/java",
+       {"app.exe"}},
+      {"project file: messages, lists and quotes",
+       withOptions,
+       "[app]\njar = \"app.jar\"\nadd_class_path = [\"plugins/p.jar\", \"x y.jar\"]\n"
+       "single_instance = \"off\"\n"
+       "[output]\nexe = \"tool.exe\"\nstdout = \"logs/out.log\"\nstdout_append = true\n"
+       "[jvm]\noptions = [\"-Xmx1g\", \"-mx64m\"]\nsearch_order = \"0415\"\n"
+       "[service]\nname = \"Svc\"\ndescription = \"a \\\"quoted\\\" \\\\ text\"\n"
+       "dependencies = [\"Tcpip\", \"Dnscache\"]\n"
+       "[messages.default]\nalready_running = \"Already running.\"\n"
+       "[messages.de-DE]\n4 = \"Keine Java-Laufzeit (mindestens %s).\"\n"
+       "[messages.fr]\nno_java = \"Pas de Java (%s).\"\n"
+       "[reserved]\nsetting_1006 = 6\nsetting_1040 = \"forty\"\n",
+       "",
+       {"tool.exe"}},
+      {"project file: main class and class path of a library JAR",
+       "Class-Path: lib/a.jar\n",
+       "[app]\njar = \"app.jar\"\nmain_class = \"org.example.Other\"\n"
+       "class_path = [\"app.jar\", \"lib/c.jar\"]\nadd_class_path = [\"extra.jar\"]\n",
+       "--x64",
+       {"app.exe", "app-x64.exe"}},
+  };
+  int row = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string folder = "row" + std::to_string(row++) + "/";
+    testing_support::MakeJdkJar(scratch_, folder + "app.jar", c.manifest);
+    std::string input = folder + "app.jar";
+    if (!c.project.empty()) input = scratch_.Write(folder + "app.ostrel.toml", c.project);
+
+    Result built = Ostrelc("build " + ShellQuote(input) + " " + c.flags);
+    ASSERT_EQ(built.exitCode, 0) << built.out << built.err;
+    std::vector<std::string> first;
+    for (const char* launcher : c.launchers) {
+      first.push_back(WithoutLinkStamp(ReadWholeFile(scratch_.Path(folder + launcher))));
+      ASSERT_NE(first.back(), "") << launcher;
+      std::filesystem::remove(scratch_.Path(folder + launcher));
+    }
+    Result printed = Ostrelc("build " + ShellQuote(input) + " " + c.flags + " --print-config");
+    ASSERT_EQ(printed.exitCode, 0) << printed.err;
+    EXPECT_EQ(printed.err, "");
+    const std::string saved = scratch_.Write(folder + "printed.toml", printed.out);
+
+    Result again = Ostrelc("build " + ShellQuote(saved));
+    ASSERT_EQ(again.exitCode, 0) << again.out << again.err << printed.out;
+    for (size_t i = 0; i < c.launchers.size(); ++i) {
+      std::string second = WithoutLinkStamp(ReadWholeFile(scratch_.Path(folder + c.launchers[i])));
+      EXPECT_TRUE(second == first[i]) << c.launchers[i] << " differs; printed:\n" << printed.out;
+    }
+    Result reprinted = Ostrelc("build " + ShellQuote(saved) + " --print-config");
+    ASSERT_EQ(reprinted.exitCode, 0) << reprinted.err;
+    EXPECT_EQ(reprinted.out, printed.out);
+  }
+}
+
+// A value too long for the launcher ends --print-config with a message and an exit code the
+// documentation gives (2 where the check at load catches it, else 1), never with an abort, and
+// prints no half a project file.
+TEST_F(ProjectFileBuildTest, PrintConfigOfAValueTooLongEndsWithAMessage) {
+  testing_support::MakeJdkJar(scratch_, "app.jar", "Main-Class: org.example.Main\n");
+  const std::string tooLong(70000, 'd');
+  for (const std::string& flags :
+       {"--jvm-dll " + tooLong, "--service " + tooLong, "--jvm-option=-D" + tooLong}) {
+    SCOPED_TRACE(flags.substr(0, 12));
+    Result r = Ostrelc("build app.jar --print-config " + flags);
+    EXPECT_TRUE(r.exitCode == 1 || r.exitCode == 2) << r.exitCode << r.err;
+    EXPECT_TRUE(r.out.empty()) << r.out.size() << " bytes on standard output";
+    EXPECT_NE(r.err, "");
+    EXPECT_FALSE(Has(r.err, "terminate called")) << r.err.substr(0, 200);
+  }
 }
 
 // The service settings reach their configuration entries from the file and from the flags, and
@@ -204,13 +353,41 @@ TEST_F(ProjectFileBuildTest, ExitCodesSayWhatWentWrong) {
   testing_support::MakeJdkJar(scratch_, "library.jar", "");
   scratch_.Write("bad.ostrel.toml", "[app]\njar = \"app.jar\"\n[jvm]\nsearch_order = \"9\"\n");
   scratch_.Write("lib.ostrel.toml", "[app]\njar = \"library.jar\"\n");
+  // Only the name's end decides: ".toml" in any case is a project file, anything else a JAR.
+  scratch_.Write("UPPER.TOML", "[app]\njar = \"app.jar\"\n");
+  scratch_.Write("app.toml.bak", "[app]\njar = \"app.jar\"\n");
+  scratch_.Write("broken.jar", "no zip");
+  scratch_.Write("fake.p12", "not checked before the password");
+  // Pipes are refused as project files, certificates and password files: read, they would keep
+  // the command waiting for a writer.
+  for (const char* pipe : {"pipe.toml", "pipe.p12", "pipe.pw"}) {
+    ASSERT_EQ(Shell("mkfifo " + ShellQuote(scratch_.Path(pipe))), 0);
+  }
   const std::string folder = scratch_.path() + "/";
+  const std::string unreadable = "Unable to read from file: " + folder + "broken.jar\n";
   struct Case {
     const char* arguments;
     int exitCode;
     std::string err;  // the start of standard error
   };
   const Case cases[] = {
+      {"build pipe.toml", 2,
+       "pipe.toml: the project file is not a regular file (a pipe or a device).\n"},
+      {"build UPPER.TOML --print-config", 0, ""},
+      {"build app.toml.bak", 1, "Unable to read from file: " + folder + "app.toml.bak\n"},
+      {"bogus", 2,
+       "ostrelc: bogus: no such command; the commands are build, init and inspect (ostrelc "
+       "--help).\n"},
+      {"'bo\x1b]0;x\x07gus' build", 2, "ostrelc: bo\\x1B]0;x\\x07gus: no such command"},
+      {"", 2, "A subcommand is required"},
+      // The three commands agree: a JAR that cannot be read is exit code 1.
+      {"build broken.jar", 1, unreadable},
+      {"init broken.jar", 1, unreadable},
+      {"inspect broken.jar", 1, unreadable},
+      {"build app.jar --sign pipe.p12", 2,
+       "command line: --sign: not a regular file: " + folder + "pipe.p12\n"},
+      {"build app.jar --sign fake.p12 --sign-password-file pipe.pw", 2,
+       "command line: --sign-password-file: not a regular file: " + folder + "pipe.pw\n"},
       {"build bad.ostrel.toml", 2,
        "bad.ostrel.toml:4: jvm.search_order: each character must be a digit from 0 to 5\n"},
       {"build app.jar --min-java x", 2, "command line: jvm.min_version: must begin with a digit\n"},
@@ -229,16 +406,18 @@ TEST_F(ProjectFileBuildTest, ExitCodesSayWhatWentWrong) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.arguments);
-    Result r = Ostrelc(c.arguments);
+    // A command that waits on a pipe ends with the time limit's 124.
+    Result r = Ostrelc(c.arguments, "timeout 60");
     EXPECT_EQ(r.exitCode, c.exitCode) << r.out << r.err;
     EXPECT_EQ(r.err.substr(0, c.err.size()), c.err);
-    if (c.exitCode == 2) {
+    if (c.exitCode != 0) {
       EXPECT_NE(r.err, "");
     }
   }
-  EXPECT_EQ(scratch_.List(),
-            (std::vector<std::string>{"app.jar", "bad.ostrel.toml", "lib.ostrel.toml",
-                                      "library.jar", "stderr.txt", "stdout.txt"}));
+  EXPECT_EQ(scratch_.List(), (std::vector<std::string>{
+                                 "UPPER.TOML", "app.jar", "app.toml.bak", "bad.ostrel.toml",
+                                 "broken.jar", "fake.p12", "lib.ostrel.toml", "library.jar",
+                                 "pipe.p12", "pipe.pw", "pipe.toml", "stderr.txt", "stdout.txt"}));
   EXPECT_TRUE(Has(Ostrelc("--version").out, "ostrelc "));
 }
 
@@ -263,6 +442,63 @@ TEST_F(ProjectFileBuildTest, InitWritesABuildableTemplateAndNeverOverwrites) {
   Result build = Ostrelc("build app.v2.ostrel.toml");
   EXPECT_EQ(build.exitCode, 0) << build.out << build.err;
   EXPECT_TRUE(Has(ReadWholeFile(scratch_.Path("app.v2.exe")), "MZ"));
+}
+
+// A JAR's name goes into the file init writes as a TOML string that reads back to the same name,
+// and into its opening comment without a line break or control character that could end it. A
+// name that is not UTF-8 cannot be held by a project file at all, and is refused.
+TEST_F(ProjectFileBuildTest, InitWritesAFileThatNamesTheJarExactly) {
+  const std::string jar = testing_support::MakeJdkJar(scratch_, "made.jar", "Main-Class: M\n");
+  struct Case {
+    const char* name;
+    std::string jarName;
+    bool controls;  // the name holds control characters
+  };
+  const Case cases[] = {
+      {"line break", "new\nline.jar", true},
+      {"carriage return and other controls", "cr\r\x01\x1b[2J\x7f.jar", true},
+      {"tab", "tab\there.jar", true},
+      {"quotes", "say \"hi\" 'there'.jar", false},
+      {"backslashes", "back\\slash\\.jar", false},
+      {"shell syntax and a leading dash", "-$(touch PWNED)`x`;#.jar", false},
+      {"letters beyond ASCII", "M\xc3\xbcller \xe2\x80\xa8 \xf0\x9f\x98\x80.jar", false},
+  };
+  int row = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string folder = "init" + std::to_string(row++) + "/";
+    scratch_.MakeFolder(folder);
+    std::filesystem::copy_file(jar, scratch_.Path(folder + c.jarName));
+    Result r = Ostrelc("init " + ShellQuote(folder + c.jarName));
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    std::string stem = c.jarName.substr(0, c.jarName.size() - 4);
+    std::string written = scratch_.Path(folder + stem + ".ostrel.toml");
+    toml::table file;
+    try {
+      file = toml::parse_file(written);
+    } catch (const toml::parse_error& error) {
+      FAIL() << error << "\n" << ReadWholeFile(written);
+    }
+    EXPECT_EQ(file["app"]["jar"].value_or(std::string()), c.jarName);
+    size_t keys = 0;
+    for (const auto& [section, table] : file)
+      keys += table.as_table() ? table.as_table()->size() : 1;
+    EXPECT_EQ(keys, 1u) << "only app.jar is set";
+    if (!c.controls) {
+      Result build = Ostrelc("build " + ShellQuote(written) + " --print-config");
+      EXPECT_EQ(build.exitCode, 0) << build.err;
+    }
+  }
+  EXPECT_FALSE(std::filesystem::exists(scratch_.Path("PWNED")));
+
+  std::filesystem::copy_file(jar, scratch_.Path("M\xfcller.jar"));
+  Result latin1 = Ostrelc("init " + ShellQuote("M\xfcller.jar"));
+  EXPECT_EQ(latin1.exitCode, 2);
+  EXPECT_TRUE(Has(latin1.err,
+                  "app.jar: is not valid UTF-8, which a project file cannot hold: "
+                  "M\\xFCller.jar"))
+      << latin1.err;
+  EXPECT_FALSE(std::filesystem::exists(scratch_.Path("M\xfcller.ostrel.toml")));
 }
 
 TEST_F(ProjectFileBuildTest, SignedLauncherVerifiesAndAWrongPasswordLeavesItUnsigned) {
@@ -296,6 +532,35 @@ TEST_F(ProjectFileBuildTest, SignedLauncherVerifiesAndAWrongPasswordLeavesItUnsi
   Result noPassword = Ostrelc("build app.jar --sign cert.p12", "env -u OSTREL_SIGN_PASSWORD");
   EXPECT_EQ(noPassword.exitCode, 2);
   EXPECT_TRUE(Has(noPassword.err, "OSTREL_SIGN_PASSWORD")) << noPassword.err;
+
+  // A certificate without a password: an empty variable or an empty file gives it, and unset is
+  // still refused.
+  ASSERT_EQ(Shell("cd " + ShellQuote(scratch_.path()) +
+                  " && openssl pkcs12 -export -out open.p12 -inkey key.pem -in cert.pem"
+                  " -passout pass: >/dev/null 2>&1"),
+            0);
+  scratch_.Write("empty.txt", "");
+  struct Case {
+    const char* name;
+    const char* arguments;
+    const char* environment;
+    int exitCode;
+  } cases[] = {
+      {"empty variable", "", "OSTREL_SIGN_PASSWORD=", 0},
+      {"empty file", "--sign-password-file empty.txt", "env -u OSTREL_SIGN_PASSWORD", 0},
+      {"empty file wins over the variable", "--sign-password-file empty.txt",
+       "OSTREL_SIGN_PASSWORD=wrong", 0},
+      {"unset", "", "env -u OSTREL_SIGN_PASSWORD", 2},
+      {"a password the certificate has not", "", "OSTREL_SIGN_PASSWORD=wrong", 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(Ostrelc("build app.jar").exitCode, 0);
+    ASSERT_NE(Shell(verify), 0);
+    Result r = Ostrelc(std::string("build app.jar --sign open.p12 ") + c.arguments, c.environment);
+    EXPECT_EQ(r.exitCode, c.exitCode) << r.out << r.err;
+    EXPECT_EQ(Shell(verify) == 0, c.exitCode == 0);
+  }
   // Nothing is left behind beside the launcher.
   for (const std::string& name : scratch_.List()) EXPECT_FALSE(Has(name, ".signing-")) << name;
 }

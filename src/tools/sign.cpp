@@ -42,21 +42,27 @@ std::string SiblingName(const std::string& path, const char* purpose) {
 }  // namespace
 
 void SignExecutable(const std::string& exePath, const SignRequest& request) {
-  std::string passwordFile = request.passwordFile;
+  // The program's own name comes first: the signer's start-up code takes the first word as its
+  // name, and "sign" is its first argument.
+  std::string commandLine = "osslsigncode.exe sign -pkcs12 " + Argument(request.certificate);
   std::optional<TemporaryFile> privatePassword;
-  if (passwordFile.empty()) {
-    passwordFile = SiblingName(platform::TempFolder() + "ostrel", "password");
+  if (!request.passwordFile.empty()) {
+    commandLine += " -readpass " + Argument(request.passwordFile);
+  } else if (!request.password.empty()) {
+    std::string passwordFile = SiblingName(platform::TempFolder() + "ostrel", "password");
     if (!platform::CreatePrivateFile(passwordFile, request.password)) {
       throw RuntimeException("The signing password could not be written to a private file in " +
                              platform::TempFolder() + ".");
     }
     privatePassword.emplace(passwordFile);
+    commandLine += " -readpass " + Argument(passwordFile);
   }
+  // An empty password: the signer is given none, which opens a certificate without one (it
+  // refuses an empty password file).
+  commandLine += " -h sha256";
+  if (!request.timestampUrl.empty()) commandLine += " -ts " + Argument(request.timestampUrl);
 
   TemporaryFile signedFile(SiblingName(exePath, "signing"));
-  std::string commandLine = "sign -pkcs12 " + Argument(request.certificate) + " -readpass " +
-                            Argument(passwordFile) + " -h sha256";
-  if (!request.timestampUrl.empty()) commandLine += " -ts " + Argument(request.timestampUrl);
   commandLine += " -in " + Argument(exePath) + " -out " + Argument(signedFile.Path());
 
   std::string tool = Project::ToolPath("w32", "osslsigncode.exe");
