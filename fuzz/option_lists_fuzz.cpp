@@ -72,13 +72,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   if (items != options) std::abort();
 
-  // Class-Path values: each item between spaces is one list item.
+  // Class-Path values: each item between spaces is one list item, all but the last ending in ";".
   std::vector<std::string> classPath = Project::SplitList(Project::SplitClassPath(input));
   std::vector<std::string> spaced;
   for (size_t start = 0;;) {
     size_t space = input.find(' ', start);
     spaced.push_back(input.substr(start, space - start));
     if (space == std::string::npos) break;
+    spaced.back() += ';';
     start = space + 1;
   }
   if (!input.empty() && classPath != spaced) std::abort();
