@@ -1,10 +1,13 @@
-// The list and option rules: FlattenList, TranslateJvmOptions, SplitClassPath, the script's string
-// escaping and EncodeFolderName.
+// The list and option rules: list texts, FlattenList, TranslateJvmOptions against the launcher's
+// own splitting, SplitClassPath, the script's string escaping and EncodeFolderName.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <string>
+#include <vector>
 
+#include "launch_options.h"
 #include "project/project.h"
 
 namespace {
@@ -13,29 +16,73 @@ bool IsBlankOrControl(char c) {
   return static_cast<unsigned char>(c) <= 32;
 }
 
+bool IsControl(char c) {
+  return static_cast<unsigned char>(c) < 32;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string input(reinterpret_cast<const char*>(data), size);
 
-  for (bool barToBlank : {false, true}) {
-    std::string flat = Project::FlattenList(input, barToBlank);
-    for (char c : flat) {
-      if (c == '|' || static_cast<unsigned char>(c) < 32) std::abort();
-    }
-    if (flat.size() > input.size()) std::abort();
+  // Every item comes back from the list text whole, whatever it holds.
+  std::vector<std::string> pieces;
+  for (size_t start = 0;;) {
+    size_t bar = input.find('|', start);
+    pieces.push_back(input.substr(start, bar - start));
+    if (bar == std::string::npos) break;
+    start = bar + 1;
+  }
+  std::string list = Project::MakeList(pieces);
+  if (Project::SplitList(list) != (list.empty() ? std::vector<std::string>{} : pieces)) {
+    std::abort();
   }
 
-  std::string options = Project::TranslateJvmOptions(Project::FlattenList(input, true));
+  // Flattened as a class path, the items are joined as they are, control characters dropped.
+  std::string flat = Project::FlattenList(list, false);
+  std::string joined;
+  for (const std::string& piece : pieces) {
+    for (char c : piece) {
+      if (!IsControl(c)) joined += c;
+    }
+  }
+  if (flat != joined) std::abort();
+
+  // As options: the launcher's own splitting gives back each option the translation made, and
+  // the text has no blank at either end.
+  std::string options = Project::TranslateJvmOptions(Project::FlattenList(list, true));
   if (!options.empty() && (IsBlankOrControl(options.front()) || IsBlankOrControl(options.back())))
     std::abort();
-  // Words are separated by exactly one blank; only a quoted word may hold blanks of its own.
-  if (input.find('"') == std::string::npos && options.find("  ") != std::string::npos) std::abort();
+  // Each item is translated on its own: the text is the items' words joined by one blank.
+  std::string items;
+  for (const std::string& piece : pieces) {
+    std::string word =
+        Project::TranslateJvmOptions(Project::FlattenList(Project::MakeList({piece}), true));
+    if (word.empty()) continue;
+    items += (items.empty() ? "" : " ") + word;
+    // An option that is no old form (they all begin with "-") reaches the launcher as it was.
+    std::string kept = piece;
+    std::erase_if(kept, IsControl);
+    if (kept.empty() || kept[0] == '-') continue;
+    text_t words = {};
+    int count = split_options(word.c_str(), &words, nullptr, nullptr);
+    std::string back(text_str(&words), words.size);
+    text_free(&words);
+    if (count != 1 || back != kept + std::string(1, '\0')) std::abort();
+  }
+  if (items != options) std::abort();
 
-  std::string items = Project::SplitClassPath(input);
-  size_t blanks = 0;
-  for (char c : input) blanks += c == ' ';
-  if (items.size() != input.size() + blanks) std::abort();
+  // Class-Path values: each item between spaces is one list item, all but the last ending in ";".
+  std::vector<std::string> classPath = Project::SplitList(Project::SplitClassPath(input));
+  std::vector<std::string> spaced;
+  for (size_t start = 0;;) {
+    size_t space = input.find(' ', start);
+    spaced.push_back(input.substr(start, space - start));
+    if (space == std::string::npos) break;
+    spaced.back() += ';';
+    start = space + 1;
+  }
+  if (!input.empty() && classPath != spaced) std::abort();
 
   std::string escaped = Project::EscapeRcString(input);
   size_t doubled = 0;

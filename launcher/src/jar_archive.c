@@ -63,16 +63,16 @@ static size_t wide_length(const char* name) {
   return units;
 }
 
-int archive_name_is_safe(const char* name) {
+int archive_name_fault(const char* name) {
   size_t length = strlen(name);
-  if (length == 0 || strcmp(name, ".") == 0 || strcmp(name, "..") == 0) return 0;
+  if (length == 0 || strcmp(name, ".") == 0 || strcmp(name, "..") == 0) return ARCHIVE_NAME_EMPTY;
   for (const unsigned char* p = (const unsigned char*)name; *p; ++p) {
-    if (*p < 32 || *p == 127 || strchr("/\\:<>\"|?*", *p)) return 0;
+    if (*p < 32 || *p == 127 || strchr("/\\:<>\"|?*", *p)) return ARCHIVE_NAME_CHARACTER;
   }
-  if (name[length - 1] == '.' || name[length - 1] == ' ') return 0;
-  if (length >= 5 && same_word(name + length - 5, 5, ".part")) return 0;
-  if (is_device_name(name)) return 0;
-  return wide_length(name) <= ARCHIVE_NAME_LIMIT;
+  if (name[length - 1] == '.' || name[length - 1] == ' ') return ARCHIVE_NAME_END;
+  if (length >= 5 && same_word(name + length - 5, 5, ".part")) return ARCHIVE_NAME_PART;
+  if (is_device_name(name)) return ARCHIVE_NAME_DEVICE;
+  return wide_length(name) > ARCHIVE_NAME_LIMIT ? ARCHIVE_NAME_LONG : ARCHIVE_NAME_SAFE;
 }
 
 int archive_next(archive_reader_t* reader, archive_entry_t* entry) {
@@ -95,7 +95,7 @@ int archive_next(archive_reader_t* reader, archive_entry_t* entry) {
   entry->contents = fields + 12;
   entry->name = (const char*)start;
   if (entry->name[0] == '\\') ++entry->name;
-  if (!archive_name_is_safe(entry->name)) {
+  if (archive_name_fault(entry->name)) {
     reader->bad_name = entry->name;
     return -1;
   }

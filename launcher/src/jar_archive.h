@@ -44,12 +44,29 @@ int archive_open(archive_reader_t* reader, const unsigned char* data, size_t siz
 /// Windows (`bad_name` is that name): see archive_name_is_safe.
 int archive_next(archive_reader_t* reader, archive_entry_t* entry);
 
-/// True for a name that lands inside the extraction folder as exactly that file: not empty, "."
-/// or "..", no "/", "\", ":", control character or any of <>"|?*, no trailing dot or blank, not
-/// a device name (CON, PRN, AUX, NUL, COM0 to COM9, LPT0 to LPT9, CONIN$, CONOUT$, with or
-/// without an extension), not ending in ".part" (the extraction's own temporary names), and at
-/// most ARCHIVE_NAME_LIMIT UTF-16 units long (bytes, when the name is not UTF-8).
-int archive_name_is_safe(const char* name);
+/* Why a name cannot be extracted as it is written (archive_name_fault). */
+enum {
+  ARCHIVE_NAME_SAFE,
+  ARCHIVE_NAME_EMPTY,     /* empty, "." or ".." */
+  ARCHIVE_NAME_CHARACTER, /* "/", "\", ":", a control character or any of <>"|?* */
+  ARCHIVE_NAME_END,       /* a trailing dot or blank, which Windows drops */
+  ARCHIVE_NAME_PART,      /* ending in ".part", the extraction's own temporary names */
+  ARCHIVE_NAME_DEVICE,    /* a device name */
+  ARCHIVE_NAME_LONG       /* longer than ARCHIVE_NAME_LIMIT */
+};
+
+/// ARCHIVE_NAME_SAFE (0) for a name that lands inside the extraction folder as exactly that file:
+/// not empty, "." or "..", no "/", "\", ":", control character or any of <>"|?*, no trailing dot
+/// or blank, not a device name (CON, PRN, AUX, NUL, COM0 to COM9, LPT0 to LPT9, COM and LPT with
+/// a superscript 1 to 3, CONIN$, CONOUT$, with or without an extension), not ending in ".part",
+/// and at most ARCHIVE_NAME_LIMIT UTF-16 units long (bytes, when the name is not UTF-8); else
+/// the first of these rules it breaks. The generator refuses such names at build time with it.
+int archive_name_fault(const char* name);
+
+/// True for a name archive_name_fault finds no fault in.
+static inline int archive_name_is_safe(const char* name) {
+  return archive_name_fault(name) == ARCHIVE_NAME_SAFE;
+}
 
 /// Reads the whole archive: 1 when every entry is readable, safely named, and no two names are
 /// the same once ASCII letter case is ignored (Windows would make them one file). Otherwise 0,

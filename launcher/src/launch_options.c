@@ -120,18 +120,23 @@ int option_takes_value(const char* word, size_t length) {
 }
 
 /* Appends the next word of `*p` with its variables expanded and returns 1, or returns 0 at the
- * end of the text. `*p` moves past the word. */
+ * end of the text. A word that begins with a double quote runs to the next double quote that is
+ * not doubled, and holds each doubled one as one; any other word runs to the next blank. `*p`
+ * moves past the word. */
 static int next_word(const char** p, text_t* out, variable_lookup_fn lookup, void* context) {
   while (text_is_blank(**p)) ++*p;
   if (!**p) return 0;
-  const char* end = *p;
-  while (*end && !text_is_blank(*end)) ++end;
+  const char* s = *p;
   text_t word = {0};
-  text_append_n(&word, *p, (size_t)(end - *p));
+  if (*s == '"') {
+    while (*++s && (*s != '"' || *++s == '"')) text_append_char(&word, *s);
+  } else {
+    while (*s && !text_is_blank(*s)) text_append_char(&word, *s++);
+  }
   if (word.failed) out->failed = 1;
   expand_variables(text_str(&word), out, lookup, context);
   text_free(&word);
-  *p = end;
+  *p = s;
   return 1;
 }
 

@@ -34,8 +34,10 @@ int build_class_path(const char* classpath, const char* extra, int extra_count, 
                      text_t* out, variable_lookup_fn lookup, void* context);
 
 /// Splits `options` into words at characters with codes 1 to 32 and appends each word, with its
-/// variables expanded, followed by a zero byte, to `out`. A word that expands to nothing is
-/// dropped. A module option of the java launcher that takes its value as the next word
+/// variables expanded, followed by a zero byte, to `out`. A word that begins with a double quote
+/// runs to the next double quote that is not doubled and may hold blanks and "|": the enclosing
+/// quotes are removed, and each doubled quote inside stands for one. A word that expands to nothing
+/// is dropped. A module option of the java launcher that takes its value as the next word
 /// (--add-opens, --add-exports, --add-reads, --add-modules, --limit-modules, --patch-module,
 /// --module-path, --upgrade-module-path, --enable-native-access) is joined with it as
 /// name=value, the only form the virtual machine reads. Returns the number of words, or -1 when

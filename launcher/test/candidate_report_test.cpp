@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "rule_cases.h"
+
 namespace {
 
 std::string Take(text_t* text) {
@@ -45,28 +47,12 @@ TEST(CandidateReport, WithoutCandidatesNamesThePlacesSearched) {
   }
 }
 
+// The cases are shared with the generator, which refuses the same addresses at build time.
 TEST(CandidateReport, DownloadPageMustBeAnHttpsAddress) {
-  struct Case {
-    const char* url;
-    bool accepted;
-  };
-  for (const Case& c : {
-           Case{"https://adoptium.net/", true},
-           Case{"HTTPS://example.com/java?x=1&y=%20", true},
-           Case{"https://J\xC3\xA4va.example/", true},
-           Case{"http://example.com/", false},
-           Case{"file:///C:/setup.exe", false},
-           Case{"https://", false},
-           Case{"https:///path", false},
-           Case{"https://exa mple.com", false},
-           Case{"https://example.com/\"&calc", false},
-           Case{"https://example.com/\r\n", false},
-           Case{"https:example.com", false},
-           Case{" https://example.com", false},
-           Case{"", false},
-       }) {
+  for (const rule_cases::DownloadPage& c : rule_cases::DownloadPages()) {
     EXPECT_EQ(is_download_page(c.url), c.accepted ? 1 : 0) << c.url;
   }
+  EXPECT_EQ(is_download_page(""), 0);
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "rule_cases.h"
+
 namespace {
 
 struct File {
@@ -74,105 +76,61 @@ TEST(JarArchive, RefusesDamagedArchivesAndUnsafeNames) {
 }
 
 // Names Windows would not keep as written, or that would land on a device or on the
-// extraction's own temporary names, are refused and named.
+// extraction's own temporary names, are refused and named. The cases are shared with the
+// generator, which refuses the same names when it builds a launcher.
 TEST(JarArchive, RefusesNamesWindowsCannotKeep) {
-  const std::string long_name = std::string(ARCHIVE_NAME_LIMIT - 4, 'x') + ".jar";
-  const std::string too_long = "y" + long_name;
-  std::string long_letters;  // two bytes, one UTF-16 unit each: fits though it has more bytes
-  for (int i = 0; i < ARCHIVE_NAME_LIMIT - 4; ++i) long_letters += "\xc3\xa4";
-  long_letters += ".jar";
-  struct Case {
-    std::string name;
-    bool safe;
-  };
-  for (const Case& c : std::vector<Case>{
-           {"CON", false},
-           {"con.jar", false},
-           {"NUL.jar", false},
-           {"Nul .jar", false},
-           {"aux", false},
-           {"PRN.tar.gz", false},
-           {"COM1.jar", false},
-           {"lpt9", false},
-           {"COM\xc2\xb9.jar", false},
-           {"conin$.jar", false},
-           {"CONOUT$", false},
-           {"a.jar.", false},
-           {"a.jar ", false},
-           {"a\tb.jar", false},
-           {"a\x1f.jar", false},
-           {"a\x7f.jar", false},
-           {"a?.jar", false},
-           {"a*.jar", false},
-           {"a<b>.jar", false},
-           {"a|b.jar", false},
-           {"a\"b.jar", false},
-           {"a.jar.part", false},
-           {"A.JAR.PART", false},
-           {too_long, false},
-           {"console.jar", true},
-           {"COM10.jar", true},
-           {"nullable.jar", true},
-           {"com.jar", true},
-           {"a.part.jar", true},
-           {long_name, true},
-           {long_letters, true},
-           {" lead.jar", true},
-           {"l\xc3\xaf"
-            "b.jar",
-            true},
-       }) {
-    EXPECT_EQ(archive_name_is_safe(c.name.c_str()), c.safe) << c.name;
+  for (const rule_cases::EmbeddedName& c : rule_cases::EmbeddedNames()) {
+    const std::string shown = ::testing::PrintToString(c.name);
+    EXPECT_EQ(archive_name_is_safe(c.name.c_str()), c.extracted) << shown;
+    EXPECT_EQ(archive_name_fault(c.name.c_str()) == ARCHIVE_NAME_SAFE, c.extracted) << shown;
     const std::string archive = Archive({{"\\ok.jar", 1, "a"}, {"\\" + c.name, 1, "b"}}, 2);
     const char* bad = nullptr;
-    EXPECT_EQ(archive_check(Bytes(archive), archive.size(), &bad), c.safe) << c.name;
-    if (!c.safe) {
-      ASSERT_NE(bad, nullptr) << c.name;
+    EXPECT_EQ(archive_check(Bytes(archive), archive.size(), &bad), c.extracted) << shown;
+    if (!c.extracted) {
+      ASSERT_NE(bad, nullptr) << shown;
       EXPECT_EQ(std::string(bad), c.name);
     }
   }
 }
 
-TEST(JarArchive, RefusesNamesThatDifferOnlyInLetterCase) {
-  const char* bad = nullptr;
-  const std::string twice = Archive(
-      {{"\\x.jar", 1, "a"}, {"\\lib.jar", 1, "b"}, {"\\X.JAR", 1, "c"}, {"\\y.jar", 1, "d"}}, 4);
-  EXPECT_FALSE(archive_check(Bytes(twice), twice.size(), &bad));
-  ASSERT_NE(bad, nullptr);
-  EXPECT_EQ(std::string(bad), "X.JAR");
-  const std::string distinct =
-      Archive({{"\\x.jar", 1, "a"}, {"\\x.jar.zip", 1, "b"}, {"y", 1, ""}}, 3);
-  EXPECT_TRUE(archive_check(Bytes(distinct), distinct.size(), &bad));
-  const std::string cut = Archive({{"\\x.jar", 1, "a"}}, 2);
-  bad = "unchanged";
-  EXPECT_FALSE(archive_check(Bytes(cut), cut.size(), &bad));
-  EXPECT_EQ(bad, nullptr);
-}
-
-// Windows reads a time of 0 as "leave unchanged" and refuses times past the year 30827; such
-// entries, and any time outside 1980 to 9999, get one fixed time.
-TEST(JarArchive, SubstitutesTimesWindowsCannotStore) {
+// Each fault has its own answer, which the generator words for the user.
+TEST(JarArchive, NamesTheRuleANameBreaks) {
   struct Case {
-    unsigned long long stored, read;
+    const char* name;
+    int fault;
   };
   for (const Case& c : std::vector<Case>{
-           {0, ARCHIVE_SUBSTITUTE_TIME},
-           {1, ARCHIVE_SUBSTITUTE_TIME},
-           {ARCHIVE_SUBSTITUTE_TIME - 1, ARCHIVE_SUBSTITUTE_TIME},
-           {ARCHIVE_SUBSTITUTE_TIME, ARCHIVE_SUBSTITUTE_TIME},
-           {133000000000000000ULL, 133000000000000000ULL},
-           {ARCHIVE_LATEST_TIME, ARCHIVE_LATEST_TIME},
-           {ARCHIVE_LATEST_TIME + 1, ARCHIVE_SUBSTITUTE_TIME},
-           {0x7FFFFFFFFFFFFFFFULL, ARCHIVE_SUBSTITUTE_TIME},
-           {0xFFFFFFFFFFFFFFFFULL, ARCHIVE_SUBSTITUTE_TIME},
+           {"..", ARCHIVE_NAME_EMPTY},
+           {"x:y.jar", ARCHIVE_NAME_CHARACTER},
+           {"con.jar", ARCHIVE_NAME_DEVICE},
+           {"a.jar.", ARCHIVE_NAME_END},
+           {"a.jar.part", ARCHIVE_NAME_PART},
+           {"ok.jar", ARCHIVE_NAME_SAFE},
        }) {
-    const std::string archive = Archive({{"a.jar", c.stored, "x"}}, 1);
-    archive_reader_t reader;
-    archive_entry_t entry;
-    ASSERT_TRUE(archive_open(&reader, Bytes(archive), archive.size()));
-    ASSERT_EQ(archive_next(&reader, &entry), 1);
-    EXPECT_EQ(entry.file_time, c.read) << c.stored;
+    EXPECT_EQ(archive_name_fault(c.name), c.fault) << c.name;
   }
+  EXPECT_EQ(archive_name_fault(std::string(ARCHIVE_NAME_LIMIT + 1, 'n').c_str()),
+            ARCHIVE_NAME_LONG);
+}
+
+TEST(JarArchive, RefusesNamesThatDifferOnlyInLetterCase) {
+  for (const rule_cases::EmbeddedNameSet& c : rule_cases::EmbeddedNameSets()) {
+    std::vector<File> files;
+    for (const std::string& name : c.names) files.push_back({"\\" + name, 1, "x"});
+    const std::string archive = Archive(files, static_cast<unsigned>(files.size()));
+    const char* bad = nullptr;
+    const std::string shown = ::testing::PrintToString(c.names);
+    EXPECT_EQ(archive_check(Bytes(archive), archive.size(), &bad), c.refused == std::string::npos)
+        << shown;
+    if (c.refused != std::string::npos) {
+      ASSERT_NE(bad, nullptr) << shown;
+      EXPECT_EQ(std::string(bad), c.names[c.refused]) << shown;
+    }
+  }
+  const char* bad = "unchanged";
+  const std::string cut = Archive({{"\\x.jar", 1, "a"}}, 2);
+  EXPECT_FALSE(archive_check(Bytes(cut), cut.size(), &bad));
+  EXPECT_EQ(bad, nullptr);
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "rule_cases.h"
+
 namespace {
 
 TEST(JavaVersionCompare, BothSchemes) {
@@ -100,6 +102,15 @@ TEST(JavaMinimumVersion, TrimsAndRefusesWhatIsNoVersion) {
     text_t out = {};
     EXPECT_EQ(java_minimum_version(c.value, &out), c.valid) << c.value;
     EXPECT_STREQ(text_str(&out), c.minimum) << c.value;
+    text_free(&out);
+  }
+}
+
+// The shared cases: the generator refuses at build time what is refused here.
+TEST(JavaMinimumVersion, TakesTheVersionsOfTheSharedCases) {
+  for (const rule_cases::MinimumVersion& c : rule_cases::MinimumVersions()) {
+    text_t out = {};
+    EXPECT_EQ(java_minimum_version(c.value, &out), c.launcher ? 1 : 0) << '"' << c.value << '"';
     text_free(&out);
   }
 }

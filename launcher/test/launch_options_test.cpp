@@ -140,6 +140,39 @@ TEST(SplitOptions, DropsWordsThatExpandToNothingAndJoinsModuleOptionsWithTheirVa
   }
 }
 
+// The generator quotes an option that holds a blank or begins with a double quote, so that every
+// option, "|" and blanks included, reaches the virtual machine whole.
+TEST(SplitOptions, QuotedWordsKeepTheirBlanksAndBars) {
+  struct Case {
+    const char* in;
+    std::vector<std::string> words;
+  };
+  for (const Case& c : std::vector<Case>{
+           {"\"-Dx=a b\" -Dy=1", {"-Dx=a b", "-Dy=1"}},
+           {"-Dhttp.nonProxyHosts=localhost|127.0.0.1",
+            {"-Dhttp.nonProxyHosts=localhost|127.0.0.1"}},
+           {"\"-Dh=a|b c\"", {"-Dh=a|b c"}},
+           {"\"-Dq=say \"\"hi\"\"\"", {"-Dq=say \"hi\""}},
+           {"\"\"\"-Dq\"\"\"", {"\"-Dq\""}},
+           // A quote later in a word is an ordinary character.
+           {"-Dq=\"x y", {"-Dq=\"x", "y"}},
+           {"\"\" -a", {"-a"}},
+           {"\"a b\"c", {"a b", "c"}},
+           {"\"\tline\r\nbreak\"", {"\tline\r\nbreak"}},
+           {"\"unclosed word", {"unclosed word"}},
+           {"\"unclosed \"\"", {"unclosed \""}},
+           {"\"%HOME%\\my app\"", {"C:\\Users\\Ana\\my app"}},
+           {"--add-opens \"m/p=ALL UNNAMED\"", {"--add-opens=m/p=ALL UNNAMED"}},
+       }) {
+    text_t out = {};
+    int count = split_options(c.in, &out, Lookup, nullptr);
+    std::string joined;
+    for (const std::string& word : c.words) joined += word + std::string(1, '\0');
+    EXPECT_EQ(count, static_cast<int>(c.words.size())) << c.in;
+    EXPECT_EQ(Take(&out), joined) << c.in;
+  }
+}
+
 TEST(JniClassName, TurnsDotsIntoSlashesAndEncodesSupplementaryLetters) {
   struct Case {
     const char* in;

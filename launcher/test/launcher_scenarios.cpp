@@ -1013,6 +1013,47 @@ TEST_F(LauncherScenario, SignedConsoleLauncherFromAProjectFileRunsWithManifestOp
   }
 }
 
+// Options and class-path items holding "|", blanks and quotes, written in a project file, reach
+// the virtual machine whole: the generator quotes what the launcher would split, and the
+// launcher's own splitting gives each option back.
+TEST_F(LauncherScenario, ListItemsWithBarsBlanksAndQuotesReachTheVirtualMachineWhole) {
+  WriteWholeFile(dir_ / "manifest.txt", "Main-Class: demo.Main\nClass-Path: lib/a|b.jar\n");
+  WriteWholeFile(dir_ / "classes/readme.txt", "x");
+  ASSERT_EQ(Shell(OSTREL_JAR " cfm " + ShellQuote((app_ / "app.jar").string()) + " " +
+                  ShellQuote((dir_ / "manifest.txt").string()) + " -C " +
+                  ShellQuote((dir_ / "classes").string()) + " ."),
+            0);
+  WriteWholeFile(
+      app_ / "app.ostrel.toml",
+      "[app]\njar = \"app.jar\"\nadd_class_path = [\"my lib/c.jar\"]\n"
+      "[output]\nx86 = false\nx64 = true\nexe64 = \"app.exe\"\nconsole = true\n"
+      "[jvm]\nsearch_order = \"0\"\noptions = [\"-Dhttp.nonProxyHosts=localhost|127.0.0.1\", "
+      "\"-Dtitle=My App\", \"-Dq=say \\\"hi\\\"\", \"\\\"-Dquoted\\\"\", \"-Xmx64m\"]\n");
+  ASSERT_EQ(
+      Shell("cd " + ShellQuote(app_.string()) + " && " OSTREL_OSTRELC " build app.ostrel.toml >" +
+            ShellQuote((dir_ / "ostrelc.txt").string()) + " 2>&1"),
+      0)
+      << ReadWholeFile(dir_ / "ostrelc.txt");
+  Home(app_ / "jre", "17");
+  Outcome run = Run(app_ / "app.exe");
+  EXPECT_EQ(run.code, 0) << run.log << run.err;
+  const std::string folder = WinPath(app_);
+  EXPECT_TRUE(run.Recorded("option -Djava.class.path=" + folder + "\\app.jar;" + folder +
+                           "\\lib/a|b.jar;" + folder + "\\my lib/c.jar"))
+      << run.record;
+  const std::string options[] = {"option -Dhttp.nonProxyHosts=localhost|127.0.0.1",
+                                 "option -Dtitle=My App", "option -Dq=say \"hi\"",
+                                 "option \"-Dquoted\"", "option -Xmx64m"};
+  size_t previous = 0;
+  for (const std::string& option : options) {
+    size_t at = run.record.find(option + "\n");
+    ASSERT_NE(at, std::string::npos) << option << "\n" << run.record;
+    EXPECT_GT(at, previous) << option;
+    previous = at;
+  }
+  EXPECT_EQ(run.record.find("option 127.0.0.1"), std::string::npos) << run.record;
+}
+
 // The embedded archive in the format the generator writes: count, then name, FILETIME, size and
 // contents per entry.
 std::string EmbeddedArchive(const std::vector<std::pair<std::string, std::string>>& files,

@@ -164,6 +164,9 @@ int PrintConfig(const BuildSettings& settings) {
   } catch (const ProjectFileError& error) {
     PrintToStderr(error.what());
     return kBadUsage;
+  } catch (const InputRefused& failure) {
+    ReportFailure(failure, nullptr);
+    return kBadUsage;
   } catch (const CppException& failure) {
     ReportFailure(failure, nullptr);
     return kGenerationFailed;
@@ -222,8 +225,9 @@ int Build(const BuildOptions& options, const std::optional<std::string>& signPas
   // previous launcher in place; the command then ends with the shells' code for the signal.
   platform::CatchInterrupts();
   try {
-    if (RunGeneration(run, mainWindow, console, configure) != RunOutcome::Succeeded)
-      return kGenerationFailed;
+    RunOutcome outcome = RunGeneration(run, mainWindow, console, configure);
+    if (outcome == RunOutcome::Refused) return kBadUsage;
+    if (outcome != RunOutcome::Succeeded) return kGenerationFailed;
     if (!signing.certificate.empty() && !SignTargets(CurrentProject, signing)) {
       return kGenerationFailed;
     }
@@ -249,7 +253,8 @@ void AddBuildCommand(CLI::App& app, int& exitCode, const std::optional<std::stri
       "build",
       "Build the launcher EXE of an executable JAR, or of a project file (.toml) that names one.\n"
       "Flags override the project file. Exit code 0: built; 1: generation failed (the reason on "
-      "standard error); 2: bad usage or a bad project file (file:line: key: reason).");
+      "standard error); 2: bad usage, a bad project file (file:line: key: reason), or a value no "
+      "launcher could use (a manifest value that is not UTF-8, a file name it cannot extract).");
   auto options = std::make_shared<BuildOptions>();
   AddBuildOptions(*command, *options);
   command->callback(

@@ -41,6 +41,9 @@ int Init(const std::string& jarArgument) {
   bool executable = false;
   try {
     executable = CurrentProject.ReadJarManifest(jarPath);
+  } catch (const InputRefused& failure) {
+    ReportFailure(failure, nullptr);
+    return kBadUsage;
   } catch (const CppException& failure) {
     ReportFailure(failure, nullptr);
     return kFailed;
@@ -90,8 +93,8 @@ void AddInitCommand(CLI::App& app, int& exitCode) {
       "Write a project file for an executable JAR beside it (app.jar gives app.ostrel.toml), "
       "filled from its manifest, every other key commented out with its default.\nExit code 0: "
       "written; 1: the JAR cannot be read or is not executable, or the file cannot be written; "
-      "2: bad usage, the project file already exists (it is never overwritten), or the JAR's "
-      "name is not UTF-8, which a project file cannot hold.");
+      "2: bad usage, a manifest value no launcher could use, the project file already exists (it "
+      "is never overwritten), or the JAR's name is not UTF-8, which a project file cannot hold.");
   auto jar = std::make_shared<std::string>();
   command->add_option("jar", *jar, "The executable JAR")->required();
   command->callback([jar, &exitCode] { exitCode = Init(*jar); });

@@ -19,6 +19,7 @@ namespace {
 constexpr int kExecutable = 0;
 constexpr int kNotExecutable = 1;
 constexpr int kUnreadable = 1;
+constexpr int kRefused = 2;  // the manifest holds what no launcher could use
 
 int Inspect(const std::string& jarArgument) {
   // The run reads a full path and makes the JAR's folder the current folder; a relative name
@@ -29,6 +30,9 @@ int Inspect(const std::string& jarArgument) {
   bool executable;
   try {
     executable = CurrentProject.ReadJarManifest(jarPath);
+  } catch (const InputRefused& failure) {
+    ReportFailure(failure, nullptr);
+    return kRefused;
   } catch (const CppException& failure) {
     ReportFailure(failure, nullptr);
     return kUnreadable;
@@ -54,7 +58,8 @@ void AddInspectCommand(CLI::App& app, int& exitCode) {
       "inspect",
       "Read an executable JAR's manifest as a build does and print the main class and the class "
       "path the launcher would get.\nExit code 0: an executable JAR; 1: the JAR cannot be read, "
-      "or its manifest names no main class (the reason on standard error); 2: bad usage.");
+      "or its manifest names no main class (the reason on standard error); 2: bad usage, or its "
+      "manifest holds a value no launcher could use.");
   auto jar = std::make_shared<std::string>();
   command->add_option("jar", *jar, "The JAR file")->required();
   command->callback([jar, &exitCode] { exitCode = Inspect(*jar); });

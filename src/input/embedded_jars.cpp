@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "input/embedded_names.h"
 #include "platform/errors.h"
 #include "platform/files.h"
 #include "platform/paths.h"
@@ -206,6 +207,12 @@ bool Project::GenerateJars(const std::string& archivePath, ConsoleInterface* con
        entry = next_item(nullptr, ";", &cursor)) {
     entries.push_back(entry);
   }
+
+  // Every name as the launcher will meet it, before anything is written: a name it refuses
+  // would stop every start of the launcher.
+  std::string problem =
+      EmbeddedJarsProblem(std::vector<std::string>(entries.begin(), entries.end()));
+  if (!problem.empty()) throw InputRefused("embed.jars: " + problem);
 
   ArchiveWriter archive(archivePath);
   archive.U32(static_cast<uint32_t>(entries.size()));

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -13,6 +14,7 @@
 #include "project/console.h"
 #include "project/failure.h"
 #include "project/project.h"
+#include "rule_cases.h"
 #include "testing/scratch_folder.h"
 
 namespace {
@@ -180,8 +182,8 @@ TEST_F(GenerateJarsTest, PacksListedFilesAndScannedFoldersByteForByte) {
   File("a.jar", "AAAA");
   File("b.jar", "B");
   File("empty.jar", "");
-  File("d1/same.jar", "one");
-  File("d2/same.jar", "two");
+  File("d1/one.jar", "one");
+  File("d2/two.jar", "two");
   // Only one matching file per folder, so the system's listing order cannot change the result.
   File("upper/APP.JAR", "upper");
   File("upper/app.jar.bak", "not packed");
@@ -191,21 +193,20 @@ TEST_F(GenerateJarsTest, PacksListedFilesAndScannedFoldersByteForByte) {
   File("slash/s.jar", "slash");
   CurrentFolderGuard here(scratch_.path());
 
-  project_.EmbeddedJars =
-      "a.jar;;b.jar|empty.jar;d1/same.jar;d2/same.jar;upper;mixed|nested;slash/";
+  project_.EmbeddedJars = "a.jar;;b.jar|empty.jar;d1/one.jar;d2/two.jar;upper;mixed|nested;slash/";
   ASSERT_TRUE(project_.GenerateJars(archive_, &console_));
 
   std::string expected =
       U32(9) + Entry("a.jar", "AAAA") + Entry("b.jar", "B") + Entry("empty.jar", "") +
-      Entry("\\same.jar", "one") + Entry("\\same.jar", "two") + Entry("\\APP.JAR", "upper") +
+      Entry("\\one.jar", "one") + Entry("\\two.jar", "two") + Entry("\\APP.JAR", "upper") +
       Entry("\\lib.Zip", "zip") + Entry("\\inner.jar", "inner") + Entry("\\s.jar", "slash");
   EXPECT_EQ(Archive(), expected);
   // Each file is announced by the path it was listed or found under; a folder given with a
   // trailing separator keeps it, so its files show a doubled one.
   std::vector<std::string> attached = {
       "Attaching a.jar ...",         "Attaching b.jar ...",
-      "Attaching empty.jar ...",     "Attaching d1/same.jar ...",
-      "Attaching d2/same.jar ...",   "Attaching upper/APP.JAR ...",
+      "Attaching empty.jar ...",     "Attaching d1/one.jar ...",
+      "Attaching d2/two.jar ...",    "Attaching upper/APP.JAR ...",
       "Attaching mixed/lib.Zip ...", "Attaching nested/x.jar/inner.jar ...",
       "Attaching slash//s.jar ...",
   };
@@ -312,6 +313,75 @@ TEST_F(GenerateJarsTest, AnArchiveThatCannotBeWrittenNamesTheArchive) {
       EXPECT_EQ(static_cast<const FileWriteException&>(e).fileName, archive);
     }
   }
+}
+
+// The failure of packing the list: the text of the InputRefused it raised, or "".
+std::string Refusal(const Project& project, const std::string& archive) {
+  try {
+    project.GenerateJars(archive, nullptr);
+  } catch (const InputRefused& failure) {
+    return failure.message;
+  }
+  return "";
+}
+
+// A folder's files are named only when the archive is packed: a name a launcher would refuse at
+// every start is refused there, before anything is written, as the launcher's shared cases say.
+TEST_F(GenerateJarsTest, ScannedNamesTheLauncherRefusesStopThePacking) {
+  CurrentFolderGuard here(scratch_.path());
+  File("ok.jar", "ok");
+  for (const rule_cases::EmbeddedName& c : rule_cases::EmbeddedNames()) {
+    std::string lower = c.name;
+    for (char& letter : lower) letter = static_cast<char>(std::tolower(letter));
+    // The folder scan takes .jar and .zip files; the others are given by name in the project.
+    bool scanned = lower.size() > 4 && (lower.ends_with(".jar") || lower.ends_with(".zip"));
+    if (c.extracted || !scanned || c.name.find('/') != std::string::npos || c.name.size() > 255) {
+      continue;
+    }
+    const std::string shown = ::testing::PrintToString(c.name);
+    File("scanned/" + c.name, "PK");
+    project_.EmbeddedJars = "ok.jar|scanned";
+    EXPECT_EQ(Refusal(project_, archive_)
+                  .rfind("embed.jars: scanned/" + c.name +
+                             ": the launcher cannot extract a file named \"" + c.name + "\": ",
+                         0),
+              0u)
+        << shown;
+    EXPECT_FALSE(std::filesystem::exists(archive_)) << shown;
+    std::filesystem::remove_all(scratch_.Path("scanned"));
+  }
+}
+
+TEST_F(GenerateJarsTest, ScannedFilesTheLauncherWouldExtractAsOneStopThePacking) {
+  CurrentFolderGuard here(scratch_.path());
+  for (const rule_cases::EmbeddedNameSet& c : rule_cases::EmbeddedNameSets()) {
+    const std::string shown = ::testing::PrintToString(c.names);
+    std::string list;
+    for (size_t i = 0; i < c.names.size(); ++i) {
+      File("set/" + std::to_string(i) + "/" + c.names[i], "PK");
+      list += (i > 0 ? "|set/" : "set/") + std::to_string(i);
+    }
+    project_.EmbeddedJars = list;
+    std::string refusal = Refusal(project_, archive_);
+    if (c.refused == std::string::npos) {
+      EXPECT_EQ(refusal, "") << shown;
+    } else {
+      EXPECT_EQ(
+          refusal.rfind(
+              "embed.jars: set/" + std::to_string(c.refused) + "/" + c.names[c.refused] + ": ", 0),
+          0u)
+          << shown << ": " << refusal;
+      EXPECT_FALSE(std::filesystem::exists(archive_)) << shown;
+    }
+    std::filesystem::remove_all(scratch_.Path("set"));
+    std::filesystem::remove(archive_);
+  }
+  // One file given twice, by two paths.
+  File("lib.jar", "PK");
+  project_.EmbeddedJars = "lib.jar|./lib.jar";
+  EXPECT_EQ(Refusal(project_, archive_),
+            "embed.jars: ./lib.jar: has the same name as lib.jar (letter case aside), and the "
+            "launcher extracts both into one folder");
 }
 
 }  // namespace

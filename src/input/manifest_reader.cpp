@@ -1,10 +1,13 @@
 #include "input/manifest_reader.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "folder_name.h"
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "project/console.h"
@@ -58,18 +61,58 @@ void AppendWildcardLiteral(std::string& pattern, char c) {
   }
 }
 
+namespace {
+
+// Why the value of a header the build reads cannot be taken as it is, or "".
+std::string ValueFault(std::string_view value) {
+  if (value.find('\0') != std::string_view::npos) return "holds a zero byte";
+  for (size_t i = 0; i < value.size();) {
+    auto lead = static_cast<unsigned char>(value[i]);
+    size_t length = lead < 0xC0 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+    length = std::min(length, value.size() - i);
+    if (!is_valid_utf8(value.data() + i, length)) {
+      char where[64];
+      std::snprintf(where, sizeof where, "byte 0x%02X at offset %zu", lead, i);
+      return "is not UTF-8 text, as a manifest must be (" + std::string(where) + " of the value)";
+    }
+    i += length;
+  }
+  return std::string();
+}
+
+}  // namespace
+
 ManifestValues ParseManifest(std::string_view text) {
   ManifestValues values;
+  auto refuse = [&values](const char* header, const std::string& reason) {
+    if (values.refusedIn != nullptr || reason.empty()) return;
+    values.refusedIn = header;
+    values.refusal = reason;
+  };
   for (const std::string& line : JoinContinuations(SplitConsoleLines(text))) {
     // The main section ends at the first empty line; `java -jar` reads nothing behind it.
     if (line.empty()) break;
+    for (const char* header : kManifestHeadersRead) {
+      size_t length = std::strlen(header);
+      if (line.size() > length && line[length] == ':' && StartsWithNoCase(line, header)) {
+        size_t value =
+            line.size() > length + 1 && line[length + 1] == ' ' ? length + 2 : length + 1;
+        refuse(header, ValueFault(std::string_view(line).substr(value)));
+      }
+    }
     if (StartsWithNoCase(line, "Manifest-Version: ")) values.versionSeen = true;
     if (StartsWithNoCase(line, "Main-Class: ")) {
       values.appClass = line.substr(12);
-      if (values.appClass.find('\0') != std::string::npos) values.zeroByteIn = "Main-Class";
     } else if (StartsWithNoCase(line, "Class-Path: ")) {
       std::string value = line.substr(12);
-      if (value.find('\0') != std::string::npos) values.zeroByteIn = "Class-Path";
+      size_t semicolon = value.find(';');
+      if (semicolon != std::string::npos) {
+        size_t start = value.rfind(' ', semicolon);
+        start = start == std::string::npos ? 0 : start + 1;
+        refuse("Class-Path", "holds the item \"" +
+                                 value.substr(start, value.find(' ', semicolon) - start) +
+                                 "\", but \";\" separates the launcher's class-path items");
+      }
       values.classPathItems += Project::SplitClassPath(value);
     }
   }
@@ -100,25 +143,32 @@ bool Project::ReadJarManifest(const std::string& jarPath) {
   ManifestValues values = ParseManifest(output);
   // After a warning the manifest counts only when it was printed.
   if (result == kExtractorWarning && !values.versionSeen) throw MakeFileReadException(jarPath);
-  if (values.zeroByteIn != nullptr) {
-    throw RuntimeException("The " + std::string(values.zeroByteIn) + " value in the manifest of " +
-                           jarPath + " holds a zero byte.");
+  if (values.refusedIn != nullptr) {
+    throw InputRefused("The " + std::string(values.refusedIn) + " value in the manifest of " +
+                       jarPath + " " + values.refusal + ".");
+  }
+  std::string jarName = jarPath.substr(platform::FileNameStart(jarPath));
+  if (jarName.find(';') != std::string::npos) {
+    throw InputRefused("The name of " + jarPath +
+                       " holds \";\", which separates the launcher's class-path items: rename the "
+                       "JAR.");
   }
   ManifestText = output;
   JarPath = platform::FullPath(jarPath);
   AppClass = values.appClass;
-  Classpath = jarPath.substr(platform::FileNameStart(jarPath)) + ";|" + values.classPathItems;
+  Classpath = QuoteListItem(jarName) + ";|" + values.classPathItems;
   return values.versionSeen && !AppClass.empty();
 }
 
 std::string Project::SplitClassPath(const std::string& value) {
   std::string items;
-  for (char c : value) {
-    if (c == ' ') {
-      items += ";|";
-    } else {
-      items += c;
-    }
+  size_t start = 0;
+  for (;;) {
+    size_t space = value.find(' ', start);
+    items += QuoteListItem(value.substr(start, space - start));
+    if (space == std::string::npos) break;
+    items += ";|";
+    start = space + 1;
   }
   return items;
 }

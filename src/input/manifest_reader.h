@@ -16,9 +16,16 @@ struct ManifestValues {
   std::string appClass;
   /// Class-Path items, each preceded by ";|" (so they follow the JAR's own item).
   std::string classPathItems;
-  /// The header whose value holds a zero byte ("Main-Class" or "Class-Path"), or null.
-  const char* zeroByteIn = nullptr;
+  /// The first header whose value the launcher could not be given as it is ("Main-Class",
+  /// "Class-Path", or another header the build reads), or null; refusal says why.
+  const char* refusedIn = nullptr;
+  std::string refusal;
 };
+
+/// The main-section headers the build reads; each value must be UTF-8 text, as a manifest is.
+inline constexpr const char* kManifestHeadersRead[] = {
+    "Main-Class",           "Class-Path",           "Add-Opens",         "Add-Exports",
+    "Enable-Native-Access", "Launcher-Agent-Class", "SplashScreen-Image"};
 
 ManifestValues ParseManifest(std::string_view text);
 

@@ -153,6 +153,92 @@ TEST_F(ManifestReader, RefusesAZeroByteInsideAValueItReads) {
   }
 }
 
+// A manifest is UTF-8 text. A value the build reads that is not would reach the launcher cut at
+// its first bad byte (the resource compiler reads the script as UTF-8), so it is refused, naming
+// the header; a value the build does not read is left alone.
+TEST_F(ManifestReader, RefusesAValueItReadsThatIsNotUtf8OrCannotBeCarried) {
+  struct Case {
+    std::string manifest;
+    std::string refusal;  // after "The "; empty when the manifest is read
+  };
+  const Case cases[] = {
+      {"Manifest-Version: 1.0\nMain-Class: a.Main\nClass-Path: lib/M\xfcller.jar lib/b.jar\n",
+       "Class-Path value in the manifest of JAR is not UTF-8 text, as a manifest must be (byte "
+       "0xFC at offset 5 of the value)."},
+      {"Manifest-Version: 1.0\nMain-Class: d\xe9mo.Main\n",
+       "Main-Class value in the manifest of JAR is not UTF-8 text, as a manifest must be (byte "
+       "0xE9 "
+       "at offset 1 of the value)."},
+      {"Manifest-Version: 1.0\nMain-Class: a.Main\nAdd-Opens: java.base/java.lang \xc0\xaf\n",
+       "Add-Opens value in the manifest of JAR is not UTF-8 text, as a manifest must be (byte 0xC0 "
+       "at offset 20 of the value)."},
+      {"Manifest-Version: 1.0\nMain-Class: a.Main\nadd-exports: \xed\xa0\x80/x\n",
+       "Add-Exports value in the manifest of JAR is not UTF-8 text, as a manifest must be (byte "
+       "0xED at offset 0 of the value)."},
+      {"Manifest-Version: 1.0\nMain-Class: a.Main\nLauncher-Agent-Class: a.\xff\n",
+       "Launcher-Agent-Class value in the manifest of JAR is not UTF-8 text, as a manifest must be "
+       "(byte 0xFF at offset 2 of the value)."},
+      {"Manifest-Version: 1.0\nMain-Class: a.Main\nSplashScreen-Image: s\xe4.png\n",
+       "SplashScreen-Image value in the manifest of JAR is not UTF-8 text, as a manifest must be "
+       "(byte 0xE4 at offset 1 of the value)."},
+      {"Manifest-Version: 1.0\nMain-Class: a.Main\nEnable-Native-Access: ALL-UNNAMED\xe2\x82\n",
+       "Enable-Native-Access value in the manifest of JAR is not UTF-8 text, as a manifest must be "
+       "(byte 0xE2 at offset 11 of the value)."},
+      // Cut by a continuation line, the value is still read whole before it is checked.
+      {"Manifest-Version: 1.0\r\nMain-Class: a.Main\r\nClass-Path: lib/a.jar lib/\xc3\r\n \xa4.jar "
+       "x\xa4.jar\r\n",
+       "Class-Path value in the manifest of JAR is not UTF-8 text, as a manifest must be (byte "
+       "0xA4 "
+       "at offset 22 of the value)."},
+      {"Manifest-Version: 1.0\nMain-Class: a.Main\nClass-Path: a.jar lib/b;c.jar d.jar\n",
+       "Class-Path value in the manifest of JAR holds the item \"lib/b;c.jar\", but \";\" "
+       "separates "
+       "the launcher's class-path items."},
+      // Headers the build does not read, and the sections after the main one, may hold any bytes.
+      {"Manifest-Version: 1.0\nMain-Class: a.Main\nBuilt-By: M\xfcller\n\nName: x\nClass-Path: "
+       "\xff\n",
+       ""},
+      {"Manifest-Version: 1.0\nMain-Class: a.Main\nClass-Path-Extra: \xff\n", ""},
+  };
+  for (const Case& c : cases) {
+    std::string jar = MakeZipJar(jars_, "bytes/app.jar", &c.manifest);
+    std::string expected = c.refusal.empty() ? "no failure" : "The " + c.refusal;
+    if (size_t at = expected.find("JAR"); at != std::string::npos) expected.replace(at, 3, jar);
+    Project project;
+    std::string text = "no failure";
+    try {
+      project.ReadJarManifest(jar);
+    } catch (const InputRefused& failure) {
+      text = failure.message;
+    }
+    EXPECT_EQ(text, expected) << c.manifest;
+    std::filesystem::remove(jar);
+  }
+}
+
+// A "|" inside a class-path item, or a blank in the JAR's name, belongs to its item.
+TEST_F(ManifestReader, KeepsClassPathItemsWhole) {
+  const std::string manifest =
+      "Manifest-Version: 1.0\nMain-Class: a.Main\nClass-Path: a|b.jar \"q.jar lib/c.jar\n";
+  std::string jar = MakeZipJar(jars_, "whole/my app.jar", &manifest);
+  Project project;
+  ASSERT_TRUE(project.ReadJarManifest(jar));
+  EXPECT_EQ(Project::FlattenList(project.Classpath, false), "my app.jar;a|b.jar;\"q.jar;lib/c.jar");
+  std::filesystem::remove(jar);
+
+  // ";" in the JAR's own name would cut the first item in two.
+  jar = MakeZipJar(jars_, "whole/x;y.jar", &manifest);
+  std::string text = "no failure";
+  try {
+    project.ReadJarManifest(jar);
+  } catch (const InputRefused& failure) {
+    text = failure.message;
+  }
+  EXPECT_EQ(text, "The name of " + jar +
+                      " holds \";\", which separates the launcher's class-path items: rename the "
+                      "JAR.");
+}
+
 // A JAR with a launch script before its archive (`#!/bin/sh ... exec java -jar "$0"`) runs with
 // `java -jar`; the extractor warns about the extra bytes and exits 1, but prints the manifest.
 TEST_F(ManifestReader, ReadsAJarBehindALaunchScript) {

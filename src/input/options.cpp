@@ -3,25 +3,99 @@
 
 #include "project/project.h"
 
-std::string Project::FlattenList(const std::string& list, bool barToBlank) {
-  std::string text;
-  for (char c : list) {
-    auto code = static_cast<unsigned char>(c);
-    if (c == '|') {
-      if (barToBlank) text += ' ';
-    } else if (code >= 32) {
-      text += c;
-    }
-  }
-  return text;
-}
-
 namespace {
+
+// Appends the text enclosed in double quotes, each double quote inside doubled.
+void AppendQuoted(std::string& out, const std::string& text) {
+  out += '"';
+  for (char c : text) {
+    if (c == '"') out += '"';
+    out += c;
+  }
+  out += '"';
+}
 
 bool IsSeparator(char c) {
   auto code = static_cast<unsigned char>(c);
   return code >= 1 && code <= 32;
 }
+
+// The option as one word of the launcher's option text (entry 1003): a word that holds a blank
+// or begins with a double quote is enclosed in double quotes, which the launcher removes again.
+std::string OptionWord(const std::string& option) {
+  bool quote = !option.empty() && option[0] == '"';
+  for (char c : option) quote = quote || IsSeparator(c);
+  if (!quote) return option;
+  std::string word;
+  AppendQuoted(word, option);
+  return word;
+}
+
+}  // namespace
+
+std::string Project::QuoteListItem(const std::string& item) {
+  if (item.find('|') == std::string::npos && (item.empty() || item[0] != '"')) return item;
+  std::string quoted;
+  AppendQuoted(quoted, item);
+  return quoted;
+}
+
+std::string Project::MakeList(const std::vector<std::string>& items) {
+  std::string list;
+  for (size_t i = 0; i < items.size(); ++i) {
+    if (i > 0) list += '|';
+    list += QuoteListItem(items[i]);
+  }
+  return list;
+}
+
+std::vector<std::string> Project::SplitList(const std::string& list) {
+  std::vector<std::string> items;
+  if (list.empty()) return items;
+  size_t i = 0;
+  for (;;) {
+    std::string item;
+    if (i < list.size() && list[i] == '"') {
+      // A quoted part: to the next double quote that is not doubled.
+      for (++i; i < list.size(); ++i) {
+        if (list[i] == '"') {
+          if (i + 1 == list.size() || list[i + 1] != '"') {
+            ++i;
+            break;
+          }
+          ++i;
+        }
+        item += list[i];
+      }
+    }
+    while (i < list.size() && list[i] != '|') item += list[i++];
+    items.push_back(std::move(item));
+    if (i >= list.size()) break;
+    ++i;
+  }
+  return items;
+}
+
+std::string Project::FlattenList(const std::string& list, bool barToBlank) {
+  std::string text;
+  bool first = true;
+  for (const std::string& item : SplitList(list)) {
+    std::string kept;
+    for (char c : item) {
+      if (static_cast<unsigned char>(c) >= 32) kept += c;
+    }
+    if (barToBlank) {
+      if (!first) text += ' ';
+      text += OptionWord(kept);
+    } else {
+      text += kept;
+    }
+    first = false;
+  }
+  return text;
+}
+
+namespace {
 
 // Splits the options into words: blanks and control characters separate them; a word that begins
 // with a double quote runs to the closing quote, loses its enclosing quotes and has each doubled
@@ -62,43 +136,47 @@ struct WholeWord {
 };
 
 constexpr WholeWord kWholeWords[] = {
-    {"-verbosegc", "-verbose:gc "},
-    {"-t", "-Xt "},
-    {"-tm", "-Xtm "},
-    {"-debug", "-Xdebug "},
-    {"-noclassgc", "-Xnoclassgc "},
-    {"-Xfuture", "-Xverify:all "},
-    {"-verify", "-Xverify:all "},
-    {"-verifyremote", "-Xverify:remote "},
-    {"-noverify", "-Xverify:none "},
+    {"-verbosegc", "-verbose:gc"},
+    {"-t", "-Xt"},
+    {"-tm", "-Xtm"},
+    {"-debug", "-Xdebug"},
+    {"-noclassgc", "-Xnoclassgc"},
+    {"-Xfuture", "-Xverify:all"},
+    {"-verify", "-Xverify:all"},
+    {"-verifyremote", "-Xverify:remote"},
+    {"-noverify", "-Xverify:none"},
 };
 
+// The option in its current form; empty when it vanishes.
 std::string Translate(const std::string& word) {
   for (const WholeWord& rule : kWholeWords) {
     if (word == rule.word) return rule.replacement;
   }
   if (word.compare(0, 5, "-prof") == 0) {
-    return "-Xrunhprof:cpu=old,file=" + (word.size() > 5 ? word.substr(5) : "java.prof") + " ";
+    return "-Xrunhprof:cpu=old,file=" + (word.size() > 5 ? word.substr(5) : "java.prof");
   }
   for (const char* prefix : {"-ss", "-ms", "-mx"}) {
     if (word.compare(0, 3, prefix) == 0) {
-      return word.size() > 3 ? "-X" + word.substr(1) + " " : std::string();
+      return word.size() > 3 ? "-X" + word.substr(1) : std::string();
     }
   }
   if (word.compare(0, 4, "-oss") == 0) {
-    return word.size() > 4 ? "-X" + word.substr(1) + " " : std::string();
+    return word.size() > 4 ? "-X" + word.substr(1) : std::string();
   }
-  return word + " ";
+  return word;
 }
 
 }  // namespace
 
+// Each option is one word of the result, separated from the next by one blank: an option that
+// holds a blank, or begins with a double quote, is quoted so that the launcher reads it whole.
 std::string Project::TranslateJvmOptions(const std::string& text) {
   std::string result;
-  for (const std::string& word : SplitWords(text)) result += Translate(word);
-  size_t begin = 0;
-  while (begin < result.size() && static_cast<unsigned char>(result[begin]) <= 32) ++begin;
-  size_t end = result.size();
-  while (end > begin && static_cast<unsigned char>(result[end - 1]) <= 32) --end;
-  return result.substr(begin, end - begin);
+  for (const std::string& word : SplitWords(text)) {
+    std::string option = Translate(word);
+    if (option.empty()) continue;
+    if (!result.empty()) result += ' ';
+    result += OptionWord(option);
+  }
+  return result;
 }

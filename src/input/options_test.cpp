@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "launch_options.h"
 #include "project/project.h"
 
 namespace {
@@ -16,6 +21,12 @@ TEST(FlattenList, TurnsBarsIntoBlanksOrNothingAndDropsControlCharacters) {
       {"", false, ""},
       {"|||", false, ""},
       {"|\r\n|\t|", true, "   "},
+      // A quoted item keeps its "|"; as an option word it stays quoted when it holds a blank.
+      {"\"-Dh=localhost|127.0.0.1\"|-Xmx1g", true, "-Dh=localhost|127.0.0.1 -Xmx1g"},
+      {"\"-Dh=a|b\"|-Xmx1g", false, "-Dh=a|b-Xmx1g"},
+      {"-Dtitle=My App|\"a|b c\"", true, "\"-Dtitle=My App\" \"a|b c\""},
+      {"\"\"\"q\"|x", true, "\"\"\"q\" x"},
+      {"\"a|b\";|c.jar", false, "a|b;c.jar"},
       {"app.jar;|lib/a.jar", false, "app.jar;lib/a.jar"},
       {"app.jar;|lib/a.jar", true, "app.jar; lib/a.jar"},
       {"-ms64m|-mx256m|-verbosegc", true, "-ms64m -mx256m -verbosegc"},
@@ -54,12 +65,16 @@ TEST(TranslateJvmOptions, RewritesOldFormsAndSeparatesByOneBlank) {
       {"-Xmx512m -Dname=value -cp x", "-Xmx512m -Dname=value -cp x"},
       {"-Xms64m", "-Xms64m"},  // "-X" is no old prefix
       {"  -a \t\t-b\r\n-c  ", "-a -b -c"},
-      // Quoted words keep their blanks, lose their quotes, and rules still apply.
-      {"\"-Dtitle=My App\" -b", "-Dtitle=My App -b"},
-      {"\"-Dq=say \"\"hi\"\"\"", "-Dq=say \"hi\""},
+      // Quoted words keep their blanks and stay one word for the launcher, and rules still apply.
+      {"\"-Dtitle=My App\" -b", "\"-Dtitle=My App\" -b"},
+      {"\"-Dq=say \"\"hi\"\"\"", "\"-Dq=say \"\"hi\"\"\""},
+      {"\"-Dq=\"\"hi\"\"\"", "-Dq=\"hi\""},
+      {"\"\"\"-Dq\"\"\"", "\"\"\"-Dq\"\"\""},
       {"\"-verbosegc\"", "-verbose:gc"},
+      {"\"-profMy File\"", "\"-Xrunhprof:cpu=old,file=My File\""},
       {"\"\" -a", "-a"},
-      {"\"unclosed word", "unclosed word"},
+      {"\"unclosed word", "\"unclosed word\""},
+      {"-Dhttp.nonProxyHosts=localhost|127.0.0.1", "-Dhttp.nonProxyHosts=localhost|127.0.0.1"},
       {"-Da=1\"b\"", "-Da=1\"b\""},
       {"-Dpath=C:\\100%s\\x", "-Dpath=C:\\100%s\\x"},
       {"-Dname=\xC3\xA9t\xC3\xA9", "-Dname=\xC3\xA9t\xC3\xA9"},
@@ -79,6 +94,64 @@ TEST(TranslateJvmOptions, TakesTheFlattenedListOfTheProject) {
 
 TEST(TranslateJvmOptions, EndsAtTheFirstZeroByte) {
   EXPECT_EQ(Project::TranslateJvmOptions(std::string("-a\0-b", 5)), "-a");
+}
+
+// Every item comes back whole from the list text, whatever it holds.
+TEST(ListText, EachItemComesBackWhole) {
+  const std::vector<std::vector<std::string>> lists = {
+      {},
+      {"-Xmx1g"},
+      {"-Dhttp.nonProxyHosts=localhost|127.0.0.1", "-Xmx1g"},
+      {"|", "||", "a|", "|b"},
+      {"\"", "\"\"", "\"quoted\"", "-Dx=\"a\"", "\"a|b\""},
+      {"-Dtitle=My App", " lead", "trail "},
+      {"", "x", ""},
+      {"lib/\xC3\xA4pfel.jar", "100%s", "C:\\lib\\"},
+  };
+  for (const std::vector<std::string>& items : lists) {
+    std::string list = Project::MakeList(items);
+    std::vector<std::string> back = Project::SplitList(list);
+    // An empty list text holds no items, not one empty item.
+    if (items.size() == 1 && items[0].empty()) continue;
+    EXPECT_EQ(back, items) << list;
+  }
+  EXPECT_EQ(Project::MakeList({"a", "b|c", "\"d"}), "a|\"b|c\"|\"\"\"d\"");
+  EXPECT_EQ(Project::QuoteListItem("-Dq=\"x\""), "-Dq=\"x\"");
+  // What follows a closing quote belongs to the item, up to the next bar.
+  EXPECT_EQ(Project::SplitList("\"a|b\";|c"), (std::vector<std::string>{"a|b;", "c"}));
+  EXPECT_EQ(Project::SplitList("\"open|end"), (std::vector<std::string>{"open|end"}));
+}
+
+// The options of a project reach the virtual machine as they were written: the generator's
+// entry 1003 split by the launcher's own code gives back each option, "|", blanks and quotes
+// included.
+TEST(TranslateJvmOptions, TheLauncherSplitsEntry1003BackIntoTheOptions) {
+  const std::vector<std::vector<std::string>> lists = {
+      {"-Dhttp.nonProxyHosts=localhost|127.0.0.1|*.example.com", "-Xmx64m"},
+      {"-Dtitle=My App", "-Dempty=", "-Dq=say \"hi\"", "\"-Dstarts=with a quote"},
+      {"-Dpath=C:\\Program Files\\x\\", "-Dtab=a\tb"},
+      {"-Dx=\"\"", "\"\"", "-D\xC3\xA9t\xC3\xA9=\xE6\x97\xA5 \xE6\x9C\xAC"},
+      {"--add-opens=java.base/java.lang=ALL-UNNAMED", "-Xss2m"},
+  };
+  for (const std::vector<std::string>& options : lists) {
+    std::string entry =
+        Project::TranslateJvmOptions(Project::FlattenList(Project::MakeList(options), true));
+    text_t words = {};
+    int count = split_options(entry.c_str(), &words, nullptr, nullptr);
+    std::vector<std::string> back;
+    for (const char* word = text_str(&words); back.size() < static_cast<size_t>(count);
+         word += std::strlen(word) + 1) {
+      back.emplace_back(word);
+    }
+    text_free(&words);
+    // Control characters are dropped from list items, as before.
+    std::vector<std::string> expected;
+    for (std::string option : options) {
+      std::erase_if(option, [](char c) { return static_cast<unsigned char>(c) < 32; });
+      if (!option.empty()) expected.push_back(option);
+    }
+    EXPECT_EQ(back, expected) << entry;
+  }
 }
 
 }  // namespace

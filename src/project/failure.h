@@ -42,6 +42,13 @@ struct RuntimeException : CppException {
   std::string message;
 };
 
+// kind 3 as well: an input holds what no launcher could use (a manifest value that is not UTF-8
+// text, a file name the launcher cannot extract), so the build refuses it as it refuses a bad
+// project file: the command line ends with exit code 2.
+struct InputRefused : RuntimeException {
+  using RuntimeException::RuntimeException;
+};
+
 inline Win32Exception MakeWin32Exception(uint32_t code, const char* location, int32_t line) {
   Win32Exception e;
   e.kind = 0;

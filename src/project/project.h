@@ -41,7 +41,7 @@ class Project {
   std::string RedirectStdOut;
   std::string RedirectStdErr;
   std::string JvmSearchOrder;
-  std::string Classpath;     // list text, items separated by "|"
+  std::string Classpath;     // list text, items separated by "|" (see SplitList)
   std::string EmbeddedJars;  // list text
   std::string JvmDll;
   std::string JvmOptions;  // list text
@@ -115,9 +115,21 @@ class Project {
   bool ReadJarManifest(const std::string& jarPath);
   /// A Class-Path value into list items: every space becomes ";|".
   static std::string SplitClassPath(const std::string& value);
-  /// A list text into one text: "|" becomes a blank (flag set) or nothing; codes 0-31 dropped.
+  /// An item as a list text holds it: one that holds "|" or begins with a double quote is
+  /// enclosed in double quotes, each double quote inside doubled; any other is kept as it is.
+  static std::string QuoteListItem(const std::string& item);
+  /// The items as one list text, each as QuoteListItem writes it, separated by "|".
+  static std::string MakeList(const std::vector<std::string>& items);
+  /// The items of a list text, in order, empty ones included. An item that begins with a double
+  /// quote holds the text up to the next double quote that is not doubled (a doubled one stands
+  /// for one), "|" included, and then whatever follows up to the next "|".
+  static std::vector<std::string> SplitList(const std::string& list);
+  /// A list text into one text, codes 0-31 dropped from its items. Flag set: the items as option
+  /// words (quoted when they hold a blank or begin with a double quote), separated by a blank;
+  /// flag clear: the items joined as they are.
   static std::string FlattenList(const std::string& list, bool barToBlank);
-  /// Old JVM option forms rewritten, words separated by one blank, trimmed.
+  /// Old JVM option forms rewritten, words separated by one blank, a word that holds a blank or
+  /// begins with a double quote enclosed in double quotes (the form of entry 1003).
   static std::string TranslateJvmOptions(const std::string& text);
   /// Packs the JAR files of EmbeddedJars into the archive; false when there was nothing to pack.
   bool GenerateJars(const std::string& archivePath, ConsoleInterface* console) const;

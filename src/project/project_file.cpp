@@ -192,7 +192,7 @@ std::vector<std::string> ApplyBuildSettings(const BuildSettings& settings, Proje
       if (classpath.back() != ';') classpath += ';';
       classpath += '|';
     }
-    classpath += item;
+    classpath += Project::QuoteListItem(item);
   };
   if (settings.classPath) {
     for (const std::string& item : *settings.classPath) add(item);
@@ -205,7 +205,7 @@ std::vector<std::string> ApplyBuildSettings(const BuildSettings& settings, Proje
   ManifestOptions fromManifest = ReadManifestOptions(manifestText);
   if (!fromManifest.Empty()) {
     std::vector<std::string> options = fromManifest.JvmOptions();
-    std::string joined = JoinList(options, "|");
+    std::string joined = Project::MakeList(options);
     project.JvmOptions = project.JvmOptions.empty() ? joined : joined + "|" + project.JvmOptions;
     notes.push_back("The JAR's manifest adds the JVM options " + JoinList(options, " ") + ".");
     if (RaiseMinimumVersion(project.JvmMinVer)) {

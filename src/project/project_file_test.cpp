@@ -3,8 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
 #include "input/manifest_options.h"
 #include "project/project_keys.h"
+#include "rule_cases.h"
 #include "testing/scratch_folder.h"
 
 namespace {
@@ -17,6 +23,9 @@ class ProjectFileTest : public ::testing::Test {
   void SetUp() override {
     scratch_.Write("app.jar", "not read by the loader");
     scratch_.Write("app.ico", "icon");
+    for (const char* name : {"con.jar", "x:y.jar", "other/app.jar", "APP.JAR"}) {
+      scratch_.Write(name, "PK");
+    }
   }
   BuildSettings Load(const std::string& text) {
     return LoadProjectFile(scratch_.Write("app.ostrel.toml", text));
@@ -44,10 +53,34 @@ TEST_F(ProjectFileTest, BadFilesAreRefusedWithFileLineKeyAndReason) {
        ":4: jvm.options: must be an array of strings"},
       {"[app]\njar = \"app.jar\"\n[jvm]\noptions = [\"-Xmx2g\", 3]\n",
        ":4: jvm.options: must be a string"},
-      {"[app]\njar = \"app.jar\"\n[jvm]\noptions = [\"-Dname=a b\"]\n",
-       ":4: jvm.options: an option must not hold a blank: \"-Dname=a b\""},
       {"[app]\njar = \"app.jar\"\n[jvm]\nmin_version = \"java17\"\n",
        ":4: jvm.min_version: must begin with a digit"},
+      // What the launcher takes for no version stops it at every start (exit code 202).
+      {"[app]\njar = \"app.jar\"\n[jvm]\nmin_version = \"1..8\"\n",
+       ":4: jvm.min_version: is not a version: numbers separated by single \".\" or \"_\""},
+      {"[app]\njar = \"app.jar\"\n[jvm]\nmin_version = \"17.\"\n",
+       ":4: jvm.min_version: is not a version: "},
+      {"[app]\njar = \"app.jar\"\n[jvm]\nmin_version = \"1.8.0_\"\n",
+       ":4: jvm.min_version: is not a version: "},
+      // Names the launcher refuses to extract, and the same JAR twice.
+      {"[app]\njar = \"app.jar\"\n[embed]\njars = [\"con.jar\"]\n",
+       ":4: embed.jars: SCRATCH/con.jar: the launcher cannot extract a file named \"con.jar\": it "
+       "is "
+       "a Windows device name"},
+      {"[app]\njar = \"app.jar\"\n[embed]\njars = [\"x:y.jar\"]\n",
+       ":4: embed.jars: SCRATCH/x:y.jar: the launcher cannot extract a file named \"x:y.jar\": it "
+       "holds a character Windows file names cannot hold"},
+      {"[app]\njar = \"app.jar\"\n[embed]\njars = [\"app.jar\", \"./app.jar\"]\n",
+       ":4: embed.jars: SCRATCH/app.jar: is named twice"},
+      {"[app]\njar = \"app.jar\"\n[embed]\njars = [\"other/app.jar\", \"APP.JAR\"]\n",
+       ":4: embed.jars: SCRATCH/APP.JAR: has the same name as SCRATCH/other/app.jar (letter case "
+       "aside), and the launcher extracts both into one folder"},
+      // ";" separates the launcher's class-path items: an item holding one would be cut in two.
+      {"[app]\njar = \"app.jar\"\nclass_path = [\"a.jar\", \"b;c.jar\"]\n",
+       ":3: app.class_path: an item must not hold \";\", which separates the launcher's class-path "
+       "items: \"b;c.jar\""},
+      {"[app]\njar = \"app.jar\"\nadd_class_path = [\"lib/*;x\"]\n",
+       ":3: app.add_class_path: an item must not hold \";\""},
       {"[app]\njar = \"app.jar\"\n[version]\nfile_version = \"1.2.3.4.5\"\n",
        ":4: version.file_version: has more than four parts"},
       {"[app]\njar = \"app.jar\"\n[version]\nproduct_version = \"1.70000\"\n",
@@ -100,14 +133,146 @@ TEST_F(ProjectFileTest, BadFilesAreRefusedWithFileLineKeyAndReason) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
     std::string file = scratch_.Path("app.ostrel.toml");
+    std::string error = c.error;
+    for (size_t at; (at = error.find("SCRATCH")) != std::string::npos;) {
+      error.replace(at, 7, scratch_.path());
+    }
     try {
       Load(c.text);
       ADD_FAILURE() << "accepted";
-    } catch (const ProjectFileError& error) {
-      std::string text = error.what();
-      EXPECT_EQ(text.rfind(file + c.error, 0), 0u) << text;
+    } catch (const ProjectFileError& failure) {
+      std::string text = failure.what();
+      EXPECT_EQ(text.rfind(file + error, 0), 0u) << text;
     }
   }
+}
+
+// A TOML basic string holding the text exactly.
+std::string TomlString(const std::string& text) {
+  std::string quoted = "\"";
+  for (char c : text) {
+    auto code = static_cast<unsigned char>(c);
+    if (c == '"' || c == '\\') {
+      quoted += '\\';
+      quoted += c;
+    } else if (code < 0x20 || code == 0x7F) {
+      char escape[8];
+      std::snprintf(escape, sizeof escape, "\\u%04X", code);
+      quoted += escape;
+    } else {
+      quoted += c;
+    }
+  }
+  return quoted + "\"";
+}
+
+// The launcher's own cases: a file whose name the launcher would refuse to extract at every start
+// is refused when the project is read, naming the key and the file; one it takes is accepted.
+TEST_F(ProjectFileTest, EmbeddedFilesAreRefusedWhereTheLauncherRefusesTheirNames) {
+  for (const rule_cases::EmbeddedName& c : rule_cases::EmbeddedNames()) {
+    const std::string shown = ::testing::PrintToString(c.name);
+    // Names no file can have here: the launcher's unit tests hold them.
+    if (c.name.empty() || c.name == "." || c.name == ".." ||
+        c.name.find('/') != std::string::npos || c.name.size() > 255) {
+      continue;
+    }
+    std::string path = scratch_.Write("names/" + c.name, "PK");
+    std::string text =
+        "[app]\njar = \"app.jar\"\n[embed]\njars = [" + TomlString("names/" + c.name) + "]\n";
+    try {
+      BuildSettings settings = Load(text);
+      EXPECT_TRUE(c.extracted) << shown << " was accepted";
+      EXPECT_EQ(settings.project.EmbeddedJars, path) << shown;
+    } catch (const ProjectFileError& failure) {
+      EXPECT_FALSE(c.extracted) << shown << ": " << failure.what();
+      EXPECT_EQ(std::string(failure.what())
+                    .rfind(scratch_.Path("app.ostrel.toml") + ":4: embed.jars: " + path +
+                               ": the launcher cannot extract a file named \"" + c.name + "\": ",
+                           0),
+                0u)
+          << failure.what();
+    }
+    std::filesystem::remove(path);
+  }
+}
+
+TEST_F(ProjectFileTest, FilesTheLauncherWouldExtractAsOneAreRefused) {
+  for (const rule_cases::EmbeddedNameSet& c : rule_cases::EmbeddedNameSets()) {
+    const std::string shown = ::testing::PrintToString(c.names);
+    std::string list;
+    std::vector<std::string> paths;
+    for (size_t i = 0; i < c.names.size(); ++i) {
+      std::string name = "set/" + std::to_string(i) + "/" + c.names[i];
+      paths.push_back(scratch_.Write(name, "PK"));
+      list += (i > 0 ? ", " : "") + TomlString(name);
+    }
+    try {
+      Load("[app]\njar = \"app.jar\"\n[embed]\njars = [" + list + "]\n");
+      EXPECT_EQ(c.refused, std::string::npos) << shown << " was accepted";
+    } catch (const ProjectFileError& failure) {
+      ASSERT_NE(c.refused, std::string::npos) << shown << ": " << failure.what();
+      EXPECT_NE(std::string(failure.what()).find(": embed.jars: " + paths[c.refused] + ": "),
+                std::string::npos)
+          << failure.what();
+    }
+    std::filesystem::remove_all(scratch_.Path("set"));
+  }
+}
+
+// The lowest Java version is taken where the launcher takes it, and only in the form the project
+// file documents (digits, "." and "_"), so never where the launcher refuses it.
+TEST_F(ProjectFileTest, MinimumVersionsAreTakenOnlyWhereTheLauncherTakesThem) {
+  for (const rule_cases::MinimumVersion& c : rule_cases::MinimumVersions()) {
+    EXPECT_TRUE(c.launcher || !c.build)
+        << "the build would take what the launcher refuses: \"" << c.value << '"';
+    std::string text =
+        "[app]\njar = \"app.jar\"\n[jvm]\nmin_version = " + TomlString(c.value) + "\n";
+    try {
+      EXPECT_EQ(Load(text).project.JvmMinVer, c.value);
+      EXPECT_TRUE(c.build) << '"' << c.value << "\" was accepted";
+    } catch (const ProjectFileError& failure) {
+      EXPECT_FALSE(c.build) << '"' << c.value << "\": " << failure.what();
+      EXPECT_NE(std::string(failure.what()).find(":4: jvm.min_version: "), std::string::npos)
+          << failure.what();
+    }
+  }
+}
+
+TEST_F(ProjectFileTest, DownloadPagesAreTakenWhereTheLauncherTakesThem) {
+  for (const rule_cases::DownloadPage& c : rule_cases::DownloadPages()) {
+    try {
+      Load("[app]\njar = \"app.jar\"\n[jvm]\ndownload_page = " + TomlString(c.url) + "\n");
+      EXPECT_TRUE(c.accepted) << c.url << " was accepted";
+    } catch (const ProjectFileError& failure) {
+      EXPECT_FALSE(c.accepted) << c.url << ": " << failure.what();
+    }
+  }
+}
+
+// An option holding blanks, "|" or quotes is one option, and comes back from the settings whole.
+TEST_F(ProjectFileTest, OptionsHoldingBarsAndBlanksStayWhole) {
+  const std::vector<std::string> options = {"-Dhttp.nonProxyHosts=localhost|127.0.0.1",
+                                            "-Dtitle=My App", "\"quoted\"", "-Xmx1g"};
+  std::string list;
+  for (const std::string& option : options) list += (list.empty() ? "" : ", ") + TomlString(option);
+  BuildSettings settings =
+      Load("[app]\njar = \"app.jar\"\nclass_path = [\"a|b.jar\", \"c d.jar\"]\n[jvm]\noptions = [" +
+           list + "]\n");
+  EXPECT_EQ(Project::SplitList(settings.project.JvmOptions), options);
+  Project project;
+  project.AppClass = "Main";
+  ApplyBuildSettings(settings, project);
+  EXPECT_EQ(Project::FlattenList(project.Classpath, false), "a|b.jar;c d.jar");
+  EXPECT_EQ(
+      Project::TranslateJvmOptions(Project::FlattenList(project.JvmOptions, true)),
+      "-Dhttp.nonProxyHosts=localhost|127.0.0.1 \"-Dtitle=My App\" \"\"\"quoted\"\"\" -Xmx1g");
+  // Written back as a project file, the lists read back the same.
+  std::string written = WriteProjectKeys(settings, project, KeyStyle::Resolved);
+  Project again;
+  again.AppClass = "Main";
+  ApplyBuildSettings(Load(written), again);
+  EXPECT_EQ(again.JvmOptions, project.JvmOptions);
+  EXPECT_EQ(again.Classpath, project.Classpath);
 }
 
 TEST_F(ProjectFileTest, MissingFileAndFolderAreRefused) {

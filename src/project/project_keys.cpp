@@ -7,6 +7,9 @@
 #include <sstream>
 #include <vector>
 
+#include "candidate_report.h"
+#include "input/embedded_names.h"
+#include "java_version.h"
 #include "platform/files.h"
 #include "platform/locale.h"
 #include "platform/paths.h"
@@ -145,14 +148,9 @@ std::string Array(const std::vector<std::string>& items) {
 // The items of a list text; the ";" that ends each class-path item is not part of the item.
 std::vector<std::string> ListItems(const std::string& list, bool dropSemicolon) {
   std::vector<std::string> items;
-  size_t start = 0;
-  while (start < list.size()) {
-    size_t bar = list.find('|', start);
-    if (bar == std::string::npos) bar = list.size();
-    std::string item = list.substr(start, bar - start);
+  for (std::string& item : Project::SplitList(list)) {
     if (dropSemicolon && !item.empty() && item.back() == ';') item.pop_back();
-    if (!item.empty()) items.push_back(item);
-    start = bar + 1;
+    if (!item.empty()) items.push_back(std::move(item));
   }
   return items;
 }
@@ -225,6 +223,17 @@ class Field {
     }
     return items;
   }
+  /// Class-path items, none holding ";", which separates them in the launcher's class path.
+  std::vector<std::string> ClassPathItems() const {
+    std::vector<std::string> items = Texts();
+    for (const std::string& item : items) {
+      if (item.find(';') != std::string::npos) {
+        Fail("an item must not hold \";\", which separates the launcher's class-path items: " +
+             Quote(item));
+      }
+    }
+    return items;
+  }
   /// One of the words, as its position.
   int Choice(Choices words) const {
     std::string text = Text();
@@ -285,18 +294,9 @@ constexpr Choices kManifestKinds = {"style", "admin", "combine"};
 constexpr Choices kInstanceModes = {"off", "message", "front"};
 
 // The page offered when no suitable Java is found: an https address the launcher can hand to
-// the shell as it is.
+// the shell as it is, by the launcher's own rule.
 bool IsDownloadPage(const std::string& url) {
-  const std::string scheme = "https://";
-  if (url.size() <= scheme.size() || url[scheme.size()] == '/') return false;
-  for (size_t i = 0; i < scheme.size(); ++i) {
-    if (std::tolower(static_cast<unsigned char>(url[i])) != scheme[i]) return false;
-  }
-  for (char c : url) {
-    unsigned char u = static_cast<unsigned char>(c);
-    if (u <= 32 || u == 127 || c == '"') return false;
-  }
-  return true;
+  return url.find('\0') == std::string::npos && is_download_page(url.c_str()) != 0;
 }
 
 int32_t OutputMode(const Field& f) {
@@ -357,7 +357,7 @@ if (s.mainClass->empty()) f.Fail("must not be empty");
 }
 , {"app", "class_path",
    "Class path; replaces the JAR and the Class-Path of its manifest. Relative to the launcher.",
-   READ{s.classPath = f.Texts();
+   READ{s.classPath = f.ClassPathItems();
 }
 , SHOW {
   if (s.classPath) return Array(*s.classPath);
@@ -372,7 +372,7 @@ if (s.mainClass->empty()) f.Fail("must not be empty");
 }
 }
 , {"app", "add_class_path", "Items added after the class path. Relative to the launcher.",
-   READ{s.addClassPath = f.Texts();
+   READ{s.addClassPath = f.ClassPathItems();
 }
 , SHOW {
   return Array(s.addClassPath);
@@ -487,14 +487,7 @@ s.project.Setting1013 = mode == 0 ? std::string() : std::to_string(mode);
 ,
     // [jvm]
     {"jvm", "options", "Options for the Java virtual machine, one option per string.",
-     READ{std::string list;
-for (const std::string& option : f.Texts()) {
-  if (option.find_first_of(" \t\r\n") != std::string::npos) {
-    f.Fail("an option must not hold a blank: " + TomlString(option));
-  }
-  list += (list.empty() ? "" : "|") + option;
-}
-s.project.JvmOptions = list;
+     READ{s.project.JvmOptions = Project::MakeList(f.Texts());
 }
 , SHOW {
   // The project's own options: those the JAR's manifest asks for are added by every build.
@@ -506,6 +499,12 @@ s.project.JvmOptions = list;
 if (!text.empty() && (text[0] < '0' || text[0] > '9')) f.Fail("must begin with a digit");
 if (text.find_first_not_of("0123456789._") != std::string::npos) {
   f.Fail("may hold only digits, \".\" and \"_\"");
+}
+// The launcher's own rule: what it takes for no version stops it at every start.
+if (!text.empty() && !java_version_is_valid(text.c_str())) {
+  f.Fail(
+      "is not a version: numbers separated by single \".\" or \"_\", such as \"17.0.2\" or "
+      "\"1.8.0_291\"");
 }
 s.project.JvmMinVer = text;
 }
@@ -551,9 +550,15 @@ s.project.Setting1014 = url;
     // [embed]
     {"embed", "jars", "JAR files, and folders of JAR files, packed into the launcher.",
      READ{std::string list;
+std::vector<std::string> files;
 for (const std::string& item : f.Texts()) {
-  list += (list.empty() ? "" : "|") + f.Existing(item, true, true);
+  std::string path = f.Existing(item, true, true);
+  if (platform::Classify(path) == platform::PathKind::File) files.push_back(path);
+  list += (list.empty() ? "" : "|") + path;
 }
+// Files named here are checked now; those found in folders when the archive is packed.
+std::string problem = EmbeddedJarsProblem(files);
+if (!problem.empty()) f.Fail(problem);
 s.project.EmbeddedJars = list;
 }
 , SHOW {
@@ -661,7 +666,7 @@ for (const std::string& item : f.Texts()) {
   if (item.empty() || item.find_first_of(";|") != std::string::npos) {
     f.Fail("a service name must not be empty nor hold \";\" or \"|\"");
   }
-  list += (list.empty() ? "" : ";|") + item;
+  list += (list.empty() ? "" : ";|") + Project::QuoteListItem(item);
 }
 s.project.ServiceDependency = list;
 }

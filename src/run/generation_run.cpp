@@ -16,6 +16,14 @@ void ShowFailedState(MainWindowView& mainWindow, ConsoleWindowView& console) {
   mainWindow.SetBusyCursor(false);
 }
 
+// Prints the failure's text in the console and leaves the windows as a failed run does.
+void ReportFailedRun(const CppException& failure, MainWindowView& mainWindow,
+                     ConsoleWindowView& console) {
+  console.BeginFailureText();
+  ReportFailure(failure, console.Console());
+  ShowFailedState(mainWindow, console);
+}
+
 }  // namespace
 
 std::string TargetExeName(const std::string& jarPath, const std::string& suffix) {
@@ -45,6 +53,9 @@ RunOutcome RunGeneration(Project& project, const RunRequest& request, MainWindow
   bool executable = false;
   try {
     executable = project.ReadJarManifest(request.jarPath);
+  } catch (const InputRefused& failure) {
+    ReportFailure(failure, nullptr);
+    return RunOutcome::Refused;
   } catch (const CppException& failure) {
     ReportFailure(failure, nullptr);
     return RunOutcome::Unreadable;
@@ -99,10 +110,11 @@ RunOutcome RunGeneration(Project& project, const RunRequest& request, MainWindow
     console.SetBusyCursor(false);
     mainWindow.SetBusyCursor(false);
     return RunOutcome::Succeeded;
+  } catch (const InputRefused& failure) {
+    ReportFailedRun(failure, mainWindow, console);
+    return RunOutcome::Refused;
   } catch (const CppException& failure) {
-    console.BeginFailureText();
-    ReportFailure(failure, console.Console());
-    ShowFailedState(mainWindow, console);
+    ReportFailedRun(failure, mainWindow, console);
     return RunOutcome::Failed;
   } catch (...) {
     // Not a failure of the run's own family: leave the windows usable (Dismiss brings the main

@@ -73,6 +73,7 @@ enum class RunOutcome {
   NotExecutable,  // no main class: "Unable to parse executable JAR file.", console not shown
   Succeeded,      // launchers built; main window disabled until Dismiss
   Failed,         // generation failed; main window disabled until Dismiss
+  Refused,        // an input holds what no launcher could use (InputRefused), reported as above
 };
 
 struct RunRequest {

@@ -362,7 +362,8 @@ TEST_F(ScriptTest, ValuesAreEscapedAndListsFlattened) {
   std::string script = Script(nullptr);
   for (const char* line : {
            "1001 \"<null>\"\n",
-           "1003 \"-Xmx64m -Dname=a b\"\n",
+           // One option holding a blank: quoted, so that the launcher reads it whole.
+           "1003 \"-Xmx64m \"\"-Dname=a b\"\"\"\n",
            "1006 \"-5\"\n",
            "1011 \"<null>\"\n",
            "1024 \"one;two;\"\n",
