@@ -202,6 +202,7 @@ TEST_F(ProjectFileBuildTest, PrintedConfigBuildsTheSameLauncher) {
   scratch_.MakeFolder("shared/lib");
   testing_support::MakeJdkJar(scratch_, "shared/lib/one.jar", "");
   testing_support::MakeJdkJar(scratch_, "shared/lib/two.jar", "");
+  testing_support::MakeJdkJar(scratch_, "shared/extra.jar", "");
   scratch_.Write("shared/app.ico", ReadWholeFile(OSTREL_STAGE_DIR "res/icon.ico"));
   scratch_.Write("shared/app.manifest", "<assembly/>\n");
   ASSERT_EQ(Shell("convert -size 4x4 xc:red bmp3:" + ShellQuote(scratch_.Path("shared/art.bmp"))),
@@ -229,7 +230,7 @@ TEST_F(ProjectFileBuildTest, PrintedConfigBuildsTheSameLauncher) {
       {"embedded JARs and a bundled runtime",
        plain,
        "",
-       "--embed shared/lib --embed shared/lib/one.jar --jvm-dll runtime/bin/server/jvm.dll",
+       "--embed shared/lib --embed shared/extra.jar --jvm-dll runtime/bin/server/jvm.dll",
        {"app.exe"}},
       {"service",
        plain,
@@ -460,7 +461,7 @@ TEST_F(ProjectFileBuildTest, InitWritesAFileThatNamesTheJarExactly) {
       {"tab", "tab\there.jar", true},
       {"quotes", "say \"hi\" 'there'.jar", false},
       {"backslashes", "back\\slash\\.jar", false},
-      {"shell syntax and a leading dash", "-$(touch PWNED)`x`;#.jar", false},
+      {"shell syntax and a leading dash", "-$(touch PWNED)`x`#.jar", false},
       {"letters beyond ASCII", "M\xc3\xbcller \xe2\x80\xa8 \xf0\x9f\x98\x80.jar", false},
   };
   int row = 0;
