@@ -150,6 +150,10 @@ int Build(const BuildOptions& options) {
 
   RunRequest run;
   run.jarPath = settings.jarPath;
+  if (!signing.certificate.empty()) run.otherInputs.push_back({"--sign", signing.certificate});
+  if (!signing.passwordFile.empty()) {
+    run.otherInputs.push_back({"--sign-password-file", signing.passwordFile});
+  }
   auto configure = [&settings](Project& project, bool executable) {
     for (const std::string& note : ApplyBuildSettings(settings, project)) {
       std::printf("%s\n", note.c_str());
@@ -165,8 +169,9 @@ int Build(const BuildOptions& options) {
   // previous launcher in place; the command then ends with the shells' code for the signal.
   platform::CatchInterrupts();
   try {
-    if (RunGeneration(run, mainWindow, console, configure) != RunOutcome::Succeeded)
-      return kGenerationFailed;
+    RunOutcome outcome = RunGeneration(run, mainWindow, console, configure);
+    if (outcome == RunOutcome::Refused) return kBadUsage;
+    if (outcome != RunOutcome::Succeeded) return kGenerationFailed;
     if (!signing.certificate.empty() && !SignTargets(CurrentProject, signing)) {
       return kGenerationFailed;
     }

@@ -479,6 +479,8 @@ s.project.Setting1014 = url;
     {"embed", "jars", "JAR files, and folders of JAR files, packed into the launcher.",
      READ{std::string list;
 for (const std::string& item : f.Texts()) {
+  // "|" separates the list's items.
+  if (item.find('|') != std::string::npos) f.Fail("a path holding \"|\" cannot be embedded");
   list += (list.empty() ? "" : "|") + f.Existing(item, true, true);
 }
 s.project.EmbeddedJars = list;

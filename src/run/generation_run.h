@@ -5,8 +5,10 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "project/console.h"
+#include "run/input_check.h"
 
 class Project;
 
@@ -71,14 +73,17 @@ class ConsoleWindowView {
 enum class RunOutcome {
   Unreadable,     // the JAR could not be read: error box, console not shown
   NotExecutable,  // no main class: "Unable to parse executable JAR file.", console not shown
-  Succeeded,      // launchers built; main window disabled until Dismiss
-  Failed,         // generation failed; main window disabled until Dismiss
+  Refused,    // a file to read or write cannot be used (CheckBuildFiles): box, console not shown
+  Succeeded,  // launchers built; main window disabled until Dismiss
+  Failed,     // generation failed; main window disabled until Dismiss
 };
 
 struct RunRequest {
   std::string jarPath;   // full path of the executable JAR
   std::string iconPath;  // icon file as the main window shows it; may be empty
   bool build64 = false;  // also build the 64-bit launcher (named after the JAR with "-x64")
+  /// Files the front end reads besides the project's, checked with them before anything is built.
+  std::vector<NamedFile> otherInputs;
 };
 
 /// Called once the manifest has been read and the targets and icon named, with whether the
@@ -87,7 +92,8 @@ struct RunRequest {
 using ConfigureProject = std::function<bool(Project& project, bool executable)>;
 
 /// Runs one generation on the project: reads the manifest (which resets the project), names the
-/// targets, makes the JAR's folder the current folder, fills the console and generates.
+/// targets, makes the JAR's folder the current folder, checks the files the build reads and
+/// writes (CheckBuildFiles), fills the console and generates.
 RunOutcome RunGeneration(Project& project, const RunRequest& request, MainWindowView& mainWindow,
                          ConsoleWindowView& console, const ConfigureProject& configure = {});
 /// The same on CurrentProject.
