@@ -66,9 +66,6 @@ bool ReplaceFile(const std::string& from, const std::string& to);
 /// True when the path names a regular file or a link to one: not a folder, pipe or device, which
 /// a tool would wait on forever or read as something else.
 bool IsRegularFile(const std::string& path);
-/// True when writing output would destroy input: both name one existing file. A link named as the
-/// output is not followed (it is replaced, never written through); links to the input are.
-bool IsSameFile(const std::string& output, const std::string& input);
 /// True when the two paths name one file, whatever way each is written. A path that names an
 /// existing file stands for that file's identity (POSIX: device and inode; Windows: volume serial
 /// number and file index), so links, hard links, "." and ".." are seen through; its last link is

@@ -161,13 +161,6 @@ bool IsRegularFile(const std::string& path) {
   return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-bool IsSameFile(const std::string& output, const std::string& input) {
-  struct stat out;
-  struct stat in;
-  if (lstat(output.c_str(), &out) != 0 || stat(input.c_str(), &in) != 0) return false;
-  return out.st_dev == in.st_dev && out.st_ino == in.st_ino;
-}
-
 namespace {
 
 // What a path stands for when files are compared: an existing file by its identity; a name not

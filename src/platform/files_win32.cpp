@@ -240,24 +240,6 @@ bool IsRegularFile(const std::string& path) {
          (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) == 0;
 }
 
-bool IsSameFile(const std::string& output, const std::string& input) {
-  auto identity = [](const std::string& path, DWORD flags, BY_HANDLE_FILE_INFORMATION& info) {
-    HANDLE file =
-        CreateFileW(Wide(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | flags, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return false;
-    bool ok = GetFileInformationByHandle(file, &info) != 0;
-    CloseHandle(file);
-    return ok;
-  };
-  BY_HANDLE_FILE_INFORMATION out;
-  BY_HANDLE_FILE_INFORMATION in;
-  // The output is replaced, never written through: a link there is itself, not its target.
-  if (!identity(output, FILE_FLAG_OPEN_REPARSE_POINT, out) || !identity(input, 0, in)) return false;
-  return out.dwVolumeSerialNumber == in.dwVolumeSerialNumber &&
-         out.nFileIndexHigh == in.nFileIndexHigh && out.nFileIndexLow == in.nFileIndexLow;
-}
-
 namespace {
 
 // What a path stands for when files are compared: an existing file by its identity; a name not

@@ -116,7 +116,7 @@ TEST(WindowsFiles, KeepEveryLetterOfTheirNames) {
     std::fclose(out);
     EXPECT_TRUE(platform::ReplaceFile(next, file));
     EXPECT_EQ(ReadAll(file), "a\r\nb");  // text mode writes Windows line ends
-    EXPECT_TRUE(platform::IsSameFile(file, file));
+    EXPECT_TRUE(platform::SameFile(file, false, file, true));
     EXPECT_TRUE(platform::DeleteFile(file));
     EXPECT_FALSE(platform::DeleteFile(file));
   }
