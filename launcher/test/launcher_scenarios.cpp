@@ -973,7 +973,9 @@ TEST_F(LauncherScenario, SignedConsoleLauncherFromAProjectFileRunsWithManifestOp
                   ShellQuote((dir_ / "manifest.txt").string()) + " -C " +
                   ShellQuote((dir_ / "classes").string()) + " ."),
             0);
-  WriteWholeFile(dir_ / "extra/lib.jar", "PK lib");
+  // The smallest zip archive: its end record alone, with a comment.
+  WriteWholeFile(dir_ / "extra/lib.jar", std::string("PK\x05\x06", 4) + std::string(16, '\0') +
+                                             std::string("\x03\x00", 2) + "lib");
   WriteWholeFile(app_ / "app.ostrel.toml",
                  "[app]\njar = \"app.jar\"\n[output]\nx86 = false\nx64 = true\n"
                  "exe64 = \"tool.exe\"\nconsole = true\n[jvm]\noptions = [\"-Xmx64m\"]\n"

@@ -210,6 +210,10 @@ int Build(const BuildOptions& options, const std::optional<std::string>& signPas
 
   RunRequest run;
   run.jarPath = settings.jarPath;
+  if (!signing.certificate.empty()) run.otherInputs.push_back({"--sign", signing.certificate});
+  if (!signing.passwordFile.empty()) {
+    run.otherInputs.push_back({"--sign-password-file", signing.passwordFile});
+  }
   auto configure = [&settings](Project& project, bool executable) {
     for (const std::string& note : ApplyBuildSettings(settings, project)) {
       std::printf("%s\n", note.c_str());

@@ -135,7 +135,20 @@ path_kind classify_path(const char* path) {
   return path_file;
 }
 
-bool scan_jar_folder(growable_t* list, const char* folder) {
+namespace {
+
+std::string ErrorReason(uint32_t code) {
+  std::string text = platform::ErrorText(code);
+  while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ')) {
+    text.pop_back();
+  }
+  return text;
+}
+
+// Adds the matching files below the folder to found; false when a folder could not be listed
+// (found.refusal says which). ancestors are the folders being scanned, outermost first.
+bool ScanFolder(const std::string& folder, std::vector<std::string>& ancestors,
+                EmbeddedFiles& found) {
   // The folder to list: one trailing separator removed, except from the root itself.
   std::string listed = folder;
   if (listed.size() > 1 && listed.back() == platform::kPathSeparator) listed.pop_back();
@@ -144,19 +157,71 @@ bool scan_jar_folder(growable_t* list, const char* folder) {
   uint32_t result = platform::EnumerateFolder(listed, [&](const std::string& name, bool isFolder) {
     entries.emplace_back(name, isFolder);
   });
+  if (result != 0) {
+    // Whatever the folder holds would be lost without a word: the build stops instead.
+    found.refusedPath = folder;
+    found.refusal = folder + ": the folder cannot be read: " + ErrorReason(result);
+    return false;
+  }
 
   // Files and subfolders are taken in the order they were listed, each below the folder as it
   // was passed (a trailing separator stays, as the user wrote it).
+  ancestors.push_back(folder);
   for (const auto& [name, isFolder] : entries) {
-    std::string path = std::string(folder) + platform::kPathSeparator + name;
+    std::string path = folder + platform::kPathSeparator + name;
     if (isFolder) {
-      if (!scan_jar_folder(list, path.c_str())) return false;
+      const std::string* loop = nullptr;
+      for (const std::string& ancestor : ancestors) {
+        if (platform::SameFile(path, true, ancestor, true)) loop = &ancestor;
+      }
+      if (loop != nullptr) {
+        found.skipped.push_back(path + ": a link back to " + *loop +
+                                ", whose files are taken once");
+      } else if (!ScanFolder(path, ancestors, found)) {
+        return false;
+      }
     } else if (EndsWithJarOrZip(name)) {
-      growable_append(list, path.c_str());
-      growable_append(list, ";");
+      found.files.push_back(path);
+    } else {
+      found.skipped.push_back(path + ": not a .jar or .zip file");
     }
   }
-  return result == 0;
+  ancestors.pop_back();
+  return true;
+}
+
+}  // namespace
+
+EmbeddedFiles CollectEmbeddedJars(const std::string& list) {
+  EmbeddedFiles found;
+  size_t start = 0;
+  while (start <= list.size()) {
+    size_t bar = list.find('|', start);
+    if (bar == std::string::npos) bar = list.size();
+    std::string item = list.substr(start, bar - start);
+    start = bar + 1;
+    if (item.empty()) continue;
+    switch (classify_path(item.c_str())) {
+      case path_missing:
+        found.missing = true;
+        found.refusedPath = item;
+        found.refusal = item + ": no such file or folder";
+        break;
+      case path_file:
+        found.files.push_back(item);
+        break;
+      case path_folder: {
+        std::vector<std::string> ancestors;
+        ScanFolder(item, ancestors, found);
+        break;
+      }
+    }
+    if (!found.refusal.empty()) {
+      found.files.clear();
+      break;
+    }
+  }
+  return found;
 }
 
 // Windows names an entry from its path's last backslash on, and a folder scan there always joins
@@ -178,35 +243,11 @@ std::string archive_entry_name(const char* path) {
 bool Project::GenerateJars(const std::string& archivePath, ConsoleInterface* console) const {
   if (EmbeddedJars.empty()) throw MakeFileReadException("Invalid CLASSPATH");
 
-  AutoGrowable files(new growable_t());
-  AutoMem items(strdup(EmbeddedJars.c_str()));
-  if (!items) throw std::bad_alloc();
-  char* cursor = nullptr;
-  for (char* item = next_item(items.get(), ";|", &cursor); item != nullptr;
-       item = next_item(nullptr, ";|", &cursor)) {
-    switch (classify_path(item)) {
-      case path_missing:
-        throw MakeFileReadException(item);
-      case path_file:
-        growable_append(files.get(), item);
-        growable_append(files.get(), ";");
-        break;
-      case path_folder:
-        // A scan that fails part-way keeps what it found; packing goes on with that.
-        scan_jar_folder(files.get(), item);
-        break;
-    }
-  }
-  if (files->length == 0) return false;
-
-  std::vector<char*> entries;
-  AutoMem list(strdup(files->text));
-  if (!list) throw std::bad_alloc();
-  cursor = nullptr;
-  for (char* entry = next_item(list.get(), ";", &cursor); entry != nullptr;
-       entry = next_item(nullptr, ";", &cursor)) {
-    entries.push_back(entry);
-  }
+  EmbeddedFiles found = CollectEmbeddedJars(EmbeddedJars);
+  if (found.missing) throw MakeFileReadException(found.refusedPath);
+  if (!found.refusal.empty()) throw RuntimeException(found.refusal);
+  if (found.files.empty()) return false;
+  const std::vector<std::string>& entries = found.files;
 
   // Every name as the launcher will meet it, before anything is written: a name it refuses
   // would stop every start of the launcher.
@@ -217,7 +258,8 @@ bool Project::GenerateJars(const std::string& archivePath, ConsoleInterface* con
   ArchiveWriter archive(archivePath);
   archive.U32(static_cast<uint32_t>(entries.size()));
   std::vector<char> block(kCopyBlock);
-  for (const char* entry : entries) {
+  for (const std::string& path : entries) {
+    const char* entry = path.c_str();
     if (console != nullptr) console->Print("Attaching %s ...", entry);
     std::unique_ptr<platform::InputFile> input = platform::InputFile::Open(entry);
     if (!input) throw MakeWin32Exception(platform::LastError(), kLocation, kOpenLine);

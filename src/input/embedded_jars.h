@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <vector>
 
 /// Releases memory from malloc, calloc, realloc and strdup.
 struct FreeDeleter {
@@ -45,10 +46,25 @@ enum path_kind { path_missing, path_file, path_folder };
 /// A path holding a percent sign is a file without any test; otherwise what the system finds.
 path_kind classify_path(const char* path);
 
-/// Appends "path;" for every file below the folder whose name ends in ".jar" or ".zip" (any
-/// case), in the order the system lists them, subfolders scanned where they are met. False when an
-/// enumeration failed; what was found before stays in the list.
-bool scan_jar_folder(growable_t* list, const char* folder);
+/// The files a list of embedded JAR files and folders stands for, and what was left out.
+struct EmbeddedFiles {
+  /// In packing order: each listed file, and every file below a listed folder whose name ends in
+  /// ".jar" or ".zip" (any case), in the order the system lists them, subfolders scanned where
+  /// they are met. A path may hold any character, ";" included.
+  std::vector<std::string> files;
+  /// "path: why" for everything below a folder that is not packed: other files, and links that
+  /// lead back to a folder being scanned (whose files are packed once, from the folder itself).
+  std::vector<std::string> skipped;
+  /// The first path that stops the build, "path: why" (a listed path that does not exist, a
+  /// folder that cannot be listed); empty when there is none. Nothing is packed then.
+  std::string refusal;
+  /// The refused path, and whether it is refused for not existing.
+  std::string refusedPath;
+  bool missing = false;
+};
+
+/// Collects the files of an embedded list: items separated by "|", each a file or a folder.
+EmbeddedFiles CollectEmbeddedJars(const std::string& list);
 
 /// The name an entry of the archive carries for a file path: from the last folder separator on,
 /// written as a backslash, or the whole path when it has none.

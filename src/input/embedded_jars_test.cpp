@@ -7,6 +7,7 @@
 
 #include <cctype>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <vector>
@@ -137,13 +138,53 @@ TEST(ClassifyPath, TellsFilesFoldersAndMissingPaths) {
   EXPECT_EQ(classify_path(scratch.Path("gone%.jar").c_str()), path_file);
 }
 
-TEST(ScanJarFolder, SucceedsForAnEmptyFolderAndFailsForOneThatCannotBeListed) {
+// What a folder holds is packed, reported as left out, or stops the build: nothing is lost
+// without a word.
+TEST(CollectEmbeddedJars, ReportsWhatIsLeftOutAndRefusesWhatCannotBeRead) {
   ScratchFolder scratch;
-  scratch.MakeFolder("empty");
-  AutoGrowable list(new growable_t());
-  EXPECT_TRUE(scan_jar_folder(list.get(), scratch.Path("empty").c_str()));
-  EXPECT_FALSE(scan_jar_folder(list.get(), scratch.Path("missing").c_str()));
-  EXPECT_EQ(list->length, 0u);
+  CurrentFolderGuard here(scratch.path());
+  scratch.Write("libs/a.jar", "");
+  scratch.Write("libs/readme.txt", "");
+  scratch.Write("flat/x;y.jar", "");
+  scratch.Write("loop/b.jar", "");
+  scratch.MakeFolder("loop/sub");
+  ASSERT_EQ(symlink("..", scratch.Path("loop/sub/up").c_str()), 0);
+  // A folder deeper than a path may be long cannot be listed, even by root.
+  std::filesystem::create_directories(scratch.Path("deep"));
+  {
+    std::string command = "cd " + scratch.Path("deep") + " && for i in $(seq 25); do mkdir " +
+                          std::string(200, 'd') + " && cd -P " + std::string(200, 'd') +
+                          " || exit 9; done";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+  }
+  struct Case {
+    const char* list;
+    std::vector<std::string> files;
+    std::vector<std::string> skipped;
+    std::string refusal;  // a part of the refusal; empty: none
+  };
+  const Case cases[] = {
+      {"libs", {"libs/a.jar"}, {"libs/readme.txt: not a .jar or .zip file"}, ""},
+      // ";" is a character of a name like any other.
+      {"flat|flat/x;y.jar", {"flat/x;y.jar", "flat/x;y.jar"}, {}, ""},
+      {"loop",
+       {"loop/b.jar"},
+       {"loop/sub/up: a link back to loop, whose files are taken once"},
+       ""},
+      {"libs|missing.jar",
+       {},
+       {"libs/readme.txt: not a .jar or .zip file"},
+       "missing.jar: no such file or folder"},
+      {"deep", {}, {}, ": the folder cannot be read: File name too long"},
+  };
+  for (const Case& c : cases) {
+    EmbeddedFiles found = CollectEmbeddedJars(c.list);
+    EXPECT_EQ(found.files, c.files) << c.list;
+    EXPECT_EQ(found.skipped, c.skipped) << c.list;
+    EXPECT_NE(found.refusal.find(c.refusal), std::string::npos) << c.list << ": " << found.refusal;
+    EXPECT_EQ(found.refusal.empty(), c.refusal.empty()) << c.list << ": " << found.refusal;
+  }
+  std::system(("rm -rf " + scratch.Path("deep")).c_str());
 }
 
 TEST(ArchiveEntryName, TakesTheNameFromTheLastSeparatorWrittenAsBackslash) {
@@ -191,15 +232,18 @@ TEST_F(GenerateJarsTest, PacksListedFilesAndScannedFoldersByteForByte) {
   File("mixed/readme.txt", "not packed");
   File("nested/x.jar/inner.jar", "inner");
   File("slash/s.jar", "slash");
+  File("semi/x;y.jar", "semicolon");
   CurrentFolderGuard here(scratch_.path());
 
-  project_.EmbeddedJars = "a.jar;;b.jar|empty.jar;d1/one.jar;d2/two.jar;upper;mixed|nested;slash/";
+  project_.EmbeddedJars =
+      "a.jar||b.jar|empty.jar|d1/one.jar|d2/two.jar|upper|mixed|nested|slash/|semi";
   ASSERT_TRUE(project_.GenerateJars(archive_, &console_));
 
-  std::string expected =
-      U32(9) + Entry("a.jar", "AAAA") + Entry("b.jar", "B") + Entry("empty.jar", "") +
-      Entry("\\one.jar", "one") + Entry("\\two.jar", "two") + Entry("\\APP.JAR", "upper") +
-      Entry("\\lib.Zip", "zip") + Entry("\\inner.jar", "inner") + Entry("\\s.jar", "slash");
+  std::string expected = U32(10) + Entry("a.jar", "AAAA") + Entry("b.jar", "B") +
+                         Entry("empty.jar", "") + Entry("\\one.jar", "one") +
+                         Entry("\\two.jar", "two") + Entry("\\APP.JAR", "upper") +
+                         Entry("\\lib.Zip", "zip") + Entry("\\inner.jar", "inner") +
+                         Entry("\\s.jar", "slash") + Entry("\\x;y.jar", "semicolon");
   EXPECT_EQ(Archive(), expected);
   // Each file is announced by the path it was listed or found under; a folder given with a
   // trailing separator keeps it, so its files show a doubled one.
@@ -208,7 +252,7 @@ TEST_F(GenerateJarsTest, PacksListedFilesAndScannedFoldersByteForByte) {
       "Attaching empty.jar ...",     "Attaching d1/one.jar ...",
       "Attaching d2/two.jar ...",    "Attaching upper/APP.JAR ...",
       "Attaching mixed/lib.Zip ...", "Attaching nested/x.jar/inner.jar ...",
-      "Attaching slash//s.jar ...",
+      "Attaching slash//s.jar ...",  "Attaching semi/x;y.jar ...",
   };
   EXPECT_EQ(console_.lines, attached);
 }
@@ -228,7 +272,7 @@ TEST_F(GenerateJarsTest, FoldersWithoutArchivesGiveNoArchiveFile) {
   File("docs/deep/.jar.txt", "x");
   scratch_.MakeFolder("empty");
   CurrentFolderGuard here(scratch_.path());
-  project_.EmbeddedJars = "docs|empty;";
+  project_.EmbeddedJars = "docs|empty|";
   EXPECT_FALSE(project_.GenerateJars(archive_, &console_));
   EXPECT_FALSE(std::filesystem::exists(archive_));
   EXPECT_TRUE(console_.lines.empty());
@@ -247,7 +291,7 @@ TEST_F(GenerateJarsTest, ListFailuresNameTheEntryBeforeAnythingIsWritten) {
     EXPECT_EQ(static_cast<const FileReadException&>(e).fileName, "Invalid CLASSPATH");
   }
 
-  project_.EmbeddedJars = "a.jar;missing.jar";
+  project_.EmbeddedJars = "a.jar|missing.jar";
   try {
     project_.GenerateJars(archive_, nullptr);
     FAIL() << "a missing entry was accepted";
@@ -262,7 +306,7 @@ TEST_F(GenerateJarsTest, AFileThatCannotBeOpenedFailsAtLine581AfterItsLine) {
   CurrentFolderGuard here(scratch_.path());
   File("a.jar", "A");
   scratch_.MakeFolder("100%.jar");  // a folder, taken for a file because of its percent sign
-  project_.EmbeddedJars = "a.jar;100%.jar";
+  project_.EmbeddedJars = "a.jar|100%.jar";
   try {
     project_.GenerateJars(archive_, &console_);
     FAIL() << "a folder was packed as a file";

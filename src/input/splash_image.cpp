@@ -89,7 +89,7 @@ void ConvertJarSplash(const std::string& jarPath, const std::string& entry,
   }
   platform::DecodedImage image;
   std::string error;
-  if (!platform::DecodePng(output, kSplashPixelLimit, image, error)) {
+  if (!platform::DecodePng(output, kSplashSideLimit, image, error)) {
     throw RuntimeException(what + " is not a PNG image that can be shown: " + error + ".");
   }
   if (uint32_t code = platform::WriteNewFile(bitmapPath, SplashBitmapFile(image)); code != 0) {

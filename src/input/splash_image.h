@@ -9,8 +9,9 @@ namespace platform {
 struct DecodedImage;
 }
 
-/// The most pixels a splash image may have (4096 x 4096); larger images are refused.
-constexpr uint64_t kSplashPixelLimit = 4096ull * 4096ull;
+/// The most pixels a side of a splash image may have (at most 4096 x 4096); larger images are
+/// refused.
+constexpr uint32_t kSplashSideLimit = 4096;
 /// The most bytes of an image entry read from the JAR.
 constexpr size_t kSplashEntryLimit = 64 * 1024 * 1024;
 
@@ -23,7 +24,7 @@ std::string SplashBitmapFile(const platform::DecodedImage& image);
 
 /// Extracts the PNG entry from the JAR, decodes it and writes it as SplashBitmapFile to the new
 /// file bitmapPath. Throws RuntimeException naming the JAR and the entry when the entry is
-/// missing, too large, not a readable PNG or has more than kSplashPixelLimit pixels; a file that
-/// cannot be written is FileWriteException.
+/// missing, too large, not a readable PNG or has more than kSplashSideLimit pixels a side; a file
+/// that cannot be written is FileWriteException.
 void ConvertJarSplash(const std::string& jarPath, const std::string& entry,
                       const std::string& bitmapPath);

@@ -34,6 +34,9 @@ class InputFile {
   bool Size(uint64_t& size) const;
   /// Reads up to size bytes; -1 on failure, 0 at the end.
   long Read(char* buffer, unsigned long size);
+  /// Reads up to size bytes from the given offset, wherever Read has got to; -1 on failure, 0 at
+  /// or past the end. Read goes on from where it was.
+  long ReadAt(uint64_t offset, char* buffer, unsigned long size);
 
  private:
   InputFile() = default;
@@ -63,9 +66,14 @@ bool ReplaceFile(const std::string& from, const std::string& to);
 /// True when the path names a regular file or a link to one: not a folder, pipe or device, which
 /// a tool would wait on forever or read as something else.
 bool IsRegularFile(const std::string& path);
-/// True when writing output would destroy input: both name one existing file. A link named as the
-/// output is not followed (it is replaced, never written through); links to the input are.
-bool IsSameFile(const std::string& output, const std::string& input);
+/// True when the two paths name one file, whatever way each is written. A path that names an
+/// existing file stands for that file's identity (POSIX: device and inode; Windows: volume serial
+/// number and file index), so links, hard links, "." and ".." are seen through; its last link is
+/// followed only when follow says so (an output is replaced, never written through its link). A
+/// path that names nothing yet stands for its name in the folder it would be created in (that
+/// folder by its identity; Windows: the name's letter case ignored). An existing file and a name
+/// not yet taken are never the same.
+bool SameFile(const std::string& a, bool followA, const std::string& b, bool followB);
 
 /// Creates a new folder only the user can use, named prefix and a unique suffix, in parent.
 /// Returns its path, or empty with LastError() set.

@@ -118,6 +118,14 @@ long InputFile::Read(char* buffer, unsigned long size) {
   }
 }
 
+long InputFile::ReadAt(uint64_t offset, char* buffer, unsigned long size) {
+  for (;;) {
+    ssize_t got = pread(static_cast<int>(handle_), buffer, size, static_cast<off_t>(offset));
+    if (got >= 0) return static_cast<long>(got);
+    if (errno != EINTR) return -1;
+  }
+}
+
 std::string TempFolder() {
   const char* folder = std::getenv("TMPDIR");
   std::string text = folder != nullptr && *folder != '\0' ? folder : "/tmp";
@@ -153,11 +161,48 @@ bool IsRegularFile(const std::string& path) {
   return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-bool IsSameFile(const std::string& output, const std::string& input) {
-  struct stat out;
-  struct stat in;
-  if (lstat(output.c_str(), &out) != 0 || stat(input.c_str(), &in) != 0) return false;
-  return out.st_dev == in.st_dev && out.st_ino == in.st_ino;
+namespace {
+
+// What a path stands for when files are compared: an existing file by its identity; a name not
+// yet taken by the identity of its folder and the name; a name whose folder is missing too by its
+// full path, "." and ".." removed.
+struct FileKey {
+  enum Kind { Existing, NameInFolder, FullName } kind = FullName;
+  dev_t device = 0;
+  ino_t inode = 0;
+  std::string name;
+  bool operator==(const FileKey&) const = default;
+};
+
+FileKey KeyOf(const std::string& path, bool follow) {
+  FileKey key;
+  struct stat st;
+  if ((follow ? stat(path.c_str(), &st) : lstat(path.c_str(), &st)) == 0) {
+    key.kind = FileKey::Existing;
+    key.device = st.st_dev;
+    key.inode = st.st_ino;
+    return key;
+  }
+  // The folder as written (the system resolves its links and ".."), or the current one.
+  size_t slash = path.find_last_of('/');
+  std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
+  std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  if (!name.empty() && name != "." && name != ".." && stat(folder.c_str(), &st) == 0) {
+    key.kind = FileKey::NameInFolder;
+    key.device = st.st_dev;
+    key.inode = st.st_ino;
+    key.name = name;
+    return key;
+  }
+  std::error_code ignored;
+  key.name = std::filesystem::absolute(path, ignored).lexically_normal().string();
+  return key;
+}
+
+}  // namespace
+
+bool SameFile(const std::string& a, bool followA, const std::string& b, bool followB) {
+  return KeyOf(a, followA) == KeyOf(b, followB);
 }
 
 std::string MakePrivateFolder(const std::string& parent, const std::string& prefix) {

@@ -89,4 +89,58 @@ TEST(DeleteFile, RemovesAFileAndReportsAMissingOne) {
   EXPECT_FALSE(platform::DeleteFile(path));
 }
 
+// Two settings that name one file, however each is written: links, hard links, "." and "..", a
+// folder reached through a link, and names not yet taken in one folder.
+TEST(SameFile, SeesThroughEveryWayOfNamingOneFile) {
+  ScratchFolder scratch;
+  std::string file = scratch.Write("dir/app.jar", "x");
+  scratch.Write("dir/other.jar", "y");
+  scratch.MakeFolder("dir/sub");
+  ASSERT_EQ(symlink("app.jar", scratch.Path("dir/soft.jar").c_str()), 0);
+  ASSERT_EQ(link(file.c_str(), scratch.Path("dir/hard.jar").c_str()), 0);
+  ASSERT_EQ(symlink("dir", scratch.Path("linked").c_str()), 0);
+  struct Case {
+    std::string a;
+    bool followA;
+    std::string b;
+    bool same;
+  };
+  const std::string d = scratch.Path("dir/");
+  const Case cases[] = {
+      {file, true, d + "./sub/../app.jar", true},
+      {file, true, scratch.Path("linked/app.jar"), true},
+      {file, true, d + "hard.jar", true},
+      {d + "soft.jar", true, file, true},
+      // An output named by a link is replaced, never written through: not the file it points to.
+      {d + "soft.jar", false, file, false},
+      {file, true, d + "other.jar", false},
+      {file, true, d + "APP.jar", false},  // letter case counts here
+      // Names not yet taken: the same name in the same folder, however that folder is reached.
+      {d + "new.exe", true, scratch.Path("linked/sub/../new.exe"), true},
+      {d + "new.exe", true, d + "new-x64.exe", false},
+      {d + "new.exe", true, d + "sub/new.exe", false},
+      {scratch.Path("none/a.exe"), true, scratch.Path("none/./a.exe"), true},
+      {scratch.Path("none/a.exe"), true, scratch.Path("none/b.exe"), false},
+      // An existing file and a name not yet taken are two files.
+      {file, true, d + "app.jar.exe", false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(platform::SameFile(c.a, c.followA, c.b, true), c.same) << c.a << " / " << c.b;
+    EXPECT_EQ(platform::SameFile(c.b, true, c.a, c.followA), c.same) << c.b << " / " << c.a;
+  }
+}
+
+TEST(InputFile, ReadsAtAnOffsetWithoutMovingOn) {
+  ScratchFolder scratch;
+  auto file = platform::InputFile::Open(scratch.Write("a.jar", "0123456789"));
+  ASSERT_TRUE(file);
+  char buffer[8];
+  EXPECT_EQ(file->Read(buffer, 2), 2);
+  EXPECT_EQ(file->ReadAt(6, buffer, sizeof buffer), 4);
+  EXPECT_EQ(std::string(buffer, 4), "6789");
+  EXPECT_EQ(file->ReadAt(10, buffer, sizeof buffer), 0);
+  EXPECT_EQ(file->Read(buffer, 3), 3);
+  EXPECT_EQ(std::string(buffer, 3), "234");
+}
+
 }  // namespace

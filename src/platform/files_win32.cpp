@@ -142,6 +142,27 @@ long InputFile::Read(char* buffer, unsigned long size) {
   return static_cast<long>(got);
 }
 
+long InputFile::ReadAt(uint64_t offset, char* buffer, unsigned long size) {
+  // A positioned read moves the file pointer: it is put back, so Read goes on where it was.
+  HANDLE handle = reinterpret_cast<HANDLE>(handle_);
+  LARGE_INTEGER zero{};
+  LARGE_INTEGER position{};
+  if (!SetFilePointerEx(handle, zero, &position, FILE_CURRENT)) return -1;
+  OVERLAPPED at{};
+  at.Offset = static_cast<DWORD>(offset);
+  at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+  DWORD got = 0;
+  bool ok = ReadFile(handle, buffer, size, &got, &at) != 0;
+  DWORD error = GetLastError();
+  SetFilePointerEx(handle, position, nullptr, FILE_BEGIN);
+  if (!ok) {
+    if (error == ERROR_HANDLE_EOF) return 0;
+    SetLastError(error);
+    return -1;
+  }
+  return static_cast<long>(got);
+}
+
 std::string TempFolder() {
   wchar_t buffer[MAX_PATH + 2];
   DWORD length = GetTempPathW(MAX_PATH + 2, buffer);
@@ -219,22 +240,70 @@ bool IsRegularFile(const std::string& path) {
          (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) == 0;
 }
 
-bool IsSameFile(const std::string& output, const std::string& input) {
-  auto identity = [](const std::string& path, DWORD flags, BY_HANDLE_FILE_INFORMATION& info) {
-    HANDLE file =
-        CreateFileW(Wide(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | flags, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return false;
-    bool ok = GetFileInformationByHandle(file, &info) != 0;
-    CloseHandle(file);
-    return ok;
-  };
-  BY_HANDLE_FILE_INFORMATION out;
-  BY_HANDLE_FILE_INFORMATION in;
-  // The output is replaced, never written through: a link there is itself, not its target.
-  if (!identity(output, FILE_FLAG_OPEN_REPARSE_POINT, out) || !identity(input, 0, in)) return false;
-  return out.dwVolumeSerialNumber == in.dwVolumeSerialNumber &&
-         out.nFileIndexHigh == in.nFileIndexHigh && out.nFileIndexLow == in.nFileIndexLow;
+namespace {
+
+// What a path stands for when files are compared: an existing file by its identity; a name not
+// yet taken by the identity of its folder and the name in upper case (the file system ignores
+// case); a name whose folder is missing too by its full path, in upper case.
+struct FileKey {
+  enum Kind { Existing, NameInFolder, FullName } kind = FullName;
+  DWORD volume = 0;
+  DWORD indexHigh = 0;
+  DWORD indexLow = 0;
+  std::wstring name;
+  bool operator==(const FileKey&) const = default;
+};
+
+bool IdentityOf(const std::wstring& path, bool follow, FileKey& key) {
+  HANDLE file = CreateFileW(
+      path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+      OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | (follow ? 0 : FILE_FLAG_OPEN_REPARSE_POINT),
+      nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  BY_HANDLE_FILE_INFORMATION info;
+  bool ok = GetFileInformationByHandle(file, &info) != 0;
+  CloseHandle(file);
+  if (!ok) return false;
+  key.volume = info.dwVolumeSerialNumber;
+  key.indexHigh = info.nFileIndexHigh;
+  key.indexLow = info.nFileIndexLow;
+  return true;
+}
+
+std::wstring UpperCase(const std::wstring& text) {
+  std::wstring upper = text;
+  if (!upper.empty()) {
+    CharUpperBuffW(upper.data(), static_cast<DWORD>(upper.size()));
+  }
+  return upper;
+}
+
+FileKey KeyOf(const std::string& path, bool follow) {
+  FileKey key;
+  std::wstring wide = Wide(path);
+  if (IdentityOf(wide, follow, key)) {
+    key.kind = FileKey::Existing;
+    return key;
+  }
+  size_t cut = wide.find_last_of(L"\\/:");
+  std::wstring folder = cut == std::wstring::npos ? L"." : wide.substr(0, cut + 1);
+  std::wstring name = cut == std::wstring::npos ? wide : wide.substr(cut + 1);
+  if (!name.empty() && name != L"." && name != L".." && IdentityOf(folder, true, key)) {
+    key.kind = FileKey::NameInFolder;
+    key.name = UpperCase(name);
+    return key;
+  }
+  DWORD size = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
+  std::vector<wchar_t> buffer(size + 1);
+  DWORD length = size == 0 ? 0 : GetFullPathNameW(wide.c_str(), size + 1, buffer.data(), nullptr);
+  key.name = UpperCase(length == 0 || length > size ? wide : std::wstring(buffer.data(), length));
+  return key;
+}
+
+}  // namespace
+
+bool SameFile(const std::string& a, bool followA, const std::string& b, bool followB) {
+  return KeyOf(a, followA) == KeyOf(b, followB);
 }
 
 std::string MakePrivateFolder(const std::string& parent, const std::string& prefix) {

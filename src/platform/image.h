@@ -16,8 +16,7 @@ struct DecodedImage {
 
 /// Decodes the PNG in `bytes` (any colour type and depth, interlaced or not, transparency
 /// included). Refuses, with a reason in `error`, what is not a whole, readable PNG and an image
-/// of more than `maxPixels` pixels (before any pixel memory is taken).
-bool DecodePng(const std::string& bytes, uint64_t maxPixels, DecodedImage& image,
-               std::string& error);
+/// wider or higher than `maxSide` pixels (before any pixel memory is taken).
+bool DecodePng(const std::string& bytes, uint32_t maxSide, DecodedImage& image, std::string& error);
 
 }  // namespace platform

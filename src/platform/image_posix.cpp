@@ -6,7 +6,7 @@
 
 namespace platform {
 
-bool DecodePng(const std::string& bytes, uint64_t maxPixels, DecodedImage& image,
+bool DecodePng(const std::string& bytes, uint32_t maxSide, DecodedImage& image,
                std::string& error) {
   png_image png;
   std::memset(&png, 0, sizeof png);
@@ -15,10 +15,9 @@ bool DecodePng(const std::string& bytes, uint64_t maxPixels, DecodedImage& image
     error = png.message;
     return false;
   }
-  if (png.width == 0 || png.height == 0 ||
-      static_cast<uint64_t>(png.width) * png.height > maxPixels) {
+  if (png.width == 0 || png.height == 0 || png.width > maxSide || png.height > maxSide) {
     error = std::to_string(png.width) + " x " + std::to_string(png.height) +
-            " pixels, more than the " + std::to_string(maxPixels) + " allowed";
+            " pixels; each side may have 1 to " + std::to_string(maxSide);
     png_image_free(&png);
     return false;
   }

@@ -109,19 +109,26 @@ TEST(PngDecodingFailure, RefusesWhatIsNoWholeReadablePng) {
   SetIhdrSize(huge, 5000, 5000);
   std::string wide = good;
   SetIhdrSize(wide, 0x7FFFFFFF, 1);
+  // Few pixels, but one side far beyond the limit: each side is limited, not their product.
+  std::string strip = good;
+  SetIhdrSize(strip, 100000, 1);
+  std::string column = good;
+  SetIhdrSize(column, 1, 4097);
   struct Case {
     const char* what;
     std::string bytes;
-    uint64_t limit;
+    uint32_t limit;
   } cases[] = {
       {"empty", "", 100},
       {"not a PNG", "GIF89a and more bytes", 100},
       {"truncated", good.substr(0, good.size() / 2), 100},
       {"header only", good.substr(0, 33), 100},
       {"corrupt data", corrupt, 100},
-      {"more pixels than allowed", good, 5},
-      {"huge dimensions", huge, 4096ull * 4096},
-      {"a side beyond any limit", wide, 4096ull * 4096},
+      {"wider than allowed", good, 2},
+      {"huge dimensions", huge, 4096},
+      {"a side beyond any limit", wide, 4096},
+      {"a strip of 100000 x 1", strip, 4096},
+      {"a column of 1 x 4097", column, 4096},
   };
   for (const Case& c : cases) {
     platform::DecodedImage refused;
@@ -131,7 +138,7 @@ TEST(PngDecodingFailure, RefusesWhatIsNoWholeReadablePng) {
     EXPECT_TRUE(refused.bgra.empty()) << c.what;
   }
   platform::DecodedImage refused;
-  EXPECT_FALSE(platform::DecodePng(huge, 4096ull * 4096, refused, error));
+  EXPECT_FALSE(platform::DecodePng(huge, 4096, refused, error));
   EXPECT_NE(error.find("5000 x 5000 pixels"), std::string::npos) << error;
 }
 

@@ -50,7 +50,7 @@ bool Failed(HRESULT result, const char* step, std::string& error) {
 
 }  // namespace
 
-bool DecodePng(const std::string& bytes, uint64_t maxPixels, DecodedImage& image,
+bool DecodePng(const std::string& bytes, uint32_t maxSide, DecodedImage& image,
                std::string& error) {
   if (bytes.size() > MAXDWORD) {
     error = "the file is too large";
@@ -80,9 +80,9 @@ bool DecodePng(const std::string& bytes, uint64_t maxPixels, DecodedImage& image
   }
   UINT width = 0, height = 0;
   if (Failed(frame->GetSize(&width, &height), "not a readable PNG", error)) return false;
-  if (width == 0 || height == 0 || static_cast<uint64_t>(width) * height > maxPixels) {
-    error = std::to_string(width) + " x " + std::to_string(height) + " pixels, more than the " +
-            std::to_string(maxPixels) + " allowed";
+  if (width == 0 || height == 0 || width > maxSide || height > maxSide) {
+    error = std::to_string(width) + " x " + std::to_string(height) +
+            " pixels; each side may have 1 to " + std::to_string(maxSide);
     return false;
   }
   // Straight (not premultiplied) alpha, as the interface promises.

@@ -116,7 +116,7 @@ TEST(WindowsFiles, KeepEveryLetterOfTheirNames) {
     std::fclose(out);
     EXPECT_TRUE(platform::ReplaceFile(next, file));
     EXPECT_EQ(ReadAll(file), "a\r\nb");  // text mode writes Windows line ends
-    EXPECT_TRUE(platform::IsSameFile(file, file));
+    EXPECT_TRUE(platform::SameFile(file, false, file, true));
     EXPECT_TRUE(platform::DeleteFile(file));
     EXPECT_FALSE(platform::DeleteFile(file));
   }
@@ -142,6 +142,51 @@ TEST(WindowsFiles, RemoveAFolderTreeWithEverythingInIt) {
     SetFileAttributesW(platform::Wide(inner + "\\" + kNames[1]).c_str(), FILE_ATTRIBUTE_READONLY);
   }
   EXPECT_EQ(platform::Classify(tree), platform::PathKind::Missing);
+}
+
+// Windows names one file in more ways than POSIX: letter case, "/" for "\", and a file index
+// that hard links share. A launcher not yet built is one file with any other spelling of its name.
+TEST(WindowsFiles, SameFileSeesEverySpellingOfOneFile) {
+  Scratch scratch;
+  std::string folder = scratch.Folder(kNames[0]);
+  std::string file = folder + "\\app.jar";
+  ASSERT_EQ(platform::WriteNewFile(file, "x"), 0u);
+  ASSERT_EQ(platform::WriteNewFile(folder + "\\other.jar", "y"), 0u);
+  scratch.Folder(std::string(kNames[0]) + "\\sub");
+  ASSERT_TRUE(CreateHardLinkW(platform::Wide(folder + "\\hard.exe").c_str(),
+                              platform::Wide(file).c_str(), nullptr));
+  struct Case {
+    std::string a;
+    std::string b;
+    bool same;
+  } cases[] = {
+      {file, folder + "\\APP.JAR", true},
+      {file, folder + "/sub/../app.jar", true},
+      {file, folder + "\\.\\app.jar", true},
+      {file, folder + "\\hard.exe", true},
+      {file, folder + "\\other.jar", false},
+      {folder + "\\new.exe", folder + "\\NEW.EXE", true},
+      {folder + "\\new.exe", folder + "\\sub\\..\\New.exe", true},
+      {folder + "\\new.exe", folder + "\\new-x64.exe", false},
+      {scratch.path() + "\\none\\a.exe", scratch.path() + "\\NONE\\.\\A.exe", true},
+      {file, folder + "\\app.jar.exe", false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(platform::SameFile(c.a, false, c.b, true), c.same) << c.a << " / " << c.b;
+    EXPECT_EQ(platform::SameFile(c.b, true, c.a, false), c.same) << c.b << " / " << c.a;
+  }
+
+  // A positioned read leaves the file where Read had got to.
+  ASSERT_EQ(platform::WriteNewFile(folder + "\\digits.jar", "0123456789"), 0u);
+  auto input = platform::InputFile::Open(folder + "\\digits.jar");
+  ASSERT_TRUE(input);
+  char buffer[8];
+  EXPECT_EQ(input->Read(buffer, 2), 2);
+  EXPECT_EQ(input->ReadAt(6, buffer, sizeof buffer), 4);
+  EXPECT_EQ(std::string(buffer, 4), "6789");
+  EXPECT_EQ(input->ReadAt(10, buffer, sizeof buffer), 0);
+  EXPECT_EQ(input->Read(buffer, 3), 3);
+  EXPECT_EQ(std::string(buffer, 3), "234");
 }
 
 TEST(WindowsPaths, AreFullAgainstTheGivenFolder) {

@@ -9,7 +9,6 @@
 #include <vector>
 
 class ConsoleInterface;
-struct RuntimeException;
 
 /// The 21 run-time messages of the launcher in one language; Texts[0] is message 1. An empty text
 /// means "use the default text of the same number".
@@ -165,11 +164,6 @@ class Project {
   /// The project's own inputs of the script: icon, manifest file (when one is used), splash
   /// bitmap; those not set are left out.
   std::vector<ScriptInput> ScriptInputs() const;
-  /// Throws when a target (full path; empty for none) is the same file as an input of the project
-  /// (icon, manifest file, splash bitmap): the build would replace its own input.
-  void RefuseInputsAsOutputs(const std::string& target, const std::string& target64) const;
-  /// The failure of an output that is the same file as an input, naming both.
-  static RuntimeException InputAsOutputFailure(const std::string& output, const std::string& input);
   /// The path as a resource-script string: backslashes doubled, enclosed in double quotes.
   static std::string QuoteRcPath(const std::string& path);
   /// Backslashes and double quotes doubled; nothing else changed, no quotes added.

@@ -185,10 +185,13 @@ TEST_F(ProjectFileTest, EmbeddedFilesAreRefusedWhereTheLauncherRefusesTheirNames
       EXPECT_EQ(settings.project.EmbeddedJars, path) << shown;
     } catch (const ProjectFileError& failure) {
       EXPECT_FALSE(c.extracted) << shown << ": " << failure.what();
+      // "|" separates the items of the project's list of files, so it is refused first.
+      std::string reason =
+          c.name.find('|') != std::string::npos
+              ? "a path holding \"|\" cannot be embedded"
+              : path + ": the launcher cannot extract a file named \"" + c.name + "\": ";
       EXPECT_EQ(std::string(failure.what())
-                    .rfind(scratch_.Path("app.ostrel.toml") + ":4: embed.jars: " + path +
-                               ": the launcher cannot extract a file named \"" + c.name + "\": ",
-                           0),
+                    .rfind(scratch_.Path("app.ostrel.toml") + ":4: embed.jars: " + reason, 0),
                 0u)
           << failure.what();
     }

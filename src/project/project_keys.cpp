@@ -552,6 +552,8 @@ s.project.Setting1014 = url;
      READ{std::string list;
 std::vector<std::string> files;
 for (const std::string& item : f.Texts()) {
+  // "|" separates the list's items.
+  if (item.find('|') != std::string::npos) f.Fail("a path holding \"|\" cannot be embedded");
   std::string path = f.Existing(item, true, true);
   if (platform::Classify(path) == platform::PathKind::File) files.push_back(path);
   list += (list.empty() ? "" : "|") + path;

@@ -42,10 +42,10 @@ std::map<std::string, std::string> Snapshot(const fs::path& folder) {
   for (auto it = fs::recursive_directory_iterator(folder, ec); it != fs::end(it);
        it.increment(ec)) {
     const fs::path& path = it->path();
-    std::string name = fs::relative(path, folder).string();
-    if (fs::is_symlink(path)) {
-      files[name] = "link to " + fs::read_symlink(path).string();
-    } else if (fs::is_regular_file(path)) {
+    std::string name = path.string().substr(folder.string().size());
+    if (fs::is_symlink(path, ec)) {
+      files[name] = "link to " + fs::read_symlink(path, ec).string();
+    } else if (fs::is_regular_file(path, ec)) {
       files[name] = ReadWholeFile(path);
     } else {
       files[name] = "folder or special";
@@ -153,17 +153,17 @@ TEST_F(BuildCommandTest, HostileInputsCostNoFileAndRunNoCommand) {
   const std::vector<Row> rows = {
       {"a JAR named like its launcher",
        [&](const fs::path& jars) { return jarAs(jars, "tool.exe"); },
-       1,
-       {"Unable to write to file: {jars}/tool.exe",
-        "It is the input file {jars}/tool.exe, which the launcher would replace. Choose another "
-        "name for one of them."},
+       2,
+       {"output.exe and app.jar both name {jars}/tool.exe: the launcher would replace an input of "
+        "its own build. Choose another name for one of them."},
        {}},
       {"the previous launcher given as the icon",
        [&](const fs::path& jars) {
          return jarAs(jars, "app.jar") + " --icon " + ShellQuote((jars / "app.exe").string());
        },
-       1,
-       {"Unable to write to file: {jars}/app.exe"},
+       2,
+       {"output.exe and app.icon both name {jars}/app.exe: the launcher would replace an input of "
+        "its own build. Choose another name for one of them."},
        {}},
       {"a JAR whose name is an option to the linker",
        [&](const fs::path& jars) { return "-- " + jarAs(jars, "-lx.jar"); },
@@ -197,8 +197,9 @@ TEST_F(BuildCommandTest, HostileInputsCostNoFileAndRunNoCommand) {
          mkfifo((jars / "pipe.ico").c_str(), 0600);
          return jarAs(jars, "app.jar") + " --icon " + ShellQuote((jars / "pipe.ico").string());
        },
-       1,
-       {"Unable to read from file: {jars}/pipe.ico"},
+       2,
+       {"app.icon: {jars}/pipe.ico: is not a regular file (a folder, device or pipe cannot be "
+        "read as one)."},
        {}},
       {"a text file as the icon",
        [&](const fs::path& jars) {
@@ -273,6 +274,247 @@ TEST_F(BuildCommandTest, HostileInputsCostNoFileAndRunNoCommand) {
   }
   // The JAR that was named like its launcher is still the JAR.
   EXPECT_EQ(ReadWholeFile(folder_ / "row0" / "jars" / "tool.exe"), jarBytes);
+}
+
+// One row per file the build must not lose or misread. A refused build ends with exit code 2 and
+// one line naming the setting and the file, before anything is built: the row's folder is then
+// exactly as it was. "{dir}" in a line stands for the row's folder.
+TEST_F(BuildCommandTest, RefusesBeforeBuildingWhatWouldLoseOrMisreadAFile) {
+  MakeJar("app.jar", "org.example.App");
+  const std::string jarBytes = ReadWholeFile(folder_ / "jars" / "app.jar");
+  const std::string manifest = ReadWholeFile(fs::path(OSTREL_SOURCE_DIR) / "res" / "style.xml");
+  auto bitmapHeader = [](uint32_t width, uint32_t height) {
+    auto u32 = [](uint32_t v) {
+      return std::string{static_cast<char>(v), static_cast<char>(v >> 8),
+                         static_cast<char>(v >> 16), static_cast<char>(v >> 24)};
+    };
+    return "BM" + u32(54) + u32(0) + u32(54) + u32(40) + u32(width) + u32(height) +
+           std::string("\x01\x00\x18\x00", 4) + std::string(24, '\0');
+  };
+  const std::string deepStep(200, 'd');
+  struct Row {
+    const char* name;
+    // Makes the row's files in its folder; returns the arguments after "ostrelc".
+    std::function<std::string(const fs::path& dir)> setUp;
+    int exitCode;
+    std::string errorLine;                // the line standard error ends with
+    std::vector<std::string> notes = {};  // lines standard output holds
+  };
+  auto write = [](const fs::path& file, const std::string& text) {
+    WriteWholeFile(file, text);
+    return ShellQuote(file.string());
+  };
+  const std::vector<Row> rows = {
+      {"the project file as the launcher",
+       [&](const fs::path& dir) {
+         return "build " + write(dir / "proj.toml",
+                                 "[app]\njar = \"app.jar\"\n[output]\n"
+                                 "exe = \"proj.toml\"\n");
+       },
+       2,
+       "output.exe and the project file both name {dir}/proj.toml: the launcher would replace "
+       "an input of its own build. Choose another name for one of them."},
+      {"an embedded JAR as the launcher",
+       [&](const fs::path& dir) {
+         WriteWholeFile(dir / "lib.jar", jarBytes);
+         return "build " + write(dir / "proj.toml",
+                                 "[app]\njar = \"app.jar\"\n[output]\n"
+                                 "exe = \"lib.jar\"\n[embed]\n"
+                                 "jars = [\"lib.jar\"]\n");
+       },
+       2,
+       "output.exe and embed.jars both name {dir}/lib.jar: the launcher would replace an input "
+       "of its own build. Choose another name for one of them."},
+      {"a JAR below an embedded folder as the launcher",
+       [&](const fs::path& dir) {
+         WriteWholeFile(dir / "libs" / "deep" / "lib.jar", jarBytes);
+         return "build " + write(dir / "proj.toml",
+                                 "[app]\njar = \"app.jar\"\n[output]\n"
+                                 "dir = \"libs/deep/../deep\"\n"
+                                 "exe = \"lib.jar\"\n[embed]\n"
+                                 "jars = [\"libs\"]\n");
+       },
+       2,
+       "output.exe and embed.jars both name {dir}/libs/deep/lib.jar: the launcher would replace "
+       "an input of its own build. Choose another name for one of them."},
+      {"both launchers under one name",
+       [&](const fs::path& dir) {
+         return "build " + write(dir / "proj.toml",
+                                 "[app]\njar = \"app.jar\"\n[output]\n"
+                                 "x64 = true\nexe = \"same.exe\"\n"
+                                 "exe64 = \"same.exe\"\n");
+       },
+       2,
+       "output.exe and output.exe64 both name {dir}/same.exe: one launcher would replace the "
+       "other. Choose another name for one of them."},
+      {"a launcher that is a hard link of the JAR",
+       [&](const fs::path& dir) {
+         fs::create_hard_link(dir / "app.jar", dir / "hard.exe");
+         return "build " + write(dir / "proj.toml",
+                                 "[app]\njar = \"app.jar\"\n[output]\n"
+                                 "x86 = false\nx64 = true\n"
+                                 "exe64 = \"hard.exe\"\n");
+       },
+       2,
+       "output.exe64 ({dir}/hard.exe) and app.jar ({dir}/app.jar) name the same file: the "
+       "launcher would replace an input of its own build. Choose another name for one of them."},
+      {"the signing certificate as the launcher",
+       [&](const fs::path& dir) {
+         WriteWholeFile(dir / "app.exe", "a certificate, by mistake\n");
+         return "build app.jar --sign app.exe";
+       },
+       2,
+       "output.exe and --sign both name {dir}/app.exe: the launcher would replace an input of "
+       "its own build. Choose another name for one of them."},
+      {"a named pipe as the password file",
+       [&](const fs::path& dir) {
+         WriteWholeFile(dir / "cert.p12", "certificate");
+         mkfifo((dir / "password").c_str(), 0600);
+         return "build app.jar --sign cert.p12 --sign-password-file password";
+       },
+       2, "command line: --sign-password-file: not a regular file: {dir}/password"},
+      {"/etc/passwd as the manifest",
+       [&](const fs::path&) { return "build app.jar --manifest /etc/passwd"; }, 2,
+       "windows.manifest: /etc/passwd: is not an application manifest: it does not begin with "
+       "<?xml or <assembly."},
+      {"an empty manifest",
+       [&](const fs::path& dir) { return "build app.jar --manifest " + write(dir / "m.xml", ""); },
+       2, "windows.manifest: {dir}/m.xml: is not an application manifest: it is empty."},
+      {"a manifest holding a zero byte",
+       [&](const fs::path& dir) {
+         return "build app.jar --manifest " +
+                write(dir / "m.xml", manifest.substr(0, 80) + '\0' + manifest.substr(80));
+       },
+       2, "windows.manifest: {dir}/m.xml: is not an application manifest: it holds a zero byte."},
+      {"a manifest that is bad XML",
+       [&](const fs::path& dir) {
+         return "build app.jar --manifest " +
+                write(dir / "m.xml", manifest.substr(0, manifest.rfind("</assembly>")));
+       },
+       2,
+       "windows.manifest: {dir}/m.xml: is not an application manifest: <assembly> is never "
+       "closed."},
+      {"a manifest of 20 MB",
+       [&](const fs::path& dir) {
+         return "build app.jar --manifest " +
+                write(dir / "m.xml", manifest + std::string(20 * 1024 * 1024, ' '));
+       },
+       2, "windows.manifest: {dir}/m.xml: is larger than 1048576 bytes."},
+      {"an empty splash bitmap",
+       [&](const fs::path& dir) { return "build app.jar --splash " + write(dir / "s.bmp", ""); }, 2,
+       "splash.bitmap: {dir}/s.bmp: is not a bitmap the splash screen can show: it is empty."},
+      {"a splash bitmap cut short",
+       [&](const fs::path& dir) {
+         return "build app.jar --splash " + write(dir / "s.bmp", bitmapHeader(2, 2));
+       },
+       2,
+       "splash.bitmap: {dir}/s.bmp: is not a bitmap the splash screen can show: its depth or "
+       "compression is not one the launcher draws (1, 4, 8, 16, 24 or 32 bits, uncompressed or "
+       "with bit fields), or its rows are cut short."},
+      {"a splash bitmap of 100000 x 100000",
+       [&](const fs::path& dir) {
+         return "build app.jar --splash " + write(dir / "s.bmp", bitmapHeader(100000, 100000));
+       },
+       2,
+       "splash.bitmap: {dir}/s.bmp: is not a bitmap the splash screen can show: 100000 x 100000 "
+       "pixels; each side may have 1 to 4096."},
+      {"a splash bitmap that is no bitmap",
+       [&](const fs::path& dir) {
+         return "build app.jar --splash " + write(dir / "s.bmp", jarBytes);
+       },
+       2,
+       "splash.bitmap: {dir}/s.bmp: is not a bitmap the splash screen can show: it does not "
+       "begin with a bitmap file header (BM)."},
+      {"/dev/zero embedded", [&](const fs::path&) { return "build app.jar --embed /dev/zero"; }, 2,
+       "embed.jars: /dev/zero: is not a regular file (a folder, device or pipe cannot be read as "
+       "one)."},
+      {"a text file embedded",
+       [&](const fs::path& dir) {
+         return "build app.jar --embed " + write(dir / "notes.jar", "plain text, no archive\n");
+       },
+       2,
+       "embed.jars: {dir}/notes.jar: is not a JAR or zip archive: it has no end of central "
+       "directory."},
+      {"a text file in an embedded folder",
+       [&](const fs::path& dir) {
+         WriteWholeFile(dir / "libs" / "good.jar", jarBytes);
+         WriteWholeFile(dir / "libs" / "sub" / "bad.zip", "This is no zip archive, only text.\n");
+         return std::string("build app.jar --embed libs");
+       },
+       2,
+       "embed.jars: {dir}/libs/sub/bad.zip: is not a JAR or zip archive: it has no end of central "
+       "directory."},
+      {"an embedded path holding a bar",
+       [&](const fs::path& dir) {
+         WriteWholeFile(dir / "a|b.jar", jarBytes);
+         return std::string("build app.jar --embed 'a|b.jar'");
+       },
+       2, "command line: embed.jars: a path holding \"|\" cannot be embedded"},
+      {"an embedded folder with a subfolder that cannot be read",
+       [&](const fs::path& dir) {
+         WriteWholeFile(dir / "libs" / "good.jar", jarBytes);
+         std::string made = "cd " + ShellQuote((dir / "libs").string()) +
+                            " && for i in $(seq 21); do mkdir " + deepStep + " && cd -P " +
+                            deepStep + " || exit 9; done";
+         EXPECT_EQ(std::system(made.c_str()), 0);
+         return std::string("build app.jar --embed libs");
+       },
+       2, ": the folder cannot be read: File name too long"},
+      {"an embedded folder with a link loop, other files and a semicolon in a name",
+       [&](const fs::path& dir) {
+         WriteWholeFile(dir / "libs" / "x;y.jar", jarBytes);
+         WriteWholeFile(dir / "libs" / "readme.txt", "not packed\n");
+         fs::create_directories(dir / "libs" / "sub");
+         fs::create_directory_symlink("..", dir / "libs" / "sub" / "up");
+         return std::string("build app.jar --embed libs");
+       },
+       0,
+       "",
+       {"Skipping {dir}/libs/readme.txt: not a .jar or .zip file",
+        "Skipping {dir}/libs/sub/up: a link back to {dir}/libs, whose files are taken once",
+        "Attaching {dir}/libs/x;y.jar ..."}},
+  };
+  int index = 0;
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    fs::path dir = folder_ / ("refused" + std::to_string(index++));
+    fs::create_directories(dir);
+    WriteWholeFile(dir / "app.jar", jarBytes);
+    std::string arguments = row.setUp(dir);
+    auto before = Snapshot(dir);
+    std::string command = "cd " + ShellQuote(dir.string()) +
+                          " && OSTREL_SIGN_PASSWORD=secret '" OSTREL_STAGE_DIR "ostrelc' " +
+                          arguments + " >" + ShellQuote((folder_ / "stdout.txt").string()) + " 2>" +
+                          ShellQuote((folder_ / "stderr.txt").string());
+    int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status)) << command;
+    std::string out = ReadWholeFile(folder_ / "stdout.txt");
+    std::string err = ReadWholeFile(folder_ / "stderr.txt");
+    EXPECT_EQ(WEXITSTATUS(status), row.exitCode) << command << "\n" << out << err;
+    auto fill = [&dir](std::string line) {
+      for (size_t at; (at = line.find("{dir}")) != std::string::npos;) {
+        line.replace(at, 5, dir.string());
+      }
+      return line;
+    };
+    std::string line = fill(row.errorLine);
+    if (line.empty()) {
+      EXPECT_EQ(err, "");
+      EXPECT_EQ(ReadWholeFile(dir / "app.exe").substr(0, 2), "MZ");
+    } else if (err.size() < line.size() + 1) {
+      ADD_FAILURE() << "standard error does not end with " << line << "\nbut holds:\n" << err;
+    } else {
+      EXPECT_EQ(err.substr(err.size() - line.size() - 1), line + "\n") << err;
+    }
+    for (const std::string& note : row.notes) {
+      EXPECT_NE(out.find(fill(note) + "\n"), std::string::npos) << fill(note) << "\nin:\n" << out;
+    }
+    if (row.exitCode == 2) {
+      EXPECT_EQ(Snapshot(dir), before) << "a refused build changed its folder";
+      EXPECT_EQ(out, "");
+    }
+    std::system(("rm -rf " + ShellQuote((dir / "libs").string())).c_str());
+  }
 }
 
 // Five builds of one JAR at the same moment: each ends well and leaves complete launchers.

@@ -74,13 +74,20 @@ RunOutcome RunGeneration(Project& project, const RunRequest& request, MainWindow
     return RunOutcome::NotExecutable;
   }
 
+  // Relative names (the targets, the Run buttons' programs) resolve against the JAR's folder
+  // from here on. A folder that cannot be entered is ignored: the previous one stays.
+  platform::SetCurrentFolder(FolderPart(request.jarPath));
+
+  // Nothing is built from a file that is not what it claims to be, nor over an input.
+  InputCheck check = CheckBuildFiles(project, request.otherInputs);
+  if (!check.refusal.empty()) {
+    mainWindow.ShowMessageBox(check.refusal);
+    return RunOutcome::Refused;
+  }
+
   try {
     mainWindow.SetEnabled(false);
     mainWindow.SetBusyCursor(true);
-
-    // Relative names (the targets, the Run buttons' programs) resolve against the JAR's folder
-    // from here on. A folder that cannot be entered is ignored: the previous one stays.
-    platform::SetCurrentFolder(FolderPart(request.jarPath));
 
     console.SetCallerForm(&mainWindow);
     console.SetExePaths(project.TargetExe, project.TargetExe64);
@@ -92,15 +99,7 @@ RunOutcome RunGeneration(Project& project, const RunRequest& request, MainWindow
     console.SetButtons(ConsoleButtons{});
     console.SetBusyCursor(true);
     console.ShowAndRepaint();
-
-    // A JAR whose name ends in the launcher's (tool.exe) would be replaced by its own launcher.
-    for (const std::string* target : {&project.TargetExe, &project.TargetExe64}) {
-      if (target->empty()) continue;
-      std::string output = project.OutputPath(*target);
-      if (platform::IsSameFile(output, request.jarPath)) {
-        throw Project::InputAsOutputFailure(output, request.jarPath);
-      }
-    }
+    for (const std::string& note : check.notes) console.Console()->Print("%s", note.c_str());
 
     project.Generate(console.Console());
 

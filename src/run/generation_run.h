@@ -5,8 +5,10 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "project/console.h"
+#include "run/input_check.h"
 
 class Project;
 
@@ -73,13 +75,16 @@ enum class RunOutcome {
   NotExecutable,  // no main class: "Unable to parse executable JAR file.", console not shown
   Succeeded,      // launchers built; main window disabled until Dismiss
   Failed,         // generation failed; main window disabled until Dismiss
-  Refused,        // an input holds what no launcher could use (InputRefused), reported as above
+  Refused,        // an input cannot be used: a file the build reads or writes (CheckBuildFiles),
+                  // or a value no launcher could use (InputRefused)
 };
 
 struct RunRequest {
   std::string jarPath;   // full path of the executable JAR
   std::string iconPath;  // icon file as the main window shows it; may be empty
   bool build64 = false;  // also build the 64-bit launcher (named after the JAR with "-x64")
+  /// Files the front end reads besides the project's, checked with them before anything is built.
+  std::vector<NamedFile> otherInputs;
 };
 
 /// Called once the manifest has been read and the targets and icon named, with whether the
@@ -88,7 +93,8 @@ struct RunRequest {
 using ConfigureProject = std::function<bool(Project& project, bool executable)>;
 
 /// Runs one generation on the project: reads the manifest (which resets the project), names the
-/// targets, makes the JAR's folder the current folder, fills the console and generates.
+/// targets, makes the JAR's folder the current folder, checks the files the build reads and
+/// writes (CheckBuildFiles), fills the console and generates.
 RunOutcome RunGeneration(Project& project, const RunRequest& request, MainWindowView& mainWindow,
                          ConsoleWindowView& console, const ConfigureProject& configure = {});
 /// The same on CurrentProject.

@@ -19,7 +19,8 @@
 namespace fs = std::filesystem;
 
 void PrintTo(RunOutcome outcome, std::ostream* out) {
-  static const char* const names[] = {"Unreadable", "NotExecutable", "Succeeded", "Failed"};
+  static const char* const names[] = {"Unreadable", "NotExecutable", "Succeeded", "Failed",
+                                      "Refused"};
   *out << names[static_cast<int>(outcome)];
 }
 
@@ -152,7 +153,7 @@ class GenerationRunTest : public ::testing::Test {
 
   RunOutcome Run(const fs::path& jar, const std::string& icon = std::string(),
                  bool build64 = false) {
-    return RunGeneration(project_, RunRequest{jar.string(), icon, build64}, windows_, console_);
+    return RunGeneration(project_, RunRequest{jar.string(), icon, build64, {}}, windows_, console_);
   }
 
   fs::path folder_;
@@ -263,18 +264,19 @@ TEST_F(GenerationRunTest, SuccessfulRunBuildsTheLauncherAndEnablesTheConsole) {
 
 TEST_F(GenerationRunTest, FailedGenerationEndsWithTheFailureTextAndOnlyDismiss) {
   fs::path jar = MakeJar(folder_, "app.jar", "Main");
-  std::string icon = (folder_ / "missing.ico").string();
+  // A file the resource compiler cannot read as an icon: only the build itself finds that out.
+  std::string icon = (folder_ / "text.ico").string();
+  WriteFile(icon, "This is plain text and no icon at all.\n");
 
   EXPECT_EQ(Run(jar, icon), RunOutcome::Failed);
 
   EXPECT_EQ(project_.AppIcon, icon);
   ASSERT_GE(windows_.lines.size(), 3u);
-  std::vector<std::string> tail(windows_.lines.end() - 3, windows_.lines.end());
-  EXPECT_EQ(tail, (std::vector<std::string>{
-                      "Unable to read from file: " + icon,
-                      "Please check that the path is correct, and the file is not locked or "
-                      "corrupted.",
-                      "Project generation failed."}));
+  EXPECT_NE(
+      std::find(windows_.lines.begin(), windows_.lines.end(), "Unable to read from file: " + icon),
+      windows_.lines.end())
+      << ::testing::PrintToString(windows_.lines);
+  EXPECT_EQ(windows_.lines.back(), "Project generation failed.");
   EXPECT_EQ(windows_.buttons, ConsoleButtons{.dismiss = true});
   EXPECT_FALSE(windows_.mainEnabled);
   std::vector<std::string> ending(windows_.events.end() - 3, windows_.events.end());
@@ -282,6 +284,35 @@ TEST_F(GenerationRunTest, FailedGenerationEndsWithTheFailureTextAndOnlyDismiss) 
   for (const std::string& e : windows_.events) EXPECT_NE(e, "focus dismiss");
   EXPECT_FALSE(fs::exists(folder_ / "app.exe"));
   EXPECT_TRUE(windows_.boxes.empty());
+}
+
+// A file the build would read that is missing or is no file, or a launcher that would replace
+// an input, is refused in a box before anything is built: the console never shows.
+TEST_F(GenerationRunTest, ARefusedFileIsShownInABoxBeforeAnythingIsBuilt) {
+  fs::path jar = MakeJar(folder_, "app.jar", "Main");
+  WriteFile(folder_ / "app.exe", "the previous launcher\n");
+  struct Case {
+    std::string icon;
+    std::string box;
+  } cases[] = {
+      {(folder_ / "missing.ico").string(),
+       "app.icon: " + (folder_ / "missing.ico").string() + ": does not exist."},
+      {folder_.string(), "app.icon: " + folder_.string() + ": is not a regular file"},
+      // The previous launcher given as the icon would be replaced by the new one.
+      {(folder_ / "app.exe").string(),
+       "output.exe and app.icon both name " + (folder_ / "app.exe").string() +
+           ": the launcher would replace an input of its own build."},
+  };
+  for (const Case& c : cases) {
+    windows_.boxes.clear();
+    windows_.lines.clear();
+    EXPECT_EQ(Run(jar, c.icon), RunOutcome::Refused) << c.icon;
+    ASSERT_EQ(windows_.boxes.size(), 1u) << c.icon;
+    EXPECT_EQ(windows_.boxes[0].rfind(c.box, 0), 0u) << windows_.boxes[0];
+    EXPECT_TRUE(windows_.lines.empty()) << c.icon;
+    EXPECT_TRUE(windows_.mainEnabled) << c.icon;
+    EXPECT_EQ(fs::file_size(folder_ / "app.exe"), 22u);  // the previous launcher, untouched
+  }
 }
 
 TEST_F(GenerationRunTest, SecondRunClearsTheConsoleAndKeepsNothingOfTheFirst) {

@@ -17,6 +17,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// An archive with no entries: the smallest file the build takes as a JAR.
+const std::string kEmptyZip = std::string("PK\x05\x06", 4) + std::string(18, '\0');
+
 using testing_support::MakeZipJar;
 using testing_support::ReadWholeFile;
 using testing_support::ScratchFolder;
@@ -41,7 +44,7 @@ class LauncherAgreement : public ::testing::Test {
     MakeZipJar(scratch_, "jars/semicolon.jar", &semicolon);
     for (const char* name : {"jars/con.jar", "jars/x:y.jar", "jars/lib.jar", "other/LIB.jar",
                              "dev/NUL.jar", "dev/ok.jar", "case/Lib.jar"}) {
-      scratch_.Write(name, "PK");
+      scratch_.Write(name, kEmptyZip);
     }
   }
 

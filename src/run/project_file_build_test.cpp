@@ -15,6 +15,10 @@
 
 namespace {
 
+// The smallest zip archive there is, its end record alone, with a comment that marks it.
+const std::string kExtraJar =
+    std::string("PK\x05\x06", 4) + std::string(16, '\0') + std::string("\x05\x00", 2) + "extra";
+
 using testing_support::CommandOutput;
 using testing_support::ReadWholeFile;
 using testing_support::ScratchFolder;
@@ -74,7 +78,7 @@ std::string WithoutLinkStamp(std::string exe) {
 TEST_F(ProjectFileBuildTest, EveryKeyOfTheFileReachesTheLauncher) {
   testing_support::MakeJdkJar(scratch_, "in/app.jar",
                               "Main-Class: org.example.Main\nClass-Path: lib/a.jar\n");
-  scratch_.Write("in/lib/extra.jar", "PK extra");
+  scratch_.Write("in/lib/extra.jar", kExtraJar);
   scratch_.Write("in/style/app.ico", ReadWholeFile(OSTREL_STAGE_DIR "res/icon.ico"));
   scratch_.MakeFolder("in");
   ASSERT_EQ(Shell("convert -size 4x4 xc:red bmp3:" + ShellQuote(scratch_.Path("in/splash.bmp"))),
@@ -162,7 +166,7 @@ TEST_F(ProjectFileBuildTest, EveryKeyOfTheFileReachesTheLauncher) {
     std::string archive = CommandOutput("wrestool -x --raw --type=10 --name=1 " + ShellQuote(exe));
     EXPECT_EQ(archive.substr(0, 4), std::string("\x01\0\0\0", 4));
     EXPECT_TRUE(Has(archive, std::string("\\extra.jar\0", 11)));
-    EXPECT_TRUE(Has(archive, "PK extra"));
+    EXPECT_TRUE(Has(archive, kExtraJar));
   }
   EXPECT_FALSE(Has(ReadWholeFile(scratch_.Path("in")), "tool"));
 }

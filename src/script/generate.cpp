@@ -217,8 +217,6 @@ void Project::Generate(ConsoleInterface* console) const {
   std::vector<Output> outputs;
   if (!TargetExe.empty()) outputs.push_back({"w32", OutputPath(TargetExe)});
   if (!TargetExe64.empty()) outputs.push_back({"w64", OutputPath(TargetExe64)});
-  RefuseInputsAsOutputs(outputs.size() > 0 ? outputs[0].path : std::string(),
-                        outputs.size() > 1 ? outputs[1].path : std::string());
 
   Workspace work;
   std::string scriptPath = work.folder + "launcher.rc";
@@ -257,21 +255,4 @@ std::vector<Project::ScriptInput> Project::ScriptInputs() const {
       inputs.push_back({ProjectFilePath(*this, input.path), input.stagedName});
   }
   return inputs;
-}
-
-void Project::RefuseInputsAsOutputs(const std::string& target, const std::string& target64) const {
-  for (const std::string* output : {&target, &target64}) {
-    if (output->empty()) continue;
-    for (const ScriptInput& input : ScriptInputs()) {
-      if (platform::IsSameFile(*output, input.path))
-        throw InputAsOutputFailure(*output, input.path);
-    }
-  }
-}
-
-RuntimeException Project::InputAsOutputFailure(const std::string& output,
-                                               const std::string& input) {
-  return RuntimeException(
-      "Unable to write to file: " + output + "\nIt is the input file " + input +
-      ", which the launcher would replace. Choose another name for one of them.");
 }

@@ -516,9 +516,9 @@ TEST_F(GenerateTest, NoTemporaryFileSurvivesAnyFailure) {
          p.ManifestFile = "none.xml";
        },
        1, scratch_.Path("none.xml")},
-      {"missing archive entry", [](Project& p) { p.EmbeddedJars = "a.jar;none.jar"; }, 1,
+      {"missing archive entry", [](Project& p) { p.EmbeddedJars = "a.jar|none.jar"; }, 1,
        "none.jar"},
-      {"unreadable archive entry", [](Project& p) { p.EmbeddedJars = "a.jar;100%.jar"; }, 0,
+      {"unreadable archive entry", [](Project& p) { p.EmbeddedJars = "a.jar|100%.jar"; }, 0,
        "kind 0"},
       {"icon is a folder", [](Project& p) { p.AppIcon = "100%.jar"; }, 1,
        scratch_.Path("100%.jar")},
@@ -594,7 +594,7 @@ TEST_F(GenerateTest, EveryOptionalResourceReachesTheLauncherUnchanged) {
     project_.ManifestFileType = 4;
     project_.ManifestFile = folder + "/app.manifest";
     project_.SplashScreenBitmap = folder + "/art/splash.bmp";
-    project_.EmbeddedJars = "lib/a.jar;lib/deeper";
+    project_.EmbeddedJars = "lib/a.jar|lib/deeper";
     project_.ServiceName = "svc";
     project_.TargetExe64 = folder + "/app-x64.exe";
     ASSERT_EQ(Failure(-1), "");

@@ -363,12 +363,12 @@ TEST_F(FormsTest, RunButtonStartsTheThirtyTwoBitLauncherUnderWine) {
 
 TEST_F(FormsTest, FailedRunLeavesOnlyDismissAndTheMainWindowDisabled) {
   fs::path jar = MakeJar(folder_, "app.jar", "Main");
-  fs::path icon = folder_ / "gone.ico";
-  WriteFile(icon, "icon");
+  // A file the resource compiler cannot read as an icon: only the build itself finds that out.
+  fs::path icon = folder_ / "text.ico";
+  WriteFile(icon, "This is plain text and no icon at all.\n");
   Click(main_->ConfirmExeJar);
   answers_ = {QString::fromStdString(icon.string())};
   Click(main_->BrowseIconBtn);
-  fs::remove(icon);  // gone between choosing and generating
   GenerateFrom(jar);
 
   EXPECT_TRUE(console_->isVisible());
@@ -376,8 +376,9 @@ TEST_F(FormsTest, FailedRunLeavesOnlyDismissAndTheMainWindowDisabled) {
   EXPECT_FALSE(main_->isEnabled());
   ASSERT_GE(console_->Lines().size(), 3u);
   EXPECT_EQ(console_->Lines().back(), "Project generation failed.");
-  EXPECT_EQ(console_->Lines()[console_->Lines().size() - 3],
-            "Unable to read from file: " + icon.string());
+  EXPECT_NE(std::find(console_->Lines().begin(), console_->Lines().end(),
+                      "Unable to read from file: " + icon.string()),
+            console_->Lines().end());
   EXPECT_TRUE(boxes_.empty());
 
   // The Run buttons are disabled; had they been pressed, nothing would start.
