@@ -436,7 +436,7 @@ TEST_F(BuildCommandTest, FailuresGoToStandardErrorWithANonZeroExit) {
       // The icon is named relative to the starting folder, not the JAR's; a missing one is
       // refused before any tool runs.
       {"build jars/app.jar --icon no.ico",
-       "command line: app.icon: no such file or folder: " + folder_.string() + "/no.ico\n"},
+       "command line: --icon: no such file or folder: " + folder_.string() + "/no.ico\n"},
   };
   for (const Case& c : cases) {
     Result r = Ostrelc(c.arguments);
