@@ -140,8 +140,8 @@ bool Always(const std::string&) {
 std::vector<KeyRow> TextKeys() {
   auto none = Prefixed("");
   return {
-      {"app.jar", false, Lands::HostFile, 0, String("j", ".jar"), none},
-      {"app.icon", false, Lands::HostFile, 0, String("i", ".ico"), none},
+      {"app.jar", false, Lands::HostFile, 0, String("j", "/app.jar"), none},
+      {"app.icon", false, Lands::HostFile, 0, String("i", "/app.ico"), none},
       {"app.main_class", false, Lands::Entry, CFG_MAIN_CLASS, String("a."),
        [](const std::string& t) { return EncodeFolderName("a." + t); }},
       {"app.class_path", false, Lands::Entry, CFG_CLASSPATH, Array("c"), Prefixed("c")},
@@ -162,11 +162,11 @@ std::vector<KeyRow> TextKeys() {
       {"jvm.search_order", false, Lands::Refused, 0, String("0"), none, Always},
       {"jvm.download_page", false, Lands::Entry, CFG_DOWNLOAD_PAGE, String("https://h/"),
        Prefixed("https://h/"), NoDownloadPage},
-      {"embed.jars", false, Lands::HostFile, 0, Array("e", ".jar"), none},
+      {"embed.jars", false, Lands::HostFile, 0, Array("e", "/lib.jar"), none},
       {"embed.extract_to", false, Lands::Refused, 0, String(""), none, Always},
-      {"splash.bitmap", false, Lands::HostFile, 0, String("b", ".bmp"), none},
+      {"splash.bitmap", false, Lands::HostFile, 0, String("b", "/splash.bmp"), none},
       {"splash.title", false, Lands::Entry, CFG_SPLASH_TITLE, String("T"), Prefixed("T")},
-      {"windows.manifest", false, Lands::HostFile, 0, String("m", ".xml"), none},
+      {"windows.manifest", false, Lands::HostFile, 0, String("m", "/app.xml"), none},
       {"service.name", false, Lands::Entry, CFG_SERVICE_NAME, String("S"), Prefixed("S")},
       {"service.description", false, Lands::Entry, CFG_SERVICE_DESC, String("D"), Prefixed("D")},
       {"service.dependencies", false, Lands::Entry, CFG_SERVICE_DEPENDENCY, Array("P"),
@@ -222,7 +222,7 @@ struct FlagRow {
 
 std::vector<FlagRow> TextFlags() {
   return {
-      {"--icon", "app.icon", Prefixed("i", ".ico")},
+      {"--icon", "app.icon", Prefixed("i", "/app.ico")},
       {"--output-dir", "output.dir", Prefixed("o")},
       {"--service", "service.name", Prefixed("S")},
       {"--service-stop", "service.stop_class", Prefixed("c.", ".stop")},
@@ -231,9 +231,9 @@ std::vector<FlagRow> TextFlags() {
       {"--jvm-dll", "jvm.dll", Prefixed("r/", "/jvm.dll")},
       {"--single-instance", "app.single_instance", Prefixed("")},
       {"--download-page", "jvm.download_page", Prefixed("https://h/")},
-      {"--embed", "embed.jars", Prefixed("e", ".jar")},
-      {"--splash", "splash.bitmap", Prefixed("b", ".bmp")},
-      {"--manifest", "windows.manifest", Prefixed("m", ".xml")},
+      {"--embed", "embed.jars", Prefixed("e", "/lib.jar")},
+      {"--splash", "splash.bitmap", Prefixed("b", "/splash.bmp")},
+      {"--manifest", "windows.manifest", Prefixed("m", "/app.xml")},
       {"--version-info company_name", "version.company_name", Prefixed("v1")},
       {"--version-info comments", "version.comments", Prefixed("v9")},
   };
@@ -282,15 +282,16 @@ class SettingTextBuildTest : public ::testing::Test {
     return result;
   }
 
-  // The files a host-file key names, made in the folder for the text.
+  // The files a host-file key names, made in the folder for the text: the text is a folder of
+  // their paths, so that the files keep names the launcher carries (an embedded JAR's, say).
   void MakeHostFiles(const std::string& folder, const std::string& t) {
     using testing_support::WriteWholeFile;
-    WriteWholeFile(folder + "/j" + t + ".jar", jar_);
-    WriteWholeFile(folder + "/e" + t + ".jar", jar_);
-    WriteWholeFile(folder + "/i" + t + ".ico", ReadWholeFile(OSTREL_STAGE_DIR "res/icon.ico"));
-    WriteWholeFile(folder + "/b" + t + ".bmp", OnePixelBitmap());
+    WriteWholeFile(folder + "/j" + t + "/app.jar", jar_);
+    WriteWholeFile(folder + "/e" + t + "/lib.jar", jar_);
+    WriteWholeFile(folder + "/i" + t + "/app.ico", ReadWholeFile(OSTREL_STAGE_DIR "res/icon.ico"));
+    WriteWholeFile(folder + "/b" + t + "/splash.bmp", OnePixelBitmap());
     WriteWholeFile(
-        folder + "/m" + t + ".xml",
+        folder + "/m" + t + "/app.xml",
         "<assembly xmlns=\"urn:schemas-microsoft-com:asm.v1\" manifestVersion=\"1.0\"/>\n");
     std::filesystem::create_directories(folder + "/o" + t);
   }
