@@ -4,9 +4,13 @@
 // The resource compiler reads a narrow string in the code page it is given (--codepage=65001,
 // UTF-8) and stores it as UTF-16. Inside the quotes it ends the string at a line end, drops a
 // carriage return, reads "\" as the start of an escape and "" as one quote; an octal escape takes
-// at most three digits and gives that byte. So printable ASCII and UTF-8 sequences are written as
-// they are, a quote and a backslash are doubled, and every control character is written as a
-// three-digit octal escape: no value can end its string, and every code point arrives as it was.
+// at most three digits and gives that byte, which then goes through the code page like any other
+// (bytes that are no UTF-8 end the string early, taking the letter before them along). So
+// printable ASCII and UTF-8 sequences are written as they are, a quote and a backslash are
+// doubled, and every control character is written as a three-digit octal escape: no value can end
+// its string, and every code point arrives as it was. Escapes are kept to control characters, which
+// the settings hold rarely: the compiler's time grows with the square of a string's escapes (65,535
+// of them take seconds).
 #include <cstdio>
 #include <string>
 #include <string_view>
