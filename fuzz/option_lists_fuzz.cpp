@@ -9,6 +9,7 @@
 
 #include "launch_options.h"
 #include "project/project.h"
+#include "project/setting_text.h"
 
 namespace {
 
@@ -84,10 +85,29 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   if (!input.empty() && classPath != spaced) std::abort();
 
-  std::string escaped = Project::EscapeRcString(input);
-  size_t doubled = 0;
-  for (char c : input) doubled += c == '\\' || c == '"';
-  if (escaped.size() != input.size() + doubled) std::abort();
+  // The script's string form: no control character of its own, and read back (quotes and
+  // backslashes undoubled, octal escapes taken) it is the text. Only UTF-8 is written.
+  if (IsValidUtf8(input)) {
+    std::string quoted = Project::RcString(input);
+    if (quoted.size() < 2 || quoted.front() != '"' || quoted.back() != '"') std::abort();
+    std::string back;
+    for (size_t i = 1; i + 1 < quoted.size(); ++i) {
+      unsigned char c = static_cast<unsigned char>(quoted[i]);
+      if (c < 0x20 || c == 0x7F) std::abort();
+      if (c == '"') {
+        if (quoted[++i] != '"') std::abort();
+        back += '"';
+      } else if (c == '\\' && quoted[i + 1] == '\\') {
+        back += quoted[++i];
+      } else if (c == '\\') {
+        back += static_cast<char>(std::stoi(quoted.substr(i + 1, 3), nullptr, 8));
+        i += 3;
+      } else {
+        back += quoted[i];
+      }
+    }
+    if (back != input) std::abort();
+  }
 
   std::string encoded = EncodeFolderName(input);
   if (encoded.size() != 2 * input.size()) std::abort();

@@ -1,7 +1,11 @@
 #include "cli/build_options.h"
 
+#include <map>
+#include <string_view>
+
 #include "platform/paths.h"
 #include "project/project_keys.h"
+#include "project/setting_text.h"
 
 void AddBuildOptions(CLI::App& command, BuildOptions& options) {
   command.add_option("input", options.input, "A project file (.toml) or an executable JAR")
@@ -112,6 +116,31 @@ toml::table& Section(toml::table& flags, const char* name) {
   return *flags[name].as_table();
 }
 
+// The flag behind each key that a flag sets, as messages name it.
+std::map<std::string, std::string> FlagNames() {
+  return {
+      {"app.icon", "--icon"},
+      {"app.single_instance", "--single-instance"},
+      {"output.console", "--console"},
+      {"output.dir", "--output-dir"},
+      {"service.name", "--service"},
+      {"service.stop_class", "--service-stop"},
+      {"service.stop_method", "--service-stop"},
+      {"service.stop_timeout", "--service-stop-timeout"},
+      {"service.restart_delay", "--service-restart-delay"},
+      {"service.restarts", "--service-restarts"},
+      {"service.service_only", "--service-only"},
+      {"jvm.options", "--jvm-option"},
+      {"jvm.min_version", "--min-java"},
+      {"jvm.dll", "--jvm-dll"},
+      {"jvm.download_page", "--download-page"},
+      {"embed.jars", "--embed"},
+      {"splash.bitmap", "--splash"},
+      {"splash.jar_image", "--no-jar-splash"},
+      {"windows.manifest", "--manifest"},
+  };
+}
+
 toml::array ArrayOf(const std::vector<std::string>& items) {
   toml::array array;
   for (const std::string& item : items) array.push_back(item);
@@ -121,8 +150,16 @@ toml::array ArrayOf(const std::vector<std::string>& items) {
 }  // namespace
 
 BuildSettings ResolveBuildSettings(const BuildOptions& options) {
-  BuildSettings settings = IsProjectFileName(options.input) ? LoadProjectFile(options.input)
-                                                            : DefaultBuildSettings(options.input);
+  bool projectFile = IsProjectFileName(options.input);
+  if (!projectFile) {
+    // The JAR's file name becomes the first item of the launcher's class path.
+    std::string fault = SettingTextFault(
+        std::string_view(options.input).substr(platform::FileNameStart(options.input)),
+        TextKind::Plain);
+    if (!fault.empty()) throw ProjectFileError("command line: the JAR's file name " + fault);
+  }
+  BuildSettings settings =
+      projectFile ? LoadProjectFile(options.input) : DefaultBuildSettings(options.input);
 
   // Every flag becomes the project-file key it stands for, so that it is checked the same way.
   toml::table flags;
@@ -185,6 +222,7 @@ BuildSettings ResolveBuildSettings(const BuildOptions& options) {
   if (!options.manifest.empty()) {
     Section(flags, "windows").insert_or_assign("manifest", options.manifest);
   }
+  std::map<std::string, std::string> names = FlagNames();
   for (const std::string& pair : options.versionInfo) {
     size_t equals = pair.find('=');
     if (equals == std::string::npos || equals == 0) {
@@ -192,6 +230,7 @@ BuildSettings ResolveBuildSettings(const BuildOptions& options) {
     }
     std::string key = pair.substr(0, equals);
     std::string value = pair.substr(equals + 1);
+    names["version." + key] = "--version-info " + key;
     if (key == "include") {
       if (value != "true" && value != "false") {
         throw ProjectFileError("--version-info: version.include: must be true or false");
@@ -202,7 +241,7 @@ BuildSettings ResolveBuildSettings(const BuildOptions& options) {
     }
   }
   // Names given on the command line are taken against the folder the command started in.
-  ReadProjectKeys(flags, "command line", false, platform::CurrentFolder(), settings);
+  ReadProjectKeys(flags, "command line", false, platform::CurrentFolder(), settings, names);
   CheckTargets(settings, "command line");
   return settings;
 }

@@ -291,6 +291,23 @@ TEST(WindowsSettings, ReadTheTraceFileFromTheRegistry) {
   RegCloseKey(key);
 }
 
+// A command line can hold a lone surrogate; it must not turn into U+FFFD, a letter of its own.
+TEST(WindowsText, KeepsLoneSurrogatesVisibleInCommandLines) {
+  struct Case {
+    std::wstring wide;
+    std::string narrow;
+  };
+  const Case cases[] = {
+      {L"plain \u00fc\U0001F600", "plain \xC3\xBC\xF0\x9F\x98\x80"},
+      {std::wstring(L"a") + wchar_t(0xD800) + L"b",
+       "a\xED\xA0\x80"
+       "b"},
+      {std::wstring(1, wchar_t(0xDFFF)) + L"\U0001F600" + wchar_t(0xD83D),
+       "\xED\xBF\xBF\xF0\x9F\x98\x80\xED\xA0\xBD"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(platform::NarrowKeepingLoneSurrogates(c.wide), c.narrow);
+}
+
 TEST(WindowsLocale, NamesTheSystemsLocaleAndUtf8) {
   EXPECT_EQ(platform::SystemDefaultLcid(), static_cast<uint32_t>(GetSystemDefaultLCID()));
   EXPECT_EQ(platform::NarrowCodePage(), 65001u);

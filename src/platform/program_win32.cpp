@@ -7,8 +7,9 @@
 namespace platform {
 
 std::vector<std::string> ProgramArguments(int, char**) {
-  // Split by the same rules the start-up code applies to the narrow argv.
-  return SplitCommandLine(Narrow(GetCommandLineW()));
+  // Split by the same rules the start-up code applies to the narrow argv. A lone surrogate stays
+  // visible as such, so that a setting holding one is refused instead of taking U+FFFD.
+  return SplitCommandLine(NarrowKeepingLoneSurrogates(GetCommandLineW()));
 }
 
 void UseUtf8Console() {

@@ -27,4 +27,25 @@ std::string Narrow(const wchar_t* text) {
   return text != nullptr ? Narrow(std::wstring(text)) : std::string();
 }
 
+std::string NarrowKeepingLoneSurrogates(const std::wstring& text) {
+  std::string narrow;
+  size_t run = 0;  // start of the text not yet converted
+  for (size_t i = 0; i < text.size(); ++i) {
+    unsigned code = static_cast<unsigned>(text[i]);
+    bool high = code >= 0xD800 && code < 0xDC00;
+    bool low = code >= 0xDC00 && code < 0xE000;
+    if (high && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] < 0xE000) {
+      ++i;  // a pair: converted with its run
+      continue;
+    }
+    if (!high && !low) continue;
+    narrow += Narrow(text.substr(run, i - run));
+    narrow += static_cast<char>(0xE0 | (code >> 12));
+    narrow += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+    narrow += static_cast<char>(0x80 | (code & 0x3F));
+    run = i + 1;
+  }
+  return narrow + Narrow(text.substr(run));
+}
+
 }  // namespace platform

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class ConsoleInterface;
@@ -164,12 +165,26 @@ class Project {
   /// The project's own inputs of the script: icon, manifest file (when one is used), splash
   /// bitmap; those not set are left out.
   std::vector<ScriptInput> ScriptInputs() const;
-  /// The path as a resource-script string: backslashes doubled, enclosed in double quotes.
-  static std::string QuoteRcPath(const std::string& path);
-  /// Backslashes and double quotes doubled; nothing else changed, no quotes added.
-  static std::string EscapeRcString(const std::string& text);
-  /// One configuration entry line, or the empty marker when the value is empty.
-  static void WriteStringEntry(std::FILE* script, int id, const std::string& value);
+  /// The text (UTF-8) as a resource-script string, quotes included, that the resource compiler
+  /// (reading UTF-8) stores as exactly this text: a quote and a backslash doubled, each control
+  /// character a three-digit octal escape, everything else as it is. Every string the script
+  /// holds is written this way. Throws RuntimeException when the text is not valid UTF-8.
+  static std::string RcString(std::string_view text);
+  /// One entry of the launcher's configuration table: its id and the text it carries (a number
+  /// as its decimal text; an empty text is written as the launcher's empty marker).
+  struct ConfigEntry {
+    int id;
+    std::string value;
+    bool number;
+  };
+  /// Every entry of the configuration table, in the order the script writes them.
+  std::vector<ConfigEntry> ConfigEntries() const;
+  /// The project-file keys that set an entry (a second one adds to the first); none for an entry
+  /// no key sets as text.
+  static std::vector<std::string> ConfigEntryKeys(int id);
+  /// Why the entry cannot carry its value (too long, or the empty marker itself), as the end of a
+  /// message ("is too long ..."); empty when it can.
+  static std::string ConfigEntryFault(const ConfigEntry& entry);
   /// One version value line, nothing when the value is empty.
   static void WriteVersionValue(std::FILE* script, const char* name, const std::u16string& value);
   /// One message line with an explicit zero code unit at the end.
@@ -185,6 +200,8 @@ class Project {
   /// The script's parts after the error dialog, in the order they are written.
   void WriteConfigTable(std::FILE* script) const;
   void WriteVersionInfo(std::FILE* script, ConsoleInterface* console) const;
+  /// UTF-16 units of the nine version texts together.
+  size_t VersionTextUnits() const;
   void WriteMessageTables(std::FILE* script) const;
 
  private:

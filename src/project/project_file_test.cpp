@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -185,9 +186,18 @@ TEST_F(ProjectFileTest, EmbeddedFilesAreRefusedWhereTheLauncherRefusesTheirNames
       EXPECT_EQ(settings.project.EmbeddedJars, path) << shown;
     } catch (const ProjectFileError& failure) {
       EXPECT_FALSE(c.extracted) << shown << ": " << failure.what();
-      // "|" separates the items of the project's list of files, so it is refused first.
+      // A control character is refused in every path, and "|" separates the items of the
+      // project's list of files: both are refused before the launcher's own rules are asked.
+      auto control = std::find_if(c.name.begin(), c.name.end(), [](char ch) {
+        return static_cast<unsigned char>(ch) < 0x20 || ch == 0x7F;
+      });
+      char code[8] = "";
+      if (control != c.name.end()) {
+        std::snprintf(code, sizeof code, "%04X", static_cast<unsigned char>(*control));
+      }
       std::string reason =
-          c.name.find('|') != std::string::npos
+          control != c.name.end() ? std::string("must not hold the control character U+") + code
+          : c.name.find('|') != std::string::npos
               ? "a path holding \"|\" cannot be embedded"
               : path + ": the launcher cannot extract a file named \"" + c.name + "\": ";
       EXPECT_EQ(std::string(failure.what())

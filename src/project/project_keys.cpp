@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <initializer_list>
 #include <sstream>
 #include <vector>
@@ -13,58 +14,10 @@
 #include "platform/files.h"
 #include "platform/locale.h"
 #include "platform/paths.h"
+#include "project/setting_text.h"
+#include "script/limits.h"
 
 namespace {
-
-// ---- text conversions ----
-
-std::u16string Utf16Of(const std::string& text) {
-  // toml++ hands out valid UTF-8 only.
-  std::u16string wide;
-  for (size_t i = 0; i < text.size();) {
-    unsigned char c = static_cast<unsigned char>(text[i]);
-    int extra = c < 0x80 ? 0 : c < 0xE0 ? 1 : c < 0xF0 ? 2 : 3;
-    char32_t code = extra == 0 ? c : extra == 1 ? (c & 0x1F) : extra == 2 ? (c & 0x0F) : (c & 0x07);
-    for (int k = 1; k <= extra && i + static_cast<size_t>(k) < text.size(); ++k) {
-      code = (code << 6) | (static_cast<unsigned char>(text[i + static_cast<size_t>(k)]) & 0x3F);
-    }
-    i += static_cast<size_t>(extra) + 1;
-    if (code >= 0x10000) {
-      code -= 0x10000;
-      wide += static_cast<char16_t>(0xD800 + (code >> 10));
-      wide += static_cast<char16_t>(0xDC00 + (code & 0x3FF));
-    } else {
-      wide += static_cast<char16_t>(code);
-    }
-  }
-  return wide;
-}
-
-std::string Utf8Of(const std::u16string& wide) {
-  std::string text;
-  for (size_t i = 0; i < wide.size(); ++i) {
-    char32_t code = wide[i];
-    if (code >= 0xD800 && code < 0xDC00 && i + 1 < wide.size()) {
-      code = 0x10000 + ((code - 0xD800) << 10) + (wide[++i] - 0xDC00);
-    }
-    if (code < 0x80) {
-      text += static_cast<char>(code);
-    } else if (code < 0x800) {
-      text += static_cast<char>(0xC0 | (code >> 6));
-      text += static_cast<char>(0x80 | (code & 0x3F));
-    } else if (code < 0x10000) {
-      text += static_cast<char>(0xE0 | (code >> 12));
-      text += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-      text += static_cast<char>(0x80 | (code & 0x3F));
-    } else {
-      text += static_cast<char>(0xF0 | (code >> 18));
-      text += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-      text += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-      text += static_cast<char>(0x80 | (code & 0x3F));
-    }
-  }
-  return text;
-}
 
 // ---- writing values ----
 
@@ -179,6 +132,9 @@ std::string Where(const std::string& origin, const toml::source_region& where, b
 
 using Choices = std::initializer_list<const char*>;
 
+/// The name a key goes by in messages: its own, or that of the flag that set it.
+using KeyName = std::function<std::string(const std::string&)>;
+
 class Field {
  public:
   /// origin names where the value comes from: a file (its line is added) or, with withLine
@@ -191,14 +147,17 @@ class Field {
     throw ProjectFileError(Where(origin_, node_.source(), withLine_) + key_ + ": " + reason);
   }
 
-  std::string Text() const {
-    const auto* value = node_.as_string();
-    if (value == nullptr) Fail("must be a string");
-    const std::string& text = value->get();
-    if (text.find('\0') != std::string::npos) Fail("must not hold a zero character");
-    return text;
+  /// A text of a name, path, class, option or argument: no control character.
+  std::string Text() const { return Checked(TextKind::Plain); }
+  /// A text a person reads, as UTF-16: tabs and line breaks kept; at most maxUnits units.
+  std::u16string Wide(size_t maxUnits) const {
+    std::u16string wide = Utf16Of(Checked(TextKind::Display));
+    if (wide.size() > maxUnits) {
+      Fail("is too long for the launcher: " + std::to_string(wide.size()) +
+           " UTF-16 units, at most " + std::to_string(maxUnits));
+    }
+    return wide;
   }
-  std::u16string Wide() const { return Utf16Of(Text()); }
   bool Boolean() const {
     const auto* value = node_.as_boolean();
     if (value == nullptr) Fail("must be true or false");
@@ -281,6 +240,17 @@ class Field {
   }
 
  private:
+  // Every text a user gives passes here: a project file's (which TOML already holds to UTF-8) and
+  // a flag's alike.
+  std::string Checked(TextKind kind) const {
+    const auto* value = node_.as_string();
+    if (value == nullptr) Fail("must be a string");
+    const std::string& text = value->get();
+    std::string fault = SettingTextFault(text, kind);
+    if (!fault.empty()) Fail(fault);
+    return text;
+  }
+
   const toml::node& node_;
   std::string key_;
   const std::string& origin_;
@@ -788,15 +758,15 @@ s.versionKeysGiven = true;
 }
 }
 ,
-#define VERSION_TEXT(key, field, help) \
-  {                                    \
-    "version", key, help, READ {       \
-      s.project.field = f.Wide();      \
-      s.versionKeysGiven = true;       \
-    }                                  \
-    , SHOW {                           \
-      return Quote(Utf8Of(p.field));   \
-    }                                  \
+#define VERSION_TEXT(key, field, help)             \
+  {                                                \
+    "version", key, help, READ {                   \
+      s.project.field = f.Wide(kVersionTextUnits); \
+      s.versionKeysGiven = true;                   \
+    }                                              \
+    , SHOW {                                       \
+      return Quote(Utf8Of(p.field));               \
+    }                                              \
   }
     VERSION_TEXT("company_name", CompanyName, "CompanyName text."),
     VERSION_TEXT("file_description", FileDescription, "FileDescription text."),
@@ -890,7 +860,7 @@ void ReadMessages(const toml::node& node, const std::string& fileName, bool with
                "unknown message; use a number from 1 to 21 or a message name");
       }
       Field field(textNode, where + "." + name, fileName, folder, withLine);
-      set.Texts[static_cast<size_t>(number - 1)] = field.Wide();
+      set.Texts[static_cast<size_t>(number - 1)] = field.Wide(kMessageUnits);
     }
     if (isDefault) {
       project.DefaultMessages = set;
@@ -909,8 +879,56 @@ void ReadMessages(const toml::node& node, const std::string& fileName, bool with
 
 }  // namespace
 
+namespace {
+
+// The launcher's configuration table as these settings would fill it, without what a JAR's
+// manifest adds: every entry that a key of this source feeds must be one the launcher can carry,
+// and so must the version texts together. The key named is the last of the entry's keys that
+// this source sets, the one that made it too long.
+void CheckLauncherEntries(const toml::table& root, const std::string& origin, bool withLines,
+                          const BuildSettings& settings, const KeyName& nameOf) {
+  Project trial = settings.project;
+  ApplyBuildSettings(settings, trial);
+  for (const Project::ConfigEntry& entry : trial.ConfigEntries()) {
+    std::string fault = Project::ConfigEntryFault(entry);
+    if (fault.empty()) continue;
+    std::vector<std::string> keys = Project::ConfigEntryKeys(entry.id);
+    for (auto key = keys.rbegin(); key != keys.rend(); ++key) {
+      toml::node_view<const toml::node> node = root.at_path(*key);
+      if (node) FailAt(origin, withLines, node.node()->source(), nameOf(*key), fault);
+    }
+  }
+  size_t units = trial.VersionTextUnits();
+  if (units <= kVersionTextUnits) return;
+  // Named by the longest version text this source sets.
+  const toml::node* longest = nullptr;
+  std::string longestKey;
+  size_t longestSize = 0;
+  if (const toml::table* version = root["version"].as_table()) {
+    for (const auto& [name, node] : *version) {
+      const auto* text = node.as_string();
+      if (text != nullptr && text->get().size() >= longestSize) {
+        longest = &node;
+        longestKey = "version." + std::string(name.str());
+        longestSize = text->get().size();
+      }
+    }
+  }
+  if (longest == nullptr) return;
+  FailAt(origin, withLines, longest->source(), nameOf(longestKey),
+         "the version texts together are too long for the launcher: " + std::to_string(units) +
+             " UTF-16 units, at most " + std::to_string(kVersionTextUnits));
+}
+
+}  // namespace
+
 void ReadProjectKeys(const toml::table& root, const std::string& origin, bool withLines,
-                     const std::string& folder, BuildSettings& settings) {
+                     const std::string& folder, BuildSettings& settings,
+                     const std::map<std::string, std::string>& names) {
+  KeyName nameOf = [&names](const std::string& key) {
+    auto found = names.find(key);
+    return found == names.end() ? key : found->second;
+  };
   for (const auto& [sectionKey, sectionNode] : root) {
     std::string section(sectionKey.str());
     if (!KnownSection(section)) {
@@ -925,14 +943,15 @@ void ReadProjectKeys(const toml::table& root, const std::string& origin, bool wi
       FailAt(origin, withLines, sectionNode.source(), section, "must be a table");
     }
     for (const auto& [nameKey, valueNode] : *table) {
-      std::string name(nameKey.str());
-      const KeySpec* key = FindKey(section, name);
+      std::string name = section + "." + std::string(nameKey.str());
+      const KeySpec* key = FindKey(section, std::string(nameKey.str()));
       if (key == nullptr) {
-        FailAt(origin, withLines, nameKey.source(), section + "." + name, "unknown key");
+        FailAt(origin, withLines, nameKey.source(), nameOf(name), "unknown key");
       }
-      key->read(Field(valueNode, section + "." + name, origin, folder, withLines), settings);
+      key->read(Field(valueNode, nameOf(name), origin, folder, withLines), settings);
     }
   }
+  CheckLauncherEntries(root, origin, withLines, settings, nameOf);
 }
 
 std::string WriteProjectKeys(const BuildSettings& settings, const Project& project,

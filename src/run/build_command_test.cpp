@@ -449,7 +449,7 @@ TEST_F(BuildCommandTest, RefusesBeforeBuildingWhatWouldLoseOrMisreadAFile) {
          WriteWholeFile(dir / "a|b.jar", jarBytes);
          return std::string("build app.jar --embed 'a|b.jar'");
        },
-       2, "command line: embed.jars: a path holding \"|\" cannot be embedded"},
+       2, "command line: --embed: a path holding \"|\" cannot be embedded"},
       {"an embedded folder with a subfolder that cannot be read",
        [&](const fs::path& dir) {
          WriteWholeFile(dir / "libs" / "good.jar", jarBytes);
@@ -750,7 +750,7 @@ TEST_F(BuildCommandTest, FailuresGoToStandardErrorWithANonZeroExit) {
       // The icon is named relative to the starting folder, not the JAR's; a missing one is
       // refused before any tool runs.
       {"build jars/app.jar --icon no.ico",
-       "command line: app.icon: no such file or folder: " + folder_.string() + "/no.ico\n"},
+       "command line: --icon: no such file or folder: " + folder_.string() + "/no.ico\n"},
   };
   for (const Case& c : cases) {
     Result r = Ostrelc(c.arguments);

@@ -73,25 +73,25 @@ TEST_F(LauncherAgreement, WhatNoLauncherCouldUseEndsWithExitCodeTwo) {
   };
   const Case cases[] = {
       {"minimum with an empty part", "build jars/app.jar --min-java 1..8", "",
-       "command line: jvm.min_version: is not a version: numbers separated by single \".\" or "
+       "command line: --min-java: is not a version: numbers separated by single \".\" or "
        "\"_\", such as \"17.0.2\" or \"1.8.0_291\""},
       {"minimum ending in a dot", "build jars/app.jar --min-java 17.", "",
-       "command line: jvm.min_version: is not a version"},
+       "command line: --min-java: is not a version"},
       {"minimum ending in an underscore", "build jars/app.jar --min-java 1.8.0_", "",
-       "command line: jvm.min_version: is not a version"},
+       "command line: --min-java: is not a version"},
       {"minimum in a project file", "build app.ostrel.toml",
        "[app]\njar = \"jars/app.jar\"\n\n[jvm]\nmin_version = \"1..8\"\n",
        "app.ostrel.toml:5: jvm.min_version: is not a version"},
       {"device name", "build jars/app.jar --embed jars/con.jar", "",
-       "command line: embed.jars: DIR/jars/con.jar: the launcher cannot extract a file named "
+       "command line: --embed: DIR/jars/con.jar: the launcher cannot extract a file named "
        "\"con.jar\": it is a Windows device name"},
       {"drive colon", "build jars/app.jar --embed jars/x:y.jar", "",
-       "command line: embed.jars: DIR/jars/x:y.jar: the launcher cannot extract a file named "
+       "command line: --embed: DIR/jars/x:y.jar: the launcher cannot extract a file named "
        "\"x:y.jar\": it holds a character Windows file names cannot hold"},
       {"same JAR twice", "build jars/app.jar --embed jars/lib.jar --embed ./jars/lib.jar", "",
-       "command line: embed.jars: DIR/jars/lib.jar: is named twice"},
+       "command line: --embed: DIR/jars/lib.jar: is named twice"},
       {"names differing in case", "build jars/app.jar --embed jars/lib.jar --embed other/LIB.jar",
-       "", "command line: embed.jars: DIR/other/LIB.jar: has the same name as DIR/jars/lib.jar"},
+       "", "command line: --embed: DIR/other/LIB.jar: has the same name as DIR/jars/lib.jar"},
       {"same JAR twice in a project file", "build app.ostrel.toml",
        "[app]\njar = \"jars/app.jar\"\n[embed]\njars = [\"jars/lib.jar\", "
        "\"jars/../jars/lib.jar\"]\n",

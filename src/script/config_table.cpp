@@ -2,77 +2,76 @@
 // neutral language that opens the script.
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "launcher_contract.h"
 #include "project/failure.h"
 #include "project/project.h"
 #include "script/limits.h"
 
-std::string Project::EscapeRcString(const std::string& text) {
-  std::string escaped;
-  escaped.reserve(text.size());
-  for (char c : text) {
-    if (c == '\\') {
-      escaped += "\\\\";
-    } else if (c == '"') {
-      escaped += "\"\"";
-    } else {
-      escaped += c;
-    }
-  }
-  return escaped;
-}
-
 namespace {
 
-struct SettingName {
+struct EntryKeys {
   int id;
-  const char* name;
+  const char* keys[2];  // the second, when there is one, adds to the first
 };
 
-// The project setting behind each text entry, for messages. Entries not listed are named by id.
-constexpr SettingName kSettingNames[] = {
-    {CFG_JVM_MIN_VER, "JvmMinVer"},
-    {CFG_JVM_DLL, "JvmDll"},
-    {CFG_JVM_OPTIONS, "JvmOptions"},
-    {CFG_CLASSPATH, "Classpath"},
-    {CFG_JVM_SEARCH_ORDER, "JvmSearchOrder"},
-    {CFG_INSTALL_CMD, "InstallCmd"},
-    {CFG_UNINSTALL_CMD, "UninstallCmd"},
-    {CFG_MAIN_CLASS, "AppClass (the main class)"},
-    {CFG_SERVICE_NAME, "ServiceName"},
-    {CFG_SERVICE_DESC, "ServiceDesc"},
-    {CFG_SERVICE_DEPENDENCY, "ServiceDependency"},
-    {CFG_STDOUT_FILE, "RedirectStdOut"},
-    {CFG_STDERR_FILE, "RedirectStdErr"},
-    {CFG_SPLASH_TITLE, "SplashScreenTitle"},
+// The project-file keys behind each text entry, for messages. Entries not listed take no text a
+// user gives.
+constexpr EntryKeys kEntryKeys[] = {
+    {CFG_JVM_MIN_VER, {"jvm.min_version"}},
+    {CFG_JVM_DLL, {"jvm.dll"}},
+    {CFG_JVM_OPTIONS, {"jvm.options"}},
+    {CFG_CLASSPATH, {"app.class_path", "app.add_class_path"}},
+    {CFG_JVM_SEARCH_ORDER, {"jvm.search_order"}},
+    {CFG_INSTALL_CMD, {"service.install_arg"}},
+    {CFG_UNINSTALL_CMD, {"service.uninstall_arg"}},
+    {CFG_SETTING_1011, {"reserved.setting_1011"}},
+    {CFG_MAIN_CLASS, {"app.main_class"}},
+    {CFG_DOWNLOAD_PAGE, {"jvm.download_page"}},
+    {CFG_SERVICE_NAME, {"service.name"}},
+    {CFG_SERVICE_DESC, {"service.description"}},
+    {CFG_SERVICE_STOP_CLASS, {"service.stop_class"}},
+    {CFG_SERVICE_STOP_METHOD, {"service.stop_method"}},
+    {CFG_SERVICE_DEPENDENCY, {"service.dependencies"}},
+    {CFG_STDOUT_FILE, {"output.stdout"}},
+    {CFG_STDERR_FILE, {"output.stderr"}},
+    {CFG_SPLASH_TITLE, {"splash.title"}},
+    {CFG_SETTING_1035, {"reserved.setting_1035"}},
+    {CFG_SETTING_1038, {"reserved.setting_1038"}},
+    {CFG_SETTING_1040, {"reserved.setting_1040"}},
+    {CFG_SETTING_1041, {"reserved.setting_1041"}},
 };
+
+}  // namespace
+
+std::vector<std::string> Project::ConfigEntryKeys(int id) {
+  std::vector<std::string> keys;
+  for (const EntryKeys& entry : kEntryKeys) {
+    if (entry.id != id) continue;
+    for (const char* key : entry.keys) {
+      if (key != nullptr) keys.emplace_back(key);
+    }
+  }
+  return keys;
+}
 
 // A string table entry holds at most kStringEntryUnits UTF-16 units; the resource compiler stores
 // a longer one with its length cut to 16 bits, that is without most of its text, and slows down
 // on it out of all proportion. A narrow text never gives more UTF-16 units than it has bytes, so
 // its bytes are held to that limit. The main class is carried as two digits per byte.
-void RequireEntryFits(int id, const std::string& value) {
-  if (value.size() <= kStringEntryUnits) return;
-  std::string name = "Setting" + std::to_string(id);
-  for (const SettingName& known : kSettingNames) {
-    if (known.id == id) name = known.name;
+std::string Project::ConfigEntryFault(const ConfigEntry& entry) {
+  if (entry.number) return std::string();
+  if (entry.value.size() > kStringEntryUnits) {
+    size_t perByte = entry.id == CFG_MAIN_CLASS ? 2 : 1;
+    return "is too long for the launcher: " + std::to_string(entry.value.size() / perByte) +
+           " bytes, at most " + std::to_string(kStringEntryUnits / perByte);
   }
-  size_t perByte = id == CFG_MAIN_CLASS ? 2 : 1;
-  throw RuntimeException(
-      name + " is too long for the launcher: " + std::to_string(value.size() / perByte) +
-      " bytes, at most " + std::to_string(kStringEntryUnits / perByte) + ".");
-}
-
-}  // namespace
-
-void Project::WriteStringEntry(std::FILE* script, int id, const std::string& value) {
-  RequireEntryFits(id, value);
-  if (value.empty()) {
-    std::fprintf(script, "%d \"%s\"\n", id, CFG_EMPTY_MARKER);
-  } else {
-    std::fprintf(script, "%d \"%s\"\n", id, EscapeRcString(value).c_str());
+  if (entry.value == CFG_EMPTY_MARKER) {
+    return std::string("is \"") + CFG_EMPTY_MARKER +
+           "\", which the launcher reads as an empty value; write \"\" for that";
   }
+  return std::string();
 }
 
 // The text of any length is encoded; a fixed capacity would cut long class names short and so
@@ -91,14 +90,15 @@ std::string EncodeFolderName(const std::string& text) {
   return encoded;
 }
 
-void Project::WriteConfigTable(std::FILE* script) const {
-  auto number = [script](int id, int32_t value) {
-    std::fprintf(script, "%d \"%d\"\n", id, static_cast<int>(value));
+std::vector<Project::ConfigEntry> Project::ConfigEntries() const {
+  std::vector<ConfigEntry> entries;
+  auto number = [&entries](int id, int32_t value) {
+    entries.push_back({id, std::to_string(value), true});
   };
-  auto text = [script](int id, const std::string& value) { WriteStringEntry(script, id, value); };
+  auto text = [&entries](int id, const std::string& value) {
+    entries.push_back({id, value, false});
+  };
 
-  std::fprintf(script, "STRINGTABLE DISCARDABLE\n");
-  std::fprintf(script, "BEGIN\n");
   text(CFG_JVM_MIN_VER, JvmMinVer);
   text(CFG_JVM_DLL, JvmDll);
   text(CFG_JVM_OPTIONS, TranslateJvmOptions(FlattenList(JvmOptions, true)));
@@ -142,5 +142,24 @@ void Project::WriteConfigTable(std::FILE* script) const {
   number(CFG_SETTING_1039, Setting1039);
   text(CFG_SETTING_1040, Setting1040);
   text(CFG_SETTING_1041, Setting1041);
+  return entries;
+}
+
+void Project::WriteConfigTable(std::FILE* script) const {
+  std::vector<ConfigEntry> entries = ConfigEntries();
+  // The last guard: the settings are checked when they are read, so a user never meets this.
+  for (const ConfigEntry& entry : entries) {
+    std::string fault = ConfigEntryFault(entry);
+    if (fault.empty()) continue;
+    std::vector<std::string> keys = ConfigEntryKeys(entry.id);
+    std::string name = keys.empty() ? "Entry " + std::to_string(entry.id) : keys.front();
+    throw RuntimeException(name + ": " + fault + ".");
+  }
+  std::fprintf(script, "STRINGTABLE DISCARDABLE\n");
+  std::fprintf(script, "BEGIN\n");
+  for (const ConfigEntry& entry : entries) {
+    std::string value = entry.value.empty() ? std::string(CFG_EMPTY_MARKER) : entry.value;
+    std::fprintf(script, "%d %s\n", entry.id, RcString(value).c_str());
+  }
   std::fprintf(script, "END\n");
 }

@@ -97,7 +97,7 @@ std::string StagedInput(const std::string& path, const std::string& workspace, c
     e.detail = platform::ErrorText(platform::LastError());
     throw e;
   }
-  return Project::QuoteRcPath(name);
+  return Project::RcString(name);
 }
 
 // A file of the installation's resource folder, staged the same way. It is not tested: when it
@@ -105,7 +105,7 @@ std::string StagedInput(const std::string& path, const std::string& workspace, c
 std::string StagedResource(const char* file, const std::string& workspace) {
   std::string path = Project::ResourcePath(file);
   if (platform::IsRegularFile(path)) CopyIntoWorkspace(path, workspace, file);
-  return Project::QuoteRcPath(file);
+  return Project::RcString(file);
 }
 
 // A file of the project by its full path, made while the current folder is still the one a
@@ -116,16 +116,6 @@ std::string ProjectFilePath(const Project& project, const std::string& name) {
 }
 
 }  // namespace
-
-std::string Project::QuoteRcPath(const std::string& path) {
-  std::string quoted = "\"";
-  for (char c : path) {
-    if (c == '\\') quoted += '\\';
-    quoted += c;
-  }
-  quoted += '"';
-  return quoted;
-}
 
 void Project::WriteScript(std::FILE* script, ConsoleInterface* console,
                           const std::string& workspace) const {
@@ -170,14 +160,14 @@ void Project::WriteScript(std::FILE* script, ConsoleInterface* console,
     if (!entry.empty()) {
       if (console != nullptr) console->Print("Processing splash screen ...");
       ConvertJarSplash(JarPath, entry, workspace + kStagedSplash);
-      std::fprintf(script, "1 BITMAP DISCARDABLE %s\n", QuoteRcPath(kStagedSplash).c_str());
+      std::fprintf(script, "1 BITMAP DISCARDABLE %s\n", RcString(kStagedSplash).c_str());
     }
   }
 
   if (!EmbeddedJars.empty()) {
     // Packed straight into the workspace, which the caller removes whatever GenerateJars leaves.
     if (GenerateJars(workspace + kStagedArchive, console)) {
-      std::fprintf(script, "1 RCDATA %s\n", QuoteRcPath(kStagedArchive).c_str());
+      std::fprintf(script, "1 RCDATA %s\n", RcString(kStagedArchive).c_str());
       if (console != nullptr) {
         // The folder is the target machine's, so it is written with a Windows separator.
         std::string folder;

@@ -28,17 +28,6 @@ struct RecordingConsole : LineConsole {
   std::vector<std::string> lines;
 };
 
-// ASCII text in the script's wide-string form: "\x" and four lower-case hex digits per letter.
-std::string Wide(const std::string& text) {
-  std::string escaped;
-  char unit[8];
-  for (unsigned char c : text) {
-    std::snprintf(unit, sizeof unit, "\\x%04x", c);
-    escaped += unit;
-  }
-  return escaped;
-}
-
 std::u16string U16(const char* text) {
   return std::u16string(text, text + std::char_traits<char>::length(text));
 }
@@ -63,7 +52,7 @@ const char kEncodedAppMain[] = "351102403A080A05";
 std::string MessageTable(const char* language, const std::vector<std::string>& texts) {
   std::string table = std::string("LANGUAGE ") + language + "\nSTRINGTABLE DISCARDABLE\nBEGIN\n";
   for (size_t i = 0; i < texts.size(); ++i) {
-    table += std::to_string(i + 1) + " L\"" + Wide(texts[i]) + "\\x0000\"\n";
+    table += std::to_string(i + 1) + " \"" + texts[i] + "\\000\"\n";
   }
   return table + "END\n";
 }
@@ -271,16 +260,10 @@ TEST_F(ScriptTest, EveryOptionalResourceInItsPlace) {
       "BEGIN\n"
       "BLOCK \"040904E4\"\n"
       "BEGIN\n"
-      "VALUE \"CompanyName\", L\"" +
-      Wide("Tarnwick") +
-      "\"\n"
-      "VALUE \"InternalName\", L\"" +
-      Wide("in") +
-      "\"\n"
-      "VALUE \"LegalCopyright\", L\"" +
-      Wide("(c)") +
-      "\"\n"
-      "VALUE \"Comments\", L\"\\x0071\\x0022\\x005c\"\n"
+      "VALUE \"CompanyName\", \"Tarnwick\"\n"
+      "VALUE \"InternalName\", \"in\"\n"
+      "VALUE \"LegalCopyright\", \"(c)\"\n"
+      "VALUE \"Comments\", \"q\"\"\\\\\"\n"
       "END\n"
       "END\n"
       "BLOCK \"VarFileInfo\"\n"
@@ -354,7 +337,7 @@ TEST_F(ScriptTest, NoArchiveWrittenMeansNoResourceAndNoNote) {
 TEST_F(ScriptTest, ValuesAreEscapedAndListsFlattened) {
   project_.RedirectStdOut = "logs\\out.log";
   project_.SplashScreenTitle = "Say \"hi\"";
-  project_.Setting1011 = "<null>";
+  project_.Setting1011 = "tab\tend\\";
   project_.Setting1006 = -5;
   project_.JvmOptions = "-Xmx64m|-Dname=a b";
   project_.ServiceDependency = "one;|two;";
@@ -365,7 +348,7 @@ TEST_F(ScriptTest, ValuesAreEscapedAndListsFlattened) {
            // One option holding a blank: quoted, so that the launcher reads it whole.
            "1003 \"-Xmx64m \"\"-Dname=a b\"\"\"\n",
            "1006 \"-5\"\n",
-           "1011 \"<null>\"\n",
+           "1011 \"tab\\011end\\\\\"\n",
            "1024 \"one;two;\"\n",
            "1027 \"logs\\\\out.log\"\n",
            "1030 \"Say \"\"hi\"\"\"\n",
@@ -374,25 +357,28 @@ TEST_F(ScriptTest, ValuesAreEscapedAndListsFlattened) {
   }
 }
 
-TEST(EscapeRcString, DoublesBackslashesAndQuotesOnly) {
+TEST(RcString, QuotesDoublesAndEscapesControlsOnly) {
   struct Case {
     std::string text;
-    std::string escaped;
+    std::string quoted;
   };
   const Case cases[] = {
-      {"", ""},
-      {"plain", "plain"},
-      {"C:\\dir\\", "C:\\\\dir\\\\"},
-      {"a\"b", "a\"\"b"},
-      {"100%s\t\xE9\xFF", "100%s\t\xE9\xFF"},
+      {"", "\"\""},
+      {"plain", "\"plain\""},
+      {"C:\\dir\\", "\"C:\\\\dir\\\\\""},
+      {"a\"b", "\"a\"\"b\""},
+      {"x\nEND\n77 RCDATA", "\"x\\012END\\01277 RCDATA\""},
+      {std::string("\r\t\0\x01\x1f\x7f", 6), "\"\\015\\011\\000\\001\\037\\177\""},
+      // Letters beyond ASCII are UTF-8 as they are; the compiler reads the script as UTF-8.
+      {"100%s \xC3\xA9\xE4\xB8\xAD\xF0\x9F\x98\x80\xC2\x85",
+       "\"100%s \xC3\xA9\xE4\xB8\xAD\xF0\x9F\x98\x80\xC2\x85\""},
   };
-  for (const Case& c : cases) EXPECT_EQ(Project::EscapeRcString(c.text), c.escaped) << c.text;
-}
-
-TEST(QuoteRcPath, DoublesBackslashesAndLeavesQuotesAlone) {
-  EXPECT_EQ(Project::QuoteRcPath("C:\\Apps\\my.ico"), "\"C:\\\\Apps\\\\my.ico\"");
-  EXPECT_EQ(Project::QuoteRcPath("/opt/a b/x.ico"), "\"/opt/a b/x.ico\"");
-  EXPECT_EQ(Project::QuoteRcPath("a\"b"), "\"a\"b\"");
+  for (const Case& c : cases) EXPECT_EQ(Project::RcString(c.text), c.quoted) << c.text;
+  // No code page holds text that is no UTF-8 whole: it is never written.
+  for (const char* bad :
+       {"M\xFCller", "\xED\xA0\x80", "\xC0\xAF", "\xF4\x90\x80\x80", "a\xE4\xB8"}) {
+    EXPECT_THROW(Project::RcString(bad), RuntimeException) << bad;
+  }
 }
 
 TEST(EncodeFolderName, MixesWithTheKeyAndPassesEvery17thByte) {
@@ -453,9 +439,9 @@ TEST(VersionInfo, UsesTheLow16BitsOfTheLanguageEverywhere) {
   }
 }
 
-TEST(MessageEntry, EscapesEveryCodeUnit) {
+TEST(MessageEntry, EndsWithAZeroAndWritesTheScriptsStringForm) {
   std::FILE* file = std::tmpfile();
-  Project::WriteMessageEntry(file, 4, u"\"\\%s\u00e9\u4e2d\U0001F600");
+  Project::WriteMessageEntry(file, 4, u"\"\\%s\n\u00e9\u4e2d\U0001F600");
   Project::WriteMessageEntry(file, 5, u"");
   Project::WriteVersionValue(file, "Comments", u"");
   std::rewind(file);
@@ -463,8 +449,28 @@ TEST(MessageEntry, EscapesEveryCodeUnit) {
   size_t got = std::fread(buffer, 1, sizeof buffer - 1, file);
   std::fclose(file);
   EXPECT_EQ(std::string(buffer, got),
-            "4 L\"\\x0022\\x005c\\x0025\\x0073\\x00e9\\x4e2d\\xd83d\\xde00\\x0000\"\n"
-            "5 L\"\\x0000\"\n");
+            "4 \"\"\"\\\\%s\\012\xC3\xA9\xE4\xB8\xAD\xF0\x9F\x98\x80\\000\"\n"
+            "5 \"\\000\"\n");
+  // A lone surrogate has no UTF-8 form: it is refused, never written as something else.
+  std::FILE* other = std::tmpfile();
+  EXPECT_THROW(Project::WriteMessageEntry(other, 4,
+                                          u"a\xD800"
+                                          u"b"),
+               RuntimeException);
+  std::fclose(other);
+}
+
+// The default set goes in the system's language; a set the project names for that language
+// takes its place, so the launcher never holds two tables of one language.
+TEST_F(ScriptTest, ASetInTheSystemsLanguageReplacesTheDefaultTable) {
+  MessageSet own;
+  own.Language = 0x0409;
+  own.Texts[0] = U16("Already");
+  project_.MessageSets.push_back(own);
+  std::vector<std::string> texts = DefaultTexts();
+  texts[0] = "Already";
+  std::string script = Script(nullptr);
+  EXPECT_TRUE(script.ends_with(kDialog + DefaultConfig() + MessageTable("9,1", texts))) << script;
 }
 
 TEST_F(ScriptTest, NoMessageSetsMeansNoMessageTable) {

@@ -6,22 +6,11 @@
 #include "project/console.h"
 #include "project/failure.h"
 #include "project/project.h"
+#include "project/project_file.h"
+#include "project/setting_text.h"
 #include "script/limits.h"
 
 namespace {
-
-// Every UTF-16 code unit as "\x" and four lower-case hex digits: nothing is written plainly, so
-// quotes, backslashes, percent signs and non-Latin letters all reach the launcher unchanged.
-std::string EscapeWide(const std::u16string& text) {
-  std::string escaped;
-  escaped.reserve(text.size() * 6);
-  char unit[8];
-  for (char16_t c : text) {
-    std::snprintf(unit, sizeof unit, "\\x%04x", static_cast<unsigned>(c));
-    escaped += unit;
-  }
-  return escaped;
-}
 
 void WriteLanguage(std::FILE* script, uint32_t languageId) {
   std::fprintf(script, "LANGUAGE %u,%u\n", languageId & 0x3FFu, languageId >> 10);
@@ -35,31 +24,35 @@ constexpr uint32_t kUnicodeCodePage = 1200;
 
 void Project::WriteVersionValue(std::FILE* script, const char* name, const std::u16string& value) {
   if (value.empty()) return;
-  std::fprintf(script, "VALUE \"%s\", L\"%s\"\n", name, EscapeWide(value).c_str());
+  std::fprintf(script, "VALUE %s, %s\n", RcString(name).c_str(), RcString(Utf8Of(value)).c_str());
 }
 
 void Project::WriteMessageEntry(std::FILE* script, int id, const std::u16string& text) {
   // The entry carries a terminating zero unit of its own.
-  if (text.size() + 1 > kStringEntryUnits) {
-    throw RuntimeException("Message " + std::to_string(id) +
-                           " is too long for the launcher: " + std::to_string(text.size()) +
-                           " UTF-16 units, at most " + std::to_string(kStringEntryUnits - 1) + ".");
+  if (text.size() > kMessageUnits) {
+    // The last guard: messages are checked when they are read, so a user never meets this.
+    std::string name = id >= 1 && id <= MessageSet::kCount ? kMessageNames[id - 1] : "?";
+    throw RuntimeException("messages." + name +
+                           ": is too long for the launcher: " + std::to_string(text.size()) +
+                           " UTF-16 units, at most " + std::to_string(kMessageUnits) + ".");
   }
-  std::fprintf(script, "%d L\"%s\\x0000\"\n", id, EscapeWide(text).c_str());
+  // The terminating zero is written as part of the text.
+  std::fprintf(script, "%d %s\n", id, RcString(Utf8Of(text + u'\0')).c_str());
 }
 
-void Project::WriteVersionInfo(std::FILE* script, ConsoleInterface* console) const {
-  if (IncludeVersion == 0) return;
-  // The whole version resource states its size in 16 bits, as bytes: the resource compiler
-  // wraps a larger one around without a word. With the names, headers and fixed part, texts of
-  // this many UTF-16 units together stay well below 65,535 bytes.
-  constexpr size_t kVersionTextUnits = 32000;
+size_t Project::VersionTextUnits() const {
   size_t units = 0;
   for (const std::u16string* text :
        {&CompanyName, &FileDescription, &FileVersion, &InternalName, &LegalCopyright,
         &LegalTrademarks, &ProductName, &ProductVersion, &Comments}) {
     units += text->size();
   }
+  return units;
+}
+
+void Project::WriteVersionInfo(std::FILE* script, ConsoleInterface* console) const {
+  if (IncludeVersion == 0) return;
+  size_t units = VersionTextUnits();
   if (units > kVersionTextUnits) {
     throw RuntimeException(
         "The version information is too long for the launcher: " + std::to_string(units) +
@@ -104,7 +97,16 @@ void Project::WriteVersionInfo(std::FILE* script, ConsoleInterface* console) con
 }
 
 void Project::WriteMessageTables(std::FILE* script) const {
-  for (const MessageSet& set : MessageSets) {
+  for (size_t i = 0; i < MessageSets.size(); ++i) {
+    const MessageSet& set = MessageSets[i];
+    // The default set is written in the system's language; a set the project names for that same
+    // language takes its place (its missing texts are the default ones anyway). Two tables of one
+    // language would leave the launcher with either's texts.
+    bool replaced = false;
+    for (size_t later = i + 1; later < MessageSets.size(); ++later) {
+      replaced = replaced || (MessageSets[later].Language & 0xFFFFu) == (set.Language & 0xFFFFu);
+    }
+    if (replaced) continue;
     WriteLanguage(script, set.Language & 0xFFFFu);
     std::fprintf(script, "STRINGTABLE DISCARDABLE\n");
     std::fprintf(script, "BEGIN\n");

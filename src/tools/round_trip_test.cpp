@@ -238,7 +238,8 @@ TEST_F(RoundTripTest, BrokenToolchainLeavesNoTemporaryFile) {
 }
 
 // A string table entry carries 65,535 UTF-16 units. Values up to that arrive whole; a longer one
-// is refused by name, with the limit, before any tool runs (the installation here has none).
+// is refused by its key, with the limit, before any tool runs (the installation here has none).
+// The settings are checked when they are read; this is the generator's last guard.
 TEST_F(RoundTripTest, LongValuesArriveWholeOrAreRefusedBeforeAnyToolRuns) {
   // A class path of exactly the limit, and a main class whose encoded form fills it but one.
   std::string classpath;
@@ -289,26 +290,26 @@ TEST_F(RoundTripTest, LongValuesArriveWholeOrAreRefusedBeforeAnyToolRuns) {
   };
   const Case cases[] = {
       {"class path", [](Project& p, const std::string& v) { p.Classpath = v; }, longClasspath,
-       "Classpath is too long for the launcher: " +
+       "app.class_path: is too long for the launcher: " +
            std::to_string(Project::FlattenList(longClasspath, false).size()) +
            " bytes, at most 65535."},
       {"main class", [](Project& p, const std::string& v) { p.AppClass = v; },
        "a." + std::string(40000, 'M'),
-       "AppClass (the main class) is too long for the launcher: 40002 bytes, at most 32767."},
+       "app.main_class: is too long for the launcher: 40002 bytes, at most 32767."},
       {"main class one byte over", [](Project& p, const std::string& v) { p.AppClass = v; },
        std::string(32768, 'M'),
-       "AppClass (the main class) is too long for the launcher: 32768 bytes, at most 32767."},
+       "app.main_class: is too long for the launcher: 32768 bytes, at most 32767."},
       {"options", [](Project& p, const std::string& v) { p.JvmOptions = v; },
        "-Dx=" + std::string(65532, 'o'),
-       "JvmOptions is too long for the launcher: 65536 bytes, at most 65535."},
+       "jvm.options: is too long for the launcher: 65536 bytes, at most 65535."},
       {"output file", [](Project& p, const std::string& v) { p.RedirectStdOut = v; },
        std::string(70000, 'f'),
-       "RedirectStdOut is too long for the launcher: 70000 bytes, at most 65535."},
+       "output.stdout: is too long for the launcher: 70000 bytes, at most 65535."},
       {"unnamed setting", [](Project& p, const std::string& v) { p.Setting1041 = v; },
        std::string(65536, 's'),
-       "Setting1041 is too long for the launcher: 65536 bytes, at most 65535."},
+       "reserved.setting_1041: is too long for the launcher: 65536 bytes, at most 65535."},
       {"message", [](Project& p, const std::string&) { p.MessageSets[0].Texts[3] += u'x'; }, "",
-       "Message 4 is too long for the launcher: 65535 UTF-16 units, at most 65534."},
+       "messages.no_java: is too long for the launcher: 65535 UTF-16 units, at most 65534."},
       {"version texts",
        [](Project& p, const std::string&) {
          p.IncludeVersion = 1;
