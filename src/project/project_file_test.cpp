@@ -13,10 +13,12 @@
 #include "project/project_keys.h"
 #include "rule_cases.h"
 #include "testing/scratch_folder.h"
+#include "testing/toml_text.h"
 
 namespace {
 
 using testing_support::ScratchFolder;
+using testing_support::TomlString;
 
 // A scratch folder holding app.jar, app.ico and a project file.
 class ProjectFileTest : public ::testing::Test {
@@ -146,25 +148,6 @@ TEST_F(ProjectFileTest, BadFilesAreRefusedWithFileLineKeyAndReason) {
       EXPECT_EQ(text.rfind(file + error, 0), 0u) << text;
     }
   }
-}
-
-// A TOML basic string holding the text exactly.
-std::string TomlString(const std::string& text) {
-  std::string quoted = "\"";
-  for (char c : text) {
-    auto code = static_cast<unsigned char>(c);
-    if (c == '"' || c == '\\') {
-      quoted += '\\';
-      quoted += c;
-    } else if (code < 0x20 || code == 0x7F) {
-      char escape[8];
-      std::snprintf(escape, sizeof escape, "\\u%04X", code);
-      quoted += escape;
-    } else {
-      quoted += c;
-    }
-  }
-  return quoted + "\"";
 }
 
 // The launcher's own cases: a file whose name the launcher would refuse to extract at every start

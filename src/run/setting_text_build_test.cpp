@@ -24,6 +24,7 @@
 #include "testing/scratch_folder.h"
 #include "testing/shell.h"
 #include "testing/test_jars.h"
+#include "testing/toml_text.h"
 
 namespace {
 
@@ -32,6 +33,7 @@ using testing_support::Resource;
 using testing_support::ScratchFolder;
 using testing_support::Shell;
 using testing_support::ShellQuote;
+using testing_support::TomlString;
 
 constexpr int kRcData = 10, kVersion = 16;
 
@@ -94,36 +96,19 @@ struct KeyRow {
   bool (*ownRuleRefuses)(const std::string&) = nullptr;
 };
 
-// A TOML basic string that holds exactly the text (valid UTF-8 as it is).
-std::string Toml(const std::string& text) {
-  std::string quoted = "\"";
-  for (char c : text) {
-    unsigned char u = static_cast<unsigned char>(c);
-    if (c == '"' || c == '\\') {
-      quoted += '\\';
-      quoted += c;
-    } else if (u < 0x20 || u == 0x7F) {
-      char escape[8];
-      std::snprintf(escape, sizeof escape, "\\u%04X", u);
-      quoted += escape;
-    } else {
-      quoted += c;
-    }
-  }
-  return quoted + "\"";
-}
-
 std::function<std::string(const std::string&)> Prefixed(const std::string& prefix,
                                                         const std::string& suffix = "") {
   return [prefix, suffix](const std::string& t) { return prefix + t + suffix; };
 }
 std::function<std::string(const std::string&)> String(const std::string& prefix,
                                                       const std::string& suffix = "") {
-  return [prefix, suffix](const std::string& t) { return Toml(prefix + t + suffix); };
+  return [prefix, suffix](const std::string& t) { return TomlString(prefix + t + suffix); };
 }
 std::function<std::string(const std::string&)> Array(const std::string& prefix,
                                                      const std::string& suffix = "") {
-  return [prefix, suffix](const std::string& t) { return "[" + Toml(prefix + t + suffix) + "]"; };
+  return [prefix, suffix](const std::string& t) {
+    return "[" + TomlString(prefix + t + suffix) + "]";
+  };
 }
 
 // A JVM option as the launcher's option text carries it: one that holds a blank is enclosed in
@@ -485,7 +470,7 @@ TEST_F(SettingTextBuildTest, TheScriptInjectionAddsNoResource) {
   testing_support::WriteWholeFile(folder + "/p.toml",
                                   "[app]\njar = \"app.jar\"\n[service]\n"
                                   "description = " +
-                                      Toml(payload) + "\n");
+                                      TomlString(payload) + "\n");
   Result file = Ostrelc(folder, "p.toml");
   EXPECT_EQ(file.exitCode, 2);
   EXPECT_EQ(file.err,
