@@ -1715,6 +1715,72 @@ TEST_F(WindowsHostScenario, JarInANonAsciiFolderKeepsItsClassPath) {
   EXPECT_TRUE(run.Recorded("findclass d\xc3\xa9/M\xc3\xa4in")) << run.record;
 }
 
+// What the Windows generator must refuse before it builds anything, where its host can make the
+// fault worse: a file a script line could pull in, and names that differ from an input only in
+// letter case, which Windows takes for the same file. Nothing is written, no input is replaced.
+TEST_F(WindowsHostScenario, WindowsGeneratorRefusesWhatWouldChangeTheScriptOrReplaceAnInput) {
+  MakeJar(app_, "");
+  WriteWholeFile(app_ / "lib.jar", ReadWholeFile(app_ / "app.jar"));
+  struct Case {
+    const char* name;
+    std::string project;  // written as p.toml
+    const char* fault;
+  };
+  const std::vector<Case> cases = {
+      {"a service description that would end its string and add a resource",
+       "[app]\njar = \"app.jar\"\n[service]\nname = \"Svc\"\n"
+       "description = \"x\\nEND\\n77 RCDATA C:\\\\windows\\\\win.ini\\nSTRINGTABLE\\nBEGIN\\n3000 "
+       "\"\n",
+       "service.description: must not hold the control character U+000A"},
+      {"the launcher named as the project file",
+       "[app]\njar = \"app.jar\"\n[output]\nexe = \"p.toml\"\n",
+       "the launcher would replace an input"},
+      {"the launcher named as the JAR in other letter case",
+       "[app]\njar = \"app.jar\"\n[output]\nexe = \"APP.JAR\"\n",
+       "the launcher would replace an input"},
+      {"the launcher named as an embedded JAR",
+       "[app]\njar = \"app.jar\"\n[output]\nexe = \"Lib.Jar\"\n[embed]\njars = [\"lib.jar\"]\n",
+       "the launcher would replace an input"},
+      {"both launchers under one name",
+       "[app]\njar = \"app.jar\"\n[output]\nx64 = true\nexe = \"same.exe\"\nexe64 = \"SAME.exe\"\n",
+       "one launcher would replace the other"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteWholeFile(app_ / "p.toml", c.project);
+    const std::string jar = ReadWholeFile(app_ / "app.jar"), lib = ReadWholeFile(app_ / "lib.jar");
+    std::string output;
+    EXPECT_EQ(Generate(true, app_, "build p.toml", output), 2) << output;
+    EXPECT_NE(output.find(c.fault), std::string::npos) << output;
+    EXPECT_EQ(ReadWholeFile(app_ / "p.toml"), c.project);
+    EXPECT_TRUE(ReadWholeFile(app_ / "app.jar") == jar);
+    EXPECT_TRUE(ReadWholeFile(app_ / "lib.jar") == lib);
+    for (const auto& entry : fs::directory_iterator(app_)) {
+      EXPECT_NE(entry.path().extension(), ".exe") << entry.path();
+    }
+  }
+}
+
+// The Windows generator's --print-config is a project file too: built from it, the launcher is
+// the one the flags build, apart from the link time and the checksum.
+TEST_F(WindowsHostScenario, PrintedConfigOfTheWindowsGeneratorBuildsTheSameLauncher) {
+  MakeJar(app_, "lib/a.jar");
+  const std::string flags =
+      "--x64-only --console '--jvm-option=-Dhttp.nonProxyHosts=localhost|127.0.0.1' "
+      "--service 'Ledger Svc'";
+  std::string output;
+  ASSERT_EQ(Generate(true, app_, "build app.jar " + flags, output), 0) << output;
+  const std::string direct = ReadWholeFile(app_ / "app-x64.exe");
+  ASSERT_FALSE(direct.empty());
+  fs::remove(app_ / "app-x64.exe");
+  ASSERT_EQ(Generate(true, app_, "build app.jar --print-config " + flags, output), 0) << output;
+  ASSERT_EQ(output.rfind("# Korvane Ostrel project file", 0), 0u) << output;
+  WriteWholeFile(app_ / "printed.toml", output);
+  ASSERT_EQ(Generate(true, app_, "build printed.toml", output), 0) << output;
+  EXPECT_TRUE(WithoutTimeAndChecksum(ReadWholeFile(app_ / "app-x64.exe")) ==
+              WithoutTimeAndChecksum(direct));
+}
+
 // The user's option files come after the built-in options, the per-user one last; blanks inside
 // a line stay, comments and blank lines go, variables are expanded.
 TEST_F(LauncherScenario, UserOptionFilesComeAfterTheBuiltInOptions) {
