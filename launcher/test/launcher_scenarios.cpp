@@ -1761,6 +1761,30 @@ TEST_F(WindowsHostScenario, WindowsGeneratorRefusesWhatWouldChangeTheScriptOrRep
   }
 }
 
+// Texts that the settings take though they look like script syntax reach the resources the same
+// through the Windows resource compiler as through the Linux one: quotes, backslashes, a
+// trailing backslash, "#include", tabs and line breaks in a message, letters of several scripts.
+TEST_F(WindowsHostScenario, HostileTextsTheSettingsTakeBuildTheSameLauncherOnBothHosts) {
+  const fs::path onLinux = dir_ / "linux", onWindows = dir_ / "windows";
+  MakeJar(onLinux, "");
+  fs::create_directories(onWindows);
+  fs::copy_file(onLinux / "app.jar", onWindows / "app.jar");
+  const std::string project =
+      "[app]\njar = \"app.jar\"\n[output]\nx86 = false\nx64 = true\n"
+      "[service]\nname = \"S \\\"q\\\" \\\\ end\\\\\"\n"
+      "description = \"#include \\\"app.jar\\\" Gr\u00fc\u00dfe \u65e5 \U0001F600\"\n"
+      "[messages.en-US]\n1 = \"line\\none\\ttab\\r\\\\ \\\"\\\"\"\n";
+  WriteWholeFile(onLinux / "p.toml", project);
+  WriteWholeFile(onWindows / "p.toml", project);
+  std::string output;
+  ASSERT_EQ(Generate(false, onLinux, "build p.toml", output), 0) << output;
+  ASSERT_EQ(Generate(true, onWindows, "build p.toml", output), 0) << output;
+  std::string fromLinux = ReadWholeFile(onLinux / "app-x64.exe");
+  ASSERT_FALSE(fromLinux.empty());
+  EXPECT_TRUE(WithoutTimeAndChecksum(fromLinux) ==
+              WithoutTimeAndChecksum(ReadWholeFile(onWindows / "app-x64.exe")));
+}
+
 // The Windows generator's --print-config is a project file too: built from it, the launcher is
 // the one the flags build, apart from the link time and the checksum.
 TEST_F(WindowsHostScenario, PrintedConfigOfTheWindowsGeneratorBuildsTheSameLauncher) {
