@@ -8,6 +8,7 @@
 #include "launcher/src/splash_bitmap.h"
 #include "platform/errors.h"
 #include "platform/files.h"
+#include "project/setting_text.h"
 
 namespace {
 
@@ -65,32 +66,6 @@ std::string ReadLimited(const std::string& path, uint64_t limit, std::string& by
   if (got < 0) return "cannot be read: " + SystemReason();
   if (bytes.size() > limit) return "is larger than " + std::to_string(limit) + " bytes";
   return std::string();
-}
-
-bool IsValidUtf8(const std::string& text) {
-  size_t i = 0;
-  while (i < text.size()) {
-    unsigned char c = static_cast<unsigned char>(text[i]);
-    size_t extra = c < 0x80             ? 0
-                   : (c & 0xE0) == 0xC0 ? 1
-                   : (c & 0xF0) == 0xE0 ? 2
-                   : (c & 0xF8) == 0xF0 ? 3
-                                        : 4;
-    if (extra == 4 || i + extra >= text.size()) return false;
-    char32_t code = extra == 0 ? c : c & (0x3F >> extra);
-    for (size_t k = 1; k <= extra; ++k) {
-      unsigned char next = static_cast<unsigned char>(text[i + k]);
-      if ((next & 0xC0) != 0x80) return false;
-      code = code << 6 | (next & 0x3F);
-    }
-    // Overlong forms, surrogates and values beyond Unicode are not UTF-8.
-    static constexpr char32_t kLeast[] = {0, 0x80, 0x800, 0x10000};
-    if (code < kLeast[extra] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) {
-      return false;
-    }
-    i += extra + 1;
-  }
-  return true;
 }
 
 bool IsXmlBlank(char c) {

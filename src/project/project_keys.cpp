@@ -21,38 +21,6 @@ namespace {
 
 // ---- writing values ----
 
-// True when the text is well-formed UTF-8: no stray continuation byte, no sequence cut short, no
-// overlong form, no surrogate and nothing above U+10FFFF.
-bool IsUtf8(const std::string& text) {
-  size_t i = 0;
-  while (i < text.size()) {
-    auto lead = static_cast<unsigned char>(text[i]);
-    size_t extra = 0;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-      extra = 1;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-      extra = 2;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-      extra = 3;
-    } else if (lead >= 0x80) {
-      return false;
-    }
-    if (text.size() - i <= extra) return false;
-    for (size_t k = 1; k <= extra; ++k) {
-      auto next = static_cast<unsigned char>(text[i + k]);
-      if ((next & 0xC0) != 0x80) return false;
-    }
-    if (extra >= 2) {
-      auto second = static_cast<unsigned char>(text[i + 1]);
-      if ((lead == 0xE0 && second < 0xA0) || (lead == 0xF0 && second < 0x90)) return false;
-      if (lead == 0xED && second >= 0xA0) return false;  // a surrogate
-      if (lead == 0xF4 && second >= 0x90) return false;  // above U+10FFFF
-    }
-    i += extra + 1;
-  }
-  return true;
-}
-
 // The text as a TOML string in toml++'s own form, letters beyond ASCII as they are.
 std::string TomlString(const std::string& text) {
   std::ostringstream out;
@@ -81,7 +49,7 @@ std::string ShownBytes(const std::string& text) {
 // A value as a TOML string that reads back byte for byte. TOML holds only UTF-8: any other text
 // cannot be written, and is refused rather than changed.
 std::string Quote(const std::string& text) {
-  if (!IsUtf8(text)) {
+  if (!IsValidUtf8(text)) {
     throw ProjectFileError("is not valid UTF-8, which a project file cannot hold: " +
                            ShownBytes(text));
   }

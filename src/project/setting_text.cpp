@@ -4,8 +4,15 @@
 
 namespace {
 
-// The length of the valid UTF-8 sequence at text[at], or 0 when none starts there.
-size_t SequenceLength(std::string_view text, size_t at) {
+std::string CodePointName(char32_t code) {
+  char name[16];
+  std::snprintf(name, sizeof name, "U+%04X", static_cast<unsigned>(code));
+  return name;
+}
+
+}  // namespace
+
+size_t Utf8SequenceLength(std::string_view text, size_t at) {
   auto byte = [&](size_t i) { return static_cast<unsigned char>(text[i]); };
   unsigned char lead = byte(at);
   if (lead < 0x80) return 1;
@@ -32,17 +39,9 @@ size_t SequenceLength(std::string_view text, size_t at) {
   return length;
 }
 
-std::string CodePointName(char32_t code) {
-  char name[16];
-  std::snprintf(name, sizeof name, "U+%04X", static_cast<unsigned>(code));
-  return name;
-}
-
-}  // namespace
-
 bool IsValidUtf8(std::string_view text) {
   for (size_t at = 0; at < text.size();) {
-    size_t length = SequenceLength(text, at);
+    size_t length = Utf8SequenceLength(text, at);
     if (length == 0) return false;
     at += length;
   }
@@ -51,7 +50,7 @@ bool IsValidUtf8(std::string_view text) {
 
 std::string SettingTextFault(std::string_view text, TextKind kind) {
   for (size_t at = 0; at < text.size();) {
-    size_t length = SequenceLength(text, at);
+    size_t length = Utf8SequenceLength(text, at);
     if (length == 0) {
       char byte[8];
       std::snprintf(byte, sizeof byte, "0x%02X", static_cast<unsigned char>(text[at]));

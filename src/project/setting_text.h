@@ -6,6 +6,10 @@
 #include <string>
 #include <string_view>
 
+/// The length of the well-formed UTF-8 sequence that starts at text[at] (1 for ASCII), or 0 when
+/// none starts there. at must lie inside the text.
+size_t Utf8SequenceLength(std::string_view text, size_t at);
+
 /// True when the bytes are UTF-8 as the standard defines it: no overlong form, no surrogate code
 /// point, nothing above U+10FFFF.
 bool IsValidUtf8(std::string_view text);
