@@ -251,8 +251,7 @@ bool Project::GenerateJars(const std::string& archivePath, ConsoleInterface* con
 
   // Every name as the launcher will meet it, before anything is written: a name it refuses
   // would stop every start of the launcher.
-  std::string problem =
-      EmbeddedJarsProblem(std::vector<std::string>(entries.begin(), entries.end()));
+  std::string problem = EmbeddedJarsProblem(entries);
   if (!problem.empty()) throw InputRefused("embed.jars: " + problem);
 
   ArchiveWriter archive(archivePath);
