@@ -30,6 +30,7 @@ windows: build windows-build
 # Every test: the regular build (with the Windows installation, which the wine proofs run), then
 # the host code again under ASan and UBSan, and the Windows host's platform under wine64.
 test: build windows
+	scripts/fetch-windows-java >/dev/null
 	scripts/run-tests $(BUILD)
 	$(MAKE) test-asan
 	$(MAKE) test-windows
