@@ -95,6 +95,7 @@ struct Row {
   int code;            // the exit code both must end with
   const char* output;  // text standard output must hold
   Expect expect = Expect::kSame;
+  bool terminal = false;  // run under a terminal, which gives each a console
 };
 
 void PrintTo(const Row& row, std::ostream* os) {
@@ -115,6 +116,7 @@ class Comparison : public RealJava, public ::testing::WithParamInterface<Row> {
 
 TEST_P(Comparison, LauncherAndJavaJarAgree) {
   const Row& row = GetParam();
+  terminal_ = row.terminal;
   std::vector<std::string> java_args = {"-jar", WinPath(app_ / "app.jar")};
   java_args.insert(java_args.end(), row.args.begin(), row.args.end());
   Result java = Java(java_args, {}, row.input);
@@ -157,6 +159,7 @@ const Row kRows[] = {
     {"ThreadOutlivesMain", {"late"}, "", 4, "main done\r\nlate thread done\r\n"},
     {"StandardInput", {"stdin"}, "first\nsecond line\n", 0, "read 5 first\r\nread 11 second line"},
     {"NoConsoleWhenRedirected", {"console"}, "", 0, "console none"},
+    {"ConsoleInATerminal", {"console"}, "", 0, "console present", Expect::kSame, true},
 };
 
 INSTANTIATE_TEST_SUITE_P(Rows, Comparison, ::testing::ValuesIn(kRows),

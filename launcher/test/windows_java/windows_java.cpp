@@ -155,6 +155,8 @@ Result RealJava::Start(const fs::path& exe, const std::vector<std::string>& args
   }
   command += " " + loader + " " + ShellQuote(exe.string());
   for (const auto& arg : args) command += " " + ShellQuote(arg);
+  // In a terminal the program gets a console of its own, and both its streams reach the terminal.
+  if (terminal_) command = "script -qec " + ShellQuote(command) + " /dev/null";
   command += " <" + ShellQuote(stdin_path) + " >" + ShellQuote(out.string()) + " 2>" +
              ShellQuote(err.string());
   Result result;

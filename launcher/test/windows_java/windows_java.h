@@ -59,6 +59,9 @@ class RealJava : public ::testing::Test {
   /// JAVA_HOME naming the real runtime, for `env`.
   static std::string JavaHomeEnv();
 
+  /// Start runs programs under a terminal (script(1)): standard output then holds what the
+  /// terminal showed, standard error included, and `input` is not given.
+  bool terminal_ = false;
   fs::path dir_;  // the scenario's own folder, made empty
   fs::path app_;  // dir_ / "app folder", where the JAR and the launcher go
 
