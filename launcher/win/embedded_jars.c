@@ -120,7 +120,9 @@ static int prepare_private_folder(const wchar_t* path, PSID user, int* trust, HA
       !advapi.SetSecurityDescriptorDacl(&descriptor, TRUE, acl, FALSE) ||
       !advapi.SetSecurityDescriptorControl(&descriptor, SE_DACL_PROTECTED, SE_DACL_PROTECTED) ||
       (!CreateDirectoryW(path, &attributes) && GetLastError() != ERROR_ALREADY_EXISTS) ||
-      (*hold = CreateFileW(path, READ_CONTROL | FILE_READ_ATTRIBUTES,
+      /* Listing is an access that takes part in sharing, as reading the attributes is not:
+       * with it, the folder cannot be opened for deletion while this handle is open. */
+      (*hold = CreateFileW(path, READ_CONTROL | FILE_READ_ATTRIBUTES | FILE_LIST_DIRECTORY,
                            FILE_SHARE_READ | FILE_SHARE_WRITE, NULL, OPEN_EXISTING,
                            FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, NULL)) ==
           INVALID_HANDLE_VALUE) {
