@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -1096,9 +1097,8 @@ TEST_F(LauncherScenario, ExtractsEmbeddedJarsWhereTheSettingSays) {
     if (std::string(where) == "0") {
       EXPECT_EQ(folder, WinPath(app_));
     } else {
-      EXPECT_EQ(name.size(), 23u) << name;
-      EXPECT_EQ(name.rfind("ostrel-", 0), 0u) << name;
-      EXPECT_EQ(name.find_first_not_of("0123456789abcdef", 7), std::string::npos) << name;
+      // "ostrel-", the hash of the launcher's path, "-", the hash of the path and the archive.
+      EXPECT_TRUE(std::regex_match(name, std::regex("ostrel-[0-9a-f]{16}-[0-9a-f]{16}"))) << name;
     }
     if (std::string(where) == "1") {
       EXPECT_EQ(folder, WinPath(app_) + "\\" + name);

@@ -18,19 +18,24 @@
 /* How far the files already in the extraction folder are trusted. */
 enum { kCompareContent = 0, kTrustSizeAndTime = 1 };
 
+/* Length of an extraction folder's name, and of its part that names the launcher's path. */
+enum { kFolderNameLength = 40, kPathPartLength = 24 };
+
 /* The folder the entries go to: the launcher's folder (0), or a folder below it (1) or below
- * the temporary folder (2 and any other value) named after this launcher: a hash of its path
- * and its archive, so that no other application shares it and the name stays short. */
+ * the temporary folder (2 and any other value) named after this launcher: "ostrel-", a hash of
+ * its path, "-" and a hash of its path and its archive, so that no other application shares it,
+ * the folders of earlier builds at the same path are known by the first part, and the name
+ * stays short. */
 static wchar_t* extraction_folder(long where, const wchar_t* folder, const wchar_t* self,
                                   const unsigned char* data, DWORD size) {
   if (where == 0) return wide_join(folder, NULL, NULL);
   unsigned long long hash = folder_hash(FOLDER_HASH_START, self, wcslen(self) * sizeof *self);
-  hash = folder_hash(hash, data, size);
-  char digits[17];
-  folder_hash_text(hash, digits);
-  wchar_t name[24];
-  _snwprintf(name, 24, L"ostrel-%hs", digits);
-  name[23] = 0;
+  char path_digits[17], digits[17];
+  folder_hash_text(hash, path_digits);
+  folder_hash_text(folder_hash(hash, data, size), digits);
+  wchar_t name[kFolderNameLength + 1];
+  _snwprintf(name, kFolderNameLength + 1, L"ostrel-%hs-%hs", path_digits, digits);
+  name[kFolderNameLength] = 0;
   if (where == 1) return wide_join(folder, L"\\", name);
   wchar_t temp[MAX_PATH + 1];
   DWORD length = GetTempPathW(MAX_PATH + 1, temp);
@@ -75,23 +80,38 @@ static int is_plain_folder(const wchar_t* path, HANDLE folder) {
   return plain;
 }
 
+/* Checks the folder open as `folder` at `path`: a link, something that is not a folder, or a
+ * folder of another user than `user` is refused (ERROR_ACCESS_DENIED and the note why). Its
+ * access list goes to `dacl`, held by `*found` (LocalFree). Returns 0 or the Windows error. */
+static DWORD check_folder(const wchar_t* path, HANDLE folder, PSID user, PACL* dacl,
+                          PSECURITY_DESCRIPTOR* found, const char** note) {
+  PSID owner = NULL;
+  *note = "The extraction folder is a link or not a folder.";
+  if (!is_plain_folder(path, folder)) return ERROR_ACCESS_DENIED;
+  DWORD error = advapi.GetSecurityInfo(folder, SE_FILE_OBJECT,
+                                       OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION,
+                                       &owner, NULL, dacl, NULL, found);
+  *note = "The extraction folder belongs to another user.";
+  if (!error && (!owner || !advapi.EqualSid(owner, user))) return ERROR_ACCESS_DENIED;
+  *note = NULL;
+  return error;
+}
+
 /* Creates the folder below the temporary folder so that only this user can use it, or checks
- * the one already there: a link or a folder of another user is refused (message 3). Sets the
- * trust its files deserve and keeps it open in `hold`, so that it cannot be renamed or removed
- * while the files are checked and written. Returns 0 or the exit code of the failure. */
-static int prepare_private_folder(const wchar_t* path, int* trust, HANDLE* hold) {
-  PSID user = advapi_current_user();
+ * the one already there (see check_folder; message 3). Sets the trust its files deserve and
+ * opens it in `hold`, which the caller keeps open, so that it cannot be renamed or removed while
+ * the files are checked and written and the application runs. Returns 0 or the exit code of the
+ * failure. */
+static int prepare_private_folder(const wchar_t* path, PSID user, int* trust, HANDLE* hold) {
   DWORD acl_size =
       sizeof(ACL) + sizeof(ACCESS_ALLOWED_ACE) + (user ? advapi.GetLengthSid(user) : 0);
   PACL acl = user ? (PACL)malloc(acl_size) : NULL;
   SECURITY_DESCRIPTOR descriptor;
   SECURITY_ATTRIBUTES attributes = {sizeof attributes, &descriptor, FALSE};
-  PSID owner = NULL;
   PACL dacl = NULL;
   PSECURITY_DESCRIPTOR found = NULL;
   const char* note = NULL;
   DWORD error = 0;
-  int failed = 1;
   if (!acl || !advapi.InitializeAcl(acl, acl_size, ACL_REVISION) ||
       !advapi.AddAccessAllowedAceEx(acl, ACL_REVISION, OBJECT_INHERIT_ACE | CONTAINER_INHERIT_ACE,
                                     FILE_ALL_ACCESS, user) ||
@@ -100,35 +120,93 @@ static int prepare_private_folder(const wchar_t* path, int* trust, HANDLE* hold)
       !advapi.SetSecurityDescriptorDacl(&descriptor, TRUE, acl, FALSE) ||
       !advapi.SetSecurityDescriptorControl(&descriptor, SE_DACL_PROTECTED, SE_DACL_PROTECTED) ||
       (!CreateDirectoryW(path, &attributes) && GetLastError() != ERROR_ALREADY_EXISTS) ||
-      (*hold = CreateFileW(path, READ_CONTROL | FILE_READ_ATTRIBUTES,
+      /* Listing is an access that takes part in sharing, as reading the attributes is not:
+       * with it, the folder cannot be opened for deletion while this handle is open. */
+      (*hold = CreateFileW(path, READ_CONTROL | FILE_READ_ATTRIBUTES | FILE_LIST_DIRECTORY,
                            FILE_SHARE_READ | FILE_SHARE_WRITE, NULL, OPEN_EXISTING,
                            FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, NULL)) ==
           INVALID_HANDLE_VALUE) {
     error = GetLastError();
-  } else if (!is_plain_folder(path, *hold)) {
-    error = ERROR_ACCESS_DENIED;
-    note = "The extraction folder is a link or not a folder.";
-  } else {
-    error = advapi.GetSecurityInfo(*hold, SE_FILE_OBJECT,
-                                   OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION, &owner,
-                                   NULL, &dacl, NULL, &found);
-    if (!error && (!owner || !advapi.EqualSid(owner, user))) {
-      error = ERROR_ACCESS_DENIED;
-      note = "The extraction folder belongs to another user.";
-    }
-    if (!error) {
-      *trust = only_user_allowed(dacl, user) ? kTrustSizeAndTime : kCompareContent;
-      failed = 0;
-    }
+  } else if (!(error = check_folder(path, *hold, user, &dacl, &found, &note))) {
+    *trust = only_user_allowed(dacl, user) ? kTrustSizeAndTime : kCompareContent;
   }
   LocalFree(found);
   free(acl);
-  free(user);
-  if (!failed) return 0;
+  if (!error) return 0;
   wchar_t* wide_note = note ? utf8_to_wide(note) : NULL;
   int code = report_system_failure(MSG_FILE_WRITE, path, error, wide_note);
   free(wide_note);
   return code;
+}
+
+static void remove_folder(const wchar_t* path, PSID user);
+
+/* Removes what earlier builds of this launcher left in the folder open as `folder` (listing
+ * allowed) at `path`. With `own`, the name of the extraction folder: each folder whose name
+ * differs from it only after the hash of the launcher's path (see extraction_folder) is removed
+ * with remove_folder. Without: each file, a link as the link itself. */
+static void sweep(HANDLE folder, const wchar_t* path, const wchar_t* own, PSID user) {
+  union {
+    FILE_FULL_DIR_INFO entry;
+    char bytes[2048];
+  } list;
+  wchar_t name[MAX_PATH];
+  while (GetFileInformationByHandleEx(folder, FileFullDirectoryInfo, &list, sizeof list)) {
+    for (FILE_FULL_DIR_INFO* entry = &list.entry;;
+         entry = (FILE_FULL_DIR_INFO*)((char*)entry + entry->NextEntryOffset)) {
+      DWORD length = entry->FileNameLength / sizeof(wchar_t);
+      wchar_t* entry_path = NULL;
+      if (length < MAX_PATH) {
+        memcpy(name, entry->FileName, entry->FileNameLength);
+        name[length] = 0;
+        entry_path = wide_join(path, L"\\", name);
+      }
+      int is_folder = entry->FileAttributes & FILE_ATTRIBUTE_DIRECTORY;
+      if (entry_path && !own && !is_folder) DeleteFileW(entry_path);
+      if (entry_path && own && is_folder && length == kFolderNameLength &&
+          !memcmp(name, own, kPathPartLength * sizeof *name) &&
+          memcmp(name, own, kFolderNameLength * sizeof *name)) {
+        remove_folder(entry_path, user);
+      }
+      free(entry_path);
+      if (!entry->NextEntryOffset) break;
+    }
+  }
+}
+
+/* Removes the folder `path` of an earlier build of this launcher, and its files, when
+ * check_folder takes it and no running launcher holds it. It is opened asking for deletion and
+ * sharing it with no one but readers, which fails while a launcher runs in it (each keeps its
+ * folder open, its deletion not shared), and keeps it in place, and every launcher out, while its
+ * files go. A folder inside it, or a file that cannot go, keeps it. */
+static void remove_folder(const wchar_t* path, PSID user) {
+  HANDLE held = CreateFileW(
+      path, DELETE | FILE_LIST_DIRECTORY | READ_CONTROL | FILE_READ_ATTRIBUTES, FILE_SHARE_READ,
+      NULL, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, NULL);
+  if (held == INVALID_HANDLE_VALUE) return;
+  PACL dacl = NULL;
+  PSECURITY_DESCRIPTOR found = NULL;
+  const char* note = NULL;
+  DWORD refused = check_folder(path, held, user, &dacl, &found, &note);
+  if (!refused) sweep(held, path, NULL, user);
+  LocalFree(found);
+  CloseHandle(held);
+  if (!refused) RemoveDirectoryW(path);
+}
+
+/* Removes the folders that earlier builds of this launcher at the same path left beside its
+ * extraction folder `target` in the temporary folder. */
+static void remove_stale_folders(wchar_t* target, PSID user) {
+  size_t name = wcslen(target) - kFolderNameLength;
+  target[name - 1] = 0;
+  HANDLE temp = CreateFileW(target, FILE_LIST_DIRECTORY,
+                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, NULL,
+                            OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, NULL);
+  if (temp != INVALID_HANDLE_VALUE) {
+    sweep(temp, target, target + name, user);
+    CloseHandle(temp);
+  }
+  target[name - 1] = L'\\';
 }
 
 /* Opens an existing file for reading without following a link; INVALID_HANDLE_VALUE when it is
@@ -238,6 +316,7 @@ int extract_embedded_jars(const wchar_t* folder, text_t* extracted, int* count) 
   long where = config_number(CFG_EXTRACT_JARS_LOCAL, 2);
   wchar_t* target = self && data ? extraction_folder(where, folder, self, data, size) : NULL;
   HANDLE hold = INVALID_HANDLE_VALUE;
+  PSID user = where != 0 && where != 1 ? advapi_current_user() : NULL;
   int trust = kCompareContent;
   int code = 0;
   const char* bad_name = NULL;
@@ -260,7 +339,7 @@ int extract_embedded_jars(const wchar_t* folder, text_t* extracted, int* count) 
     goto done;
   }
   if (where != 0 && where != 1) {
-    code = prepare_private_folder(target, &trust, &hold);
+    code = prepare_private_folder(target, user, &trust, &hold);
     if (code) goto done;
     log_line("embedded trust", trust == kTrustSizeAndTime ? "size and time" : "content");
   } else if (!CreateDirectoryW(target, NULL) && GetLastError() != ERROR_ALREADY_EXISTS) {
@@ -292,10 +371,13 @@ int extract_embedded_jars(const wchar_t* folder, text_t* extracted, int* count) 
     }
     free(utf8);
   }
+  /* The folder stays open, its deletion not shared, for as long as the launcher runs: a later
+   * build of it does not take it for stale while the application uses its files. */
+  if (!failed && hold != INVALID_HANDLE_VALUE) remove_stale_folders(target, user);
 done:
   if (failed) code = report_system_failure(MSG_FILE_WRITE, failed, error, NULL);
   free(path);
-  if (hold != INVALID_HANDLE_VALUE) CloseHandle(hold);
+  free(user);
   free(target);
   free(self);
   return code;

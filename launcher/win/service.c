@@ -333,6 +333,16 @@ static int run_as_service(service_body_fn run, void* context) {
   InitializeCriticalSection(&service->lock);
   service_machine_init(&service->machine, config_number(CFG_SERVICE_STOP_TIMEOUT, 0));
   active = service;
+  /* The service manager starts services in the system folder; the application starts in the
+   * launcher's folder instead, as under other service wrappers (its trailing backslash kept, so
+   * that a launcher in a drive's root folder gets that folder). */
+  wchar_t* self = wide_module_path();
+  wchar_t* name = self ? wcsrchr(self, L'\\') : NULL;
+  if (name) {
+    name[1] = 0;
+    SetCurrentDirectoryW(self);
+  }
+  free(self);
   SERVICE_TABLE_ENTRYW table[2] = {{service_name, service_main}, {NULL, NULL}};
   if (advapi_load() && advapi.StartServiceCtrlDispatcherW(table))
     return (int)service->machine.status.service_exit_code;

@@ -243,5 +243,13 @@ BuildSettings ResolveBuildSettings(const BuildOptions& options) {
   // Names given on the command line are taken against the folder the command started in.
   ReadProjectKeys(flags, "command line", false, platform::CurrentFolder(), settings, names);
   CheckTargets(settings, "command line");
+  // The class path reaches the JAR from the launchers' folder; refused before anything is built.
+  if (!settings.classPath) {
+    try {
+      JarFolderFromLauncher(settings);
+    } catch (const ProjectFileError& error) {
+      throw ProjectFileError((projectFile ? options.input : "command line") + ": " + error.what());
+    }
+  }
   return settings;
 }

@@ -1,6 +1,7 @@
 #include "project/project_file.h"
 
 #include <cstring>
+#include <filesystem>
 #include <map>
 #include <sstream>
 
@@ -9,6 +10,7 @@
 #include "platform/locale.h"
 #include "platform/paths.h"
 #include "project/project_keys.h"
+#include "project/setting_text.h"
 
 const std::array<const char*, MessageSet::kCount> kMessageNames = {
     "already_running",
@@ -59,7 +61,42 @@ std::string JoinList(const std::vector<std::string>& items, const char* separato
   return text;
 }
 
+// The manifest's class path, whose items are relative to the JAR's folder, as items relative to
+// the launcher's folder: each relative item behind `jarFolder`, as JarFolderFromLauncher gives
+// it. Absolute and blank items stay as they are.
+std::string RebaseClassPath(const std::string& list, const std::string& jarFolder) {
+  if (jarFolder == "." || list.empty()) return list;
+  std::vector<std::string> items = Project::SplitList(list);
+  for (std::string& item : items) {
+    bool ended = !item.empty() && item.back() == ';';
+    std::string path = item.substr(0, item.size() - (ended ? 1 : 0));
+    bool absolute =
+        !path.empty() && (path[0] == '/' || path[0] == '\\' || (path.size() > 1 && path[1] == ':'));
+    if (path.find_first_not_of(' ') == std::string::npos || absolute) continue;
+    item = jarFolder + "/" + item;
+  }
+  return Project::MakeList(items);
+}
+
 }  // namespace
+
+std::string JarFolderFromLauncher(const BuildSettings& settings) {
+  namespace fs = std::filesystem;
+  fs::path jarFolder(platform::FullPath(FolderOf(settings.jarPath)));
+  fs::path relative = jarFolder.lexically_relative(platform::FullPath(settings.outputDir));
+  std::string folder = (relative.empty() ? jarFolder : relative).generic_string();
+  // Named only when it can be shown as it is.
+  const std::string named = "app.jar: the JAR's folder as the launcher reaches it";
+  const std::string advice = ": move the JAR or the launchers, or set app.class_path";
+  std::string fault = SettingTextFault(folder, TextKind::Plain);
+  if (!fault.empty()) throw ProjectFileError(named + " " + fault + advice);
+  if (folder.find(';') != std::string::npos) {
+    throw ProjectFileError(named + ", " + folder +
+                           ", holds \";\", which separates the launcher's class-path items" +
+                           advice);
+  }
+  return folder;
+}
 
 BuildSettings DefaultBuildSettings(const std::string& jarPath) {
   BuildSettings settings;
@@ -186,7 +223,9 @@ std::vector<std::string> ApplyBuildSettings(const BuildSettings& settings, Proje
   project.AppClass = settings.mainClass.value_or(manifestClass);
   // A class-path list ends each item but the last with ";" (the manifest's last item has none).
   std::string& classpath = project.Classpath;
-  classpath = settings.classPath ? std::string() : manifestClasspath;
+  classpath = settings.classPath || manifestClasspath.empty()
+                  ? std::string()
+                  : RebaseClassPath(manifestClasspath, JarFolderFromLauncher(settings));
   auto add = [&classpath](const std::string& item) {
     if (!classpath.empty() && classpath.back() != '|') {
       if (classpath.back() != ';') classpath += ';';

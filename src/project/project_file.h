@@ -51,6 +51,12 @@ void CheckTargets(const BuildSettings& settings, const std::string& origin);
 /// options the manifest asks for. Returns the notes the build output should show.
 std::vector<std::string> ApplyBuildSettings(const BuildSettings& settings, Project& project);
 
+/// The JAR's folder as the launchers' class path reaches it from their folder, output.dir:
+/// "." for the same folder, a relative path with "/" ("target", "../jars") when the two share a
+/// root, else the full path. Throws ProjectFileError ("app.jar: ...") when no class-path item
+/// could carry it (a ";", a control character, text that is not UTF-8).
+std::string JarFolderFromLauncher(const BuildSettings& settings);
+
 /// The full path of a launcher the settings name (empty when that launcher is not built).
 std::string TargetPath(const BuildSettings& settings, bool x64);
 

@@ -123,7 +123,7 @@ TEST_F(ProjectFileBuildTest, EveryKeyOfTheFileReachesTheLauncher) {
     for (const char* entry : {"1001, \"11.0.2\"",
                               "1002, \"runtime/bin/server/jvm.dll\"",
                               "1003, \"-Xmx2g -Xmx64m\"",
-                              "1004, \"app.jar;lib/a.jar;plugins/p.jar\"",
+                              "1004, \"../in/app.jar;../in/lib/a.jar;plugins/p.jar\"",
                               "1005, \"0415\"",
                               "1006, \"6\"",
                               "1007, \"1\"",
@@ -351,6 +351,84 @@ TEST_F(ProjectFileBuildTest, ServiceSettingsReachTheirEntries) {
     EXPECT_EQ(bad.exitCode, 2) << flag << "\n" << bad.out;
     EXPECT_NE(bad.err, "") << flag;
   }
+}
+
+// The class path taken from the JAR is relative to the JAR's folder; the launcher reads it
+// relative to its own. Wherever the project file, the JAR and the output folder lie, the items
+// reach the JAR and its Class-Path from the launchers' folder; absolute and blank items, and a
+// class path the project sets, stay as they are.
+TEST_F(ProjectFileBuildTest, ClassPathReachesTheJarFromTheLaunchersFolder) {
+  const std::string manifest = "Main-Class: demo.Main\nClass-Path: lib/a.jar  /opt/b.jar\n";
+  for (const char* jar : {"proj/target/app.jar", "jars/app.jar", "proj/app.jar"}) {
+    testing_support::MakeJdkJar(scratch_, jar, manifest);
+  }
+  scratch_.MakeFolder("proj/out");
+  scratch_.MakeFolder("elsewhere");
+  struct Case {
+    const char* name;
+    const char* project;  // written as proj/app.ostrel.toml; empty: none
+    const char* arguments;
+    const char* classPath;  // entry 1004
+  };
+  const Case cases[] = {
+      {"the usual target folder", "[app]\njar = \"target/app.jar\"\n", "build proj/app.ostrel.toml",
+       "target/app.jar;target/lib/a.jar;;/opt/b.jar"},
+      {"a sibling folder", "[app]\njar = \"../jars/app.jar\"\n", "build proj/app.ostrel.toml",
+       "../jars/app.jar;../jars/lib/a.jar;;/opt/b.jar"},
+      {"beside the project, built elsewhere", "[app]\njar = \"app.jar\"\n[output]\ndir = \"out\"\n",
+       "build proj/app.ostrel.toml", "../app.jar;../lib/a.jar;;/opt/b.jar"},
+      {"the output folder given as a flag", "", "build jars/app.jar --output-dir elsewhere",
+       "../jars/app.jar;../jars/lib/a.jar;;/opt/b.jar"},
+      {"the same folder", "[app]\njar = \"app.jar\"\n", "build proj/app.ostrel.toml",
+       "app.jar;lib/a.jar;;/opt/b.jar"},
+      {"a class path of the project's own",
+       "[app]\njar = \"../jars/app.jar\"\nclass_path = [\"x.jar\"]\nadd_class_path = [\"y.jar\"]\n",
+       "build proj/app.ostrel.toml", "x.jar;y.jar"},
+      {"an added item after the moved ones",
+       "[app]\njar = \"target/app.jar\"\nadd_class_path = [\"y.jar\"]\n",
+       "build proj/app.ostrel.toml", "target/app.jar;target/lib/a.jar;;/opt/b.jar;y.jar"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (*c.project != '\0') scratch_.Write("proj/app.ostrel.toml", c.project);
+    Result r = Ostrelc(std::string(c.arguments) + " --print-config");
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_TRUE(Has(r.out, "\n# 1004 \"" + std::string(c.classPath) + "\"\n")) << r.out;
+  }
+}
+
+// A JAR folder that no class-path item can carry is refused before anything is built, naming
+// the setting; a class path of the project's own does not need it.
+TEST_F(ProjectFileBuildTest, AJarFolderTheClassPathCannotCarryIsRefused) {
+  for (const char* jar : {"a;b/app.jar", "line\nbreak/app.jar"}) {
+    testing_support::MakeJdkJar(scratch_, jar, "Main-Class: demo.Main\n");
+  }
+  scratch_.Write("semicolon.ostrel.toml", "[app]\njar = \"a;b/app.jar\"\n");
+  scratch_.Write("own.ostrel.toml", "[app]\njar = \"a;b/app.jar\"\nclass_path = [\"a.jar\"]\n");
+  struct Case {
+    const char* arguments;
+    int exitCode;
+    const char* err;
+  };
+  const Case cases[] = {
+      {"build semicolon.ostrel.toml --x64-only", 2,
+       "semicolon.ostrel.toml: app.jar: the JAR's folder as the launcher reaches it, a;b, holds "
+       "\";\", which separates the launcher's class-path items: move the JAR or the launchers, or "
+       "set app.class_path\n"},
+      {"build 'line\nbreak/app.jar' --output-dir . --x64-only", 2,
+       "command line: app.jar: the JAR's folder as the launcher reaches it must not hold the "
+       "control character U+000A: move the JAR or the launchers, or set app.class_path\n"},
+      {"build own.ostrel.toml --x64-only", 0, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments);
+    Result r = Ostrelc(c.arguments);
+    EXPECT_EQ(r.exitCode, c.exitCode) << r.out << r.err;
+    EXPECT_EQ(r.err, c.err);
+  }
+  // Only the build whose class path needs no JAR folder wrote a launcher.
+  EXPECT_TRUE(std::filesystem::exists(scratch_.Path("app-x64.exe")));
+  EXPECT_FALSE(std::filesystem::exists(scratch_.Path("a;b/app-x64.exe")));
 }
 
 TEST_F(ProjectFileBuildTest, ExitCodesSayWhatWentWrong) {

@@ -169,15 +169,13 @@ void Project::WriteScript(std::FILE* script, ConsoleInterface* console,
     if (GenerateJars(workspace + kStagedArchive, console)) {
       std::fprintf(script, "1 RCDATA %s\n", RcString(kStagedArchive).c_str());
       if (console != nullptr) {
-        // The folder is the target machine's, so it is written with a Windows separator.
-        std::string folder;
-        if (ExtractJarsLocal == 0) {
-          folder = "<APP FOLDER>";
-        } else if (ExtractJarsLocal == 1) {
-          folder = "<APP FOLDER>\\" + EncodeFolderName(AppClass);
-        } else {
-          // 2, the default, and any value without a meaning of its own.
-          folder = "<TEMP FOLDER>\\" + EncodeFolderName(AppClass);
+        // The folder is the target machine's, so it is written with a Windows separator. Its
+        // name depends on where the launcher lies there, which only the launcher knows.
+        std::string folder = "<APP FOLDER>";
+        if (ExtractJarsLocal != 0) {
+          // 2, the default, and any value without a meaning of its own: the temporary folder.
+          folder = ExtractJarsLocal == 1 ? "<APP FOLDER>\\" : "<TEMP FOLDER>\\";
+          folder += "ostrel-<hash of the launcher's path>-<hash of that path and these files>";
         }
         console->Print("Note: Embedded JAR files will be extracted to %s on the target machine.",
                        folder.c_str());

@@ -279,8 +279,8 @@ TEST_F(ScriptTest, EveryOptionalResourceInItsPlace) {
       "Processing custom manifest file ...",
       "Processing splash screen ...",
       "Attaching lib/a.jar ...",
-      std::string("Note: Embedded JAR files will be extracted to <APP FOLDER>\\") +
-          kEncodedAppMain + " on the target machine.",
+      "Note: Embedded JAR files will be extracted to <APP FOLDER>\\ostrel-<hash of the "
+      "launcher's path>-<hash of that path and these files> on the target machine.",
       "Adding version information ...",
   };
   EXPECT_EQ(console.lines, lines);
@@ -298,7 +298,9 @@ TEST_F(ScriptTest, ManifestTypesAndTheExtractionNote) {
     const char* manifestLine;  // empty: no manifest resource
     std::string note;
   };
-  const std::string folder = kEncodedAppMain;
+  // Named by the launcher at its start: it hashes its own path, which only it knows.
+  const std::string folder =
+      "ostrel-<hash of the launcher's path>-<hash of that path and these files>";
   const Case cases[] = {
       {0, 0, "", "<APP FOLDER>"},
       {2, 2, "admin.xml", "<TEMP FOLDER>\\" + folder},
