@@ -149,7 +149,8 @@ TEST_F(LauncherAgreement, OptionsAndItemsHoldingBarsAndBlanksBuild) {
   EXPECT_NE(r.out.find("1003 \"-Dhttp.nonProxyHosts=localhost|127.0.0.1 \"\"-Dtitle=My App\"\"\""),
             std::string::npos)
       << r.out;
-  EXPECT_NE(r.out.find("1004 \"app.jar;lib/a|b.jar;my lib.jar\""), std::string::npos) << r.out;
+  // The JAR lies in jars/ below the launcher's folder, and the class path reaches it there.
+  EXPECT_NE(r.out.find("1004 \"jars/app.jar;lib/a|b.jar;my lib.jar\""), std::string::npos) << r.out;
   r = Ostrelc("build app.ostrel.toml");
   EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
   EXPECT_TRUE(fs::exists(scratch_.Path("app.exe")));
