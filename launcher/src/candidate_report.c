@@ -1,16 +1,22 @@
 #include "candidate_report.h"
 
 void candidate_report_add(text_t* lines, const char* source, const char* path, const char* reason) {
-  text_append_all(lines, source, ": ", path, ": ", reason, "\r\n", NULL);
+  text_append_all(lines, source, ": ", path, "\r\n    ", reason, "\r\n", NULL);
 }
 
 void candidate_report_text(const char* lines, const char* places, text_t* out) {
+  static const char* const names[] = {
+      "bundled jre\\ and runtime\\", "JAVA_HOME", "registry HKLM JRE",
+      "registry HKLM JDK",           "PATH",      "registry HKCU"};
   if (*lines) {
     text_append_all(out, "Java runtimes looked at:\r\n", lines, NULL);
     return;
   }
-  text_append_all(out, "No Java runtime was found in the places searched (",
-                  *places ? "order " : "the search order names none", places, ").", NULL);
+  text_append(out, "No Java runtime was found in the places searched: ");
+  for (const char* place = places; *place; ++place) {
+    text_append_all(out, place > places ? ", " : "", names[*place - '0'], NULL);
+  }
+  text_append(out, *places ? "." : "none (the search order names no place).");
 }
 
 int is_download_page(const char* url) {

@@ -29,3 +29,20 @@ void format_message(const char* message, const char* argument, text_t* out) {
   text_append(out, argument);
   text_append(out, resume);
 }
+
+void fill_system_text(const char* text, const char* argument, text_t* out) {
+  while (*text) {
+    if (text[0] != '%' || text[1] < '1' || text[1] > '9') {
+      text_append_char(out, *text++);
+      continue;
+    }
+    const char* end = text + 1;
+    while (*end >= '0' && *end <= '9') ++end;
+    if (end - text == 2 && text[1] == '1') text_append(out, argument);
+    if (*end == '!') {
+      const char* close = strchr(end + 1, '!');
+      if (close) end = close + 1;
+    }
+    text = end;
+  }
+}

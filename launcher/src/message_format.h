@@ -13,6 +13,12 @@ extern "C" {
 /// "Java here." rather than "Java (min ) here.".
 void format_message(const char* message, const char* argument, text_t* out);
 
+/// Appends a system error text as FormatMessage gives it with its inserts left in place ("Bad
+/// EXE format for %1.") to `out`, with %1 replaced by `argument` (the file the failure concerns)
+/// and every other insert (%2 to %99, with its !format! part) dropped, so that no insert is
+/// ever shown.
+void fill_system_text(const char* text, const char* argument, text_t* out);
+
 #ifdef __cplusplus
 }
 #endif

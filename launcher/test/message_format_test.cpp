@@ -34,4 +34,25 @@ TEST(FormatMessage, PutsTheArgumentInAndDropsTheBracketsOfAnEmptyOne) {
   }
 }
 
+TEST(FillSystemText, NamesTheFileForInsertOneAndDropsTheOthers) {
+  struct Case {
+    const char* text;
+    const char* filled;
+  };
+  for (const Case& c : std::vector<Case>{
+           {"Bad EXE format for %1.\r\n", "Bad EXE format for C:\\jre\\jvm.dll.\r\n"},
+           {"Access denied.\r\n", "Access denied.\r\n"},
+           {"%1 and %1", "C:\\jre\\jvm.dll and C:\\jre\\jvm.dll"},
+           {"The %2 of %1 is %3!d!.", "The  of C:\\jre\\jvm.dll is ."},
+           {"%10 %11!s! x", "  x"},
+           {"100% done, %x %0 %", "100% done, %x %0 %"},
+           {"open %1!s", "open C:\\jre\\jvm.dll!s"},
+       }) {
+    text_t out = {};
+    fill_system_text(c.text, "C:\\jre\\jvm.dll", &out);
+    EXPECT_STREQ(text_str(&out), c.filled) << c.text;
+    text_free(&out);
+  }
+}
+
 }  // namespace
