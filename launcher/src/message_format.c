@@ -30,19 +30,26 @@ void format_message(const char* message, const char* argument, text_t* out) {
   text_append(out, resume);
 }
 
-void fill_system_text(const char* text, const char* argument, text_t* out) {
+size_t fill_system_text(const utf16_t* text, const utf16_t* argument, utf16_t* out) {
+  size_t length = 0;
   while (*text) {
     if (text[0] != '%' || text[1] < '1' || text[1] > '9') {
-      text_append_char(out, *text++);
+      if (out) out[length] = *text;
+      ++length, ++text;
       continue;
     }
-    const char* end = text + 1;
+    const utf16_t* end = text + 1;
     while (*end >= '0' && *end <= '9') ++end;
-    if (end - text == 2 && text[1] == '1') text_append(out, argument);
+    for (const utf16_t* a = argument; end - text == 2 && text[1] == '1' && *a; ++a) {
+      if (out) out[length] = *a;
+      ++length;
+    }
     if (*end == '!') {
-      const char* close = strchr(end + 1, '!');
-      if (close) end = close + 1;
+      const utf16_t* close = end + 1;
+      while (*close && *close != '!') ++close;
+      if (*close) end = close + 1;
     }
     text = end;
   }
+  return length;
 }

@@ -36,22 +36,24 @@ TEST(FormatMessage, PutsTheArgumentInAndDropsTheBracketsOfAnEmptyOne) {
 
 TEST(FillSystemText, NamesTheFileForInsertOneAndDropsTheOthers) {
   struct Case {
-    const char* text;
-    const char* filled;
+    std::u16string text;
+    std::u16string filled;
   };
+  const std::u16string file = u"C:\\J\u00e4va\\jvm.dll";
   for (const Case& c : std::vector<Case>{
-           {"Bad EXE format for %1.\r\n", "Bad EXE format for C:\\jre\\jvm.dll.\r\n"},
-           {"Access denied.\r\n", "Access denied.\r\n"},
-           {"%1 and %1", "C:\\jre\\jvm.dll and C:\\jre\\jvm.dll"},
-           {"The %2 of %1 is %3!d!.", "The  of C:\\jre\\jvm.dll is ."},
-           {"%10 %11!s! x", "  x"},
-           {"100% done, %x %0 %", "100% done, %x %0 %"},
-           {"open %1!s", "open C:\\jre\\jvm.dll!s"},
+           {u"Bad EXE format for %1.\r\n", u"Bad EXE format for " + file + u".\r\n"},
+           {u"Access denied.\r\n", u"Access denied.\r\n"},
+           {u"%1 and %1", file + u" and " + file},
+           {u"The %2 of %1 is %3!d!.", u"The  of " + file + u" is ."},
+           {u"%10 %11!s! x", u"  x"},
+           {u"100% done, %x %0 %", u"100% done, %x %0 %"},
+           {u"open %1!s", u"open " + file + u"!s"},
        }) {
-    text_t out = {};
-    fill_system_text(c.text, "C:\\jre\\jvm.dll", &out);
-    EXPECT_STREQ(text_str(&out), c.filled) << c.text;
-    text_free(&out);
+    auto text = reinterpret_cast<const utf16_t*>(c.text.c_str());
+    auto argument = reinterpret_cast<const utf16_t*>(file.c_str());
+    std::u16string out(fill_system_text(text, argument, nullptr), u'#');
+    EXPECT_EQ(fill_system_text(text, argument, reinterpret_cast<utf16_t*>(out.data())), out.size());
+    EXPECT_EQ(out, c.filled) << std::string(c.text.begin(), c.text.end());
   }
 }
 

@@ -25,29 +25,26 @@ int java_child(const wchar_t* program, const jvm_options_t* options, const char*
     if (strncmp(utf8, JVM_AGENT_PROPERTY, sizeof JVM_AGENT_PROPERTY - 1) == 0) agent = 1;
   }
   /* The program, the options, the main class (or -jar and the first class-path item, which
-   * take the class path's place), the arguments. Words 1 to `owned` are made here. */
+   * take the class path's place), the arguments. Words 1 to `owned` are made here, but -jar. */
+  static wchar_t jar_word[] = L"-jar";
   wchar_t** words = (wchar_t**)calloc((size_t)(options->count + argument_count + 3), sizeof *words);
+  wchar_t* jar = NULL;
   int count = 0, owned = 0, code = 0;
   utf16_t* line = NULL;
-  char* jar = NULL;
   if (!words) return report_failure_utf8(0, "the command line of java.exe", NULL);
   words[count++] = (wchar_t*)program;
   const char* text = text_str(&options->texts);
   for (int i = 0; i < options->count; ++i, text += strlen(text) + 1) {
     if (agent && strncmp(text, kClassPath, sizeof kClassPath - 1) == 0) {
-      jar = _strdup(text + sizeof kClassPath - 1);
-      if (!jar) {
-        owned = count;
-        goto out_of_memory;
-      }
-      jar[strcspn(jar, ";")] = 0;
+      jar = ansi_to_wide(text + sizeof kClassPath - 1);
+      if (jar) jar[wcscspn(jar, L";")] = 0;
     } else {
       words[count++] = ansi_to_wide(text);
     }
   }
   if (jar) {
-    words[count++] = wide_join(L"-jar", NULL, NULL);
-    words[count++] = ansi_to_wide(jar);
+    words[count++] = jar_word;
+    words[count++] = jar;
   } else {
     const char* first = main_class;
     const char* last = first + strlen(first);
@@ -93,9 +90,10 @@ int java_child(const wchar_t* program, const jvm_options_t* options, const char*
 out_of_memory:
   code = report_failure_utf8(0, "the command line of java.exe", NULL);
 done:
-  for (int i = 1; i < owned; ++i) free(words[i]);
+  for (int i = 1; i < owned; ++i) {
+    if (words[i] != jar_word) free(words[i]);
+  }
   free(words);
-  free(jar);
   free(line);
   return code;
 }

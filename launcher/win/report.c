@@ -186,24 +186,18 @@ int report_system_failure(int message_id, const wchar_t* argument, unsigned long
   FormatMessageW(
       FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
       NULL, error, 0, (LPWSTR)&system_text, 0, NULL);
-  char* argument_utf8 = argument ? wide_to_utf8(argument) : NULL;
-  char* note_utf8 = note ? wide_to_utf8(note) : NULL;
-  char* system_utf8 = system_text ? wide_to_utf8(system_text) : NULL;
-  text_t details = {0};
-  if (note_utf8) text_append_all(&details, note_utf8, " ", NULL);
-  if (system_utf8) {
-    /* The inserts of the system's text ("Bad EXE format for %1.") name the file concerned. */
-    fill_system_text(system_utf8, argument_utf8 ? argument_utf8 : "", &details);
-  } else {
-    text_append(&details, "System error ");
-    text_append_number(&details, (long long)error);
-    text_append(&details, ".");
-  }
-  int code = report_failure_utf8(message_id, argument_utf8, text_str(&details));
-  text_free(&details);
-  free(system_utf8);
-  free(note_utf8);
-  free(argument_utf8);
+  /* The inserts of the system's text ("Bad EXE format for %1.") name the file concerned. */
+  const utf16_t* file = (const utf16_t*)(argument ? argument : L"");
+  size_t length = system_text ? fill_system_text((const utf16_t*)system_text, file, NULL) : 0;
+  wchar_t* filled = system_text ? (wchar_t*)malloc(sizeof(wchar_t) * (length + 1)) : NULL;
+  if (filled) filled[fill_system_text((const utf16_t*)system_text, file, (utf16_t*)filled)] = 0;
+  wchar_t number[32];
+  if (!filled) _snwprintf(number, 32, L"System error %lu.", error);
+  number[31] = 0;
+  wchar_t* details = wide_join(note, note ? L" " : NULL, filled ? filled : number);
+  int code = report_failure(message_id, argument, details ? details : L"");
+  free(details);
+  free(filled);
   LocalFree(system_text);
   return code;
 }
