@@ -204,7 +204,8 @@ TEST_F(Search, RejectedOptionFileIsNamedOnStandardError) {
       << Describe(launcher);
 }
 
-// The registry layouts, under HKLM and HKCU. They change the prefix's registry: one at a time.
+// The registry layouts, under HKLM and HKCU. They change the prefix's registry, so they run one
+// at a time: every name of theirs begins with SharedPrefix, the instantiation's too.
 struct RegistryRow {
   const char* name;
   const char* order;
@@ -264,7 +265,7 @@ const RegistryRow kRegistryRows[] = {
     {"PerUserDevelopmentKit", "5", "HKCU", "JDK", "", "11.0.2"},
 };
 
-INSTANTIATE_TEST_SUITE_P(Where, SharedPrefixRegistry, ::testing::ValuesIn(kRegistryRows),
+INSTANTIATE_TEST_SUITE_P(SharedPrefix, SharedPrefixRegistry, ::testing::ValuesIn(kRegistryRows),
                          [](const auto& test) { return std::string(test.param.name); });
 
 }  // namespace
