@@ -31,7 +31,7 @@ int java_child(const wchar_t* program, const jvm_options_t* options, const char*
   wchar_t* jar = NULL;
   int count = 0, owned = 0, code = 0;
   utf16_t* line = NULL;
-  if (!words) return report_failure_utf8(0, "the command line of java.exe", NULL);
+  if (!words) return report_failure_utf8(0, "the arguments", NULL);
   words[count++] = (wchar_t*)program;
   const char* text = text_str(&options->texts);
   for (int i = 0; i < options->count; ++i, text += strlen(text) + 1) {
@@ -88,7 +88,7 @@ int java_child(const wchar_t* program, const jvm_options_t* options, const char*
   log_number("child exit code", code);
   goto done;
 out_of_memory:
-  code = report_failure_utf8(0, "the command line of java.exe", NULL);
+  code = report_failure_utf8(0, "the arguments", NULL);
 done:
   for (int i = 1; i < owned; ++i) {
     if (words[i] != jar_word) free(words[i]);
