@@ -2389,6 +2389,28 @@ TEST_P(ServiceStop, InstallStartStopUninstall) {
       << gone.err;
 }
 
+// A service runs the virtual machine in its own process, where the stop request reaches it: it
+// never starts a runtime of the other bitness as a child, and its failure says why.
+TEST_F(ServiceScenario, ServiceTakesOnlyARuntimeOfItsOwnBitness) {
+  fs::path home = Home(app_ / "jre", "17", /*other_bitness=*/true);
+  fs::copy_file(kFake / OtherJavaExe(), home / "bin/java.exe");
+  config_[CFG_JVM_SEARCH_ORDER] = "0";
+  fs::path exe = Build();
+  Outcome installed = Run(exe, "-install");
+  ASSERT_EQ(installed.code, 0) << installed.log << installed.out << installed.err;
+  Wine("net start " + name_);
+  const std::string reason =
+      "not a " + std::to_string(Launcher().bits) + "-bit library, which a service needs";
+  EXPECT_TRUE(WaitForLine(service_log_, "skipped " + reason, 60)) << ReadWholeFile(service_log_);
+  EXPECT_TRUE(WaitForLine(service_log_, "exit code 204", 30)) << ReadWholeFile(service_log_);
+  EXPECT_NE(ReadWholeFile(app_ / "stderr.log").find(JvmOf(home) + "\r\n    " + reason),
+            std::string::npos)
+      << ReadWholeFile(app_ / "stderr.log");
+  EXPECT_EQ(ReadWholeFile(service_log_).find("child"), std::string::npos)
+      << ReadWholeFile(service_log_);
+  EXPECT_EQ(Run(exe, "-uninstall").code, 0);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Stops, ServiceStop,
     ::testing::Values(StopCase{"SystemExit",
