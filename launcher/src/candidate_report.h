@@ -9,13 +9,15 @@
 extern "C" {
 #endif
 
-/// Appends one line to `lines`: "<source>: <path>: <reason>" and CR LF. `source` names where the
-/// candidate came from ("bundled", "JAVA_HOME", "registry <key>", "PATH", ...).
+/// Appends one candidate to `lines`: "<source>: <path>", CR LF, the reason indented by four
+/// blanks and CR LF. `source` names where the candidate came from ("bundled", "JAVA_HOME",
+/// "registry <key>", "PATH", ...). The reason has a line of its own so that it stays in view
+/// in the error dialog's text box however long the path is.
 void candidate_report_add(text_t* lines, const char* source, const char* path, const char* reason);
 
 /// Appends the details to `out`: a heading and the `lines` of candidate_report_add, or, when the
-/// search passed over no candidate, the places it searched (`places`: the digits, in order, as
-/// the search order names them).
+/// search passed over no candidate, the names of the places it searched (`places`: the digits
+/// 0 to 5, in order, as search_places gives them).
 void candidate_report_text(const char* lines, const char* places, text_t* out);
 
 /// True when `url` can name the page where a Java runtime is downloaded: an https address

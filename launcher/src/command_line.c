@@ -101,3 +101,39 @@ utf16_t** split_command_line(const utf16_t* line, int* count) {
   *count = arguments;
   return argv;
 }
+
+/* Writes `arg` in its quoted form into out (when not null); returns its length. */
+static size_t quote_argument(const utf16_t* arg, utf16_t* out) {
+  int plain = *arg != 0;
+  for (const utf16_t* s = arg; *s && plain; ++s) plain = *s != '"' && *s > ' ';
+  size_t length = 0;
+#define PUT(c) (out ? (void)(out[length] = (c)) : (void)0, ++length)
+  if (!plain) PUT('"');
+  for (const utf16_t* s = arg;; ++s) {
+    size_t slashes = 0;
+    while (*s == '\\') ++slashes, ++s;
+    /* Backslashes are literal except before a quote: there each stands for two. */
+    if (!plain && (*s == '"' || !*s)) slashes *= 2;
+    for (size_t i = 0; i < slashes; ++i) PUT('\\');
+    if (!*s) break;
+    if (*s == '"') PUT('\\');
+    PUT(*s);
+  }
+  if (!plain) PUT('"');
+#undef PUT
+  return length;
+}
+
+utf16_t* join_command_line(const utf16_t* const* args, int count) {
+  size_t units = 1;
+  for (int i = 0; i < count; ++i) units += quote_argument(args[i], NULL) + 1;
+  utf16_t* line = (utf16_t*)malloc(sizeof(utf16_t) * units);
+  if (!line) return NULL;
+  utf16_t* p = line;
+  for (int i = 0; i < count; ++i) {
+    if (i) *p++ = ' ';
+    p += quote_argument(args[i], p);
+  }
+  *p = 0;
+  return line;
+}

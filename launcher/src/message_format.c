@@ -29,3 +29,27 @@ void format_message(const char* message, const char* argument, text_t* out) {
   text_append(out, argument);
   text_append(out, resume);
 }
+
+size_t fill_system_text(const utf16_t* text, const utf16_t* argument, utf16_t* out) {
+  size_t length = 0;
+  while (*text) {
+    if (text[0] != '%' || text[1] < '1' || text[1] > '9') {
+      if (out) out[length] = *text;
+      ++length, ++text;
+      continue;
+    }
+    const utf16_t* end = text + 1;
+    while (*end >= '0' && *end <= '9') ++end;
+    for (const utf16_t* a = argument; end - text == 2 && text[1] == '1' && *a; ++a) {
+      if (out) out[length] = *a;
+      ++length;
+    }
+    if (*end == '!') {
+      const utf16_t* close = end + 1;
+      while (*close && *close != '!') ++close;
+      if (*close) end = close + 1;
+    }
+    text = end;
+  }
+  return length;
+}

@@ -22,22 +22,33 @@ int is_full_path(const char* path) {
   return is_separator(path[0]) && is_separator(path[1]);
 }
 
+/* Takes the entry at `p` up to the first `stop` outside double quotes (0: the whole text) into
+ * `folder`, its quotes removed and the blanks around it dropped; returns where it ended. */
+static const char* take_entry(const char* p, char stop, text_t* folder) {
+  int quoted = 0;
+  text_free(folder);
+  for (; *p && (quoted || *p != stop); ++p) {
+    if (*p == '"') {
+      quoted = !quoted;
+    } else if (folder->size || !text_is_space(*p)) {
+      text_append_char(folder, *p);
+    }
+  }
+  while (folder->size && text_is_space(folder->data[folder->size - 1])) {
+    folder->data[--folder->size] = 0;
+  }
+  return p;
+}
+
+void home_variable_folder(const char* value, text_t* folder) {
+  take_entry(value, 0, folder);
+}
+
 int path_next_folder(const char** cursor, text_t* folder) {
   const char* p = *cursor;
   while (*p) {
-    text_free(folder);
-    int quoted = 0;
-    for (; *p && (quoted || *p != ';'); ++p) {
-      if (*p == '"') {
-        quoted = !quoted;
-      } else if (folder->size || !text_is_space(*p)) {
-        text_append_char(folder, *p);
-      }
-    }
+    p = take_entry(p, ';', folder);
     if (*p == ';') ++p;
-    while (folder->size && text_is_space(folder->data[folder->size - 1])) {
-      folder->data[--folder->size] = 0;
-    }
     if (folder->size && !folder->failed && is_full_path(text_str(folder))) {
       *cursor = p;
       return 1;

@@ -25,6 +25,11 @@ int is_full_path(const char* path);
 /// end of the value.
 int path_next_folder(const char** cursor, text_t* folder);
 
+/// The folder that a variable naming one runtime home (JAVA_HOME) gives, read as a PATH entry
+/// is: double quotes removed and the blanks around it dropped, into `folder` (replacing its text).
+/// It may still be relative.
+void home_variable_folder(const char* value, text_t* folder);
+
 #ifdef __cplusplus
 }
 #endif

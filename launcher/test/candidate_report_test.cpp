@@ -25,9 +25,10 @@ TEST(CandidateReport, ListsEachCandidateWithItsSourcePathAndReason) {
   text_free(&lines);
   EXPECT_EQ(Take(&out),
             "Java runtimes looked at:\r\n"
-            "bundled: C:\\app\\jre\\bin\\server\\jvm.dll: version 1.8.0_291 is below 17\r\n"
-            "registry HKEY_LOCAL_MACHINE\\SOFTWARE\\JavaSoft\\JDK\\21: D:\\J\xC3\xA4va: no jvm.dll "
-            "below this folder\r\n");
+            "bundled: C:\\app\\jre\\bin\\server\\jvm.dll\r\n"
+            "    version 1.8.0_291 is below 17\r\n"
+            "registry HKEY_LOCAL_MACHINE\\SOFTWARE\\JavaSoft\\JDK\\21: D:\\J\xC3\xA4va\r\n"
+            "    no jvm.dll below this folder\r\n");
 }
 
 TEST(CandidateReport, WithoutCandidatesNamesThePlacesSearched) {
@@ -36,10 +37,14 @@ TEST(CandidateReport, WithoutCandidatesNamesThePlacesSearched) {
     const char* text;
   };
   for (const Case& c : {
-           Case{"14", "No Java runtime was found in the places searched (order 14)."},
+           Case{"14", "No Java runtime was found in the places searched: JAVA_HOME, PATH."},
+           Case{"012345",
+                "No Java runtime was found in the places searched: bundled jre\\ and runtime\\, "
+                "JAVA_HOME, registry HKLM JRE, registry HKLM JDK, PATH, registry HKCU."},
+           Case{"5", "No Java runtime was found in the places searched: registry HKCU."},
            Case{"",
-                "No Java runtime was found in the places searched (the search order names "
-                "none)."},
+                "No Java runtime was found in the places searched: none (the search order names "
+                "no place)."},
        }) {
     text_t out = {};
     candidate_report_text("", c.places, &out);

@@ -488,8 +488,10 @@ TEST_P(VersionCheck, AcceptsOnlyARuntimeAtLeastTheMinimum) {
     EXPECT_EQ(run.code, 0) << run.log;
   } else {
     EXPECT_EQ(run.code, 204) << run.log;
-    EXPECT_NE(run.err.find("Unable to locate suitable Java Runtime (min " + std::string(c.minimum) +
-                           ") on this machine."),
+    // The default lowest version, 1.2.0, rules out no runtime a launcher can start: not named.
+    const std::string shown =
+        std::string(c.minimum) == "1.2.0" ? "" : " (min " + std::string(c.minimum) + ")";
+    EXPECT_NE(run.err.find("Unable to locate suitable Java Runtime" + shown + " on this machine."),
               std::string::npos)
         << run.err;
     EXPECT_FALSE(run.Recorded("main"));
@@ -510,16 +512,95 @@ INSTANTIATE_TEST_SUITE_P(
         VersionCase{"Unreadable", "", false, "1.2.0", false, "skipped version unknown"}),
     [](const auto& test) { return std::string(test.param.name); });
 
+// The test java.exe of the bitness a launcher cannot load.
+const char* OtherJavaExe() {
+  return Launcher().bits == 32 ? "java64.exe" : "java32.exe";
+}
+
+// A runtime of the other bitness is never loaded: one whose bin folder holds no java.exe to
+// start is skipped, and one that has it yields to any runtime of the launcher's own bitness,
+// even one found later.
 TEST_F(LauncherScenario, RuntimeOfTheOtherBitnessIsSkippedNotLoaded) {
   Home(app_ / "jre", "17", /*other_bitness=*/true);
+  fs::path runtime = Home(app_ / "runtime", "17", /*other_bitness=*/true);
+  fs::copy_file(kFake / OtherJavaExe(), runtime / "bin/java.exe");
   fs::path home = Home(dir_ / "home", "17");
   config_[CFG_JVM_SEARCH_ORDER] = "01";
   Outcome run = Run(Build(), "", "JAVA_HOME=" + ShellQuote(WinPath(home)));
   EXPECT_EQ(run.code, 0) << run.log;
-  EXPECT_TRUE(run.Logged("skipped not a " + std::to_string(Launcher().bits) + "-bit library"))
+  EXPECT_TRUE(run.Logged("skipped not a " + std::to_string(Launcher().bits) +
+                         "-bit library, and no java.exe beside it to start it with"))
       << run.log;
+  EXPECT_TRUE(run.Logged("other bitness " + WinPath(runtime / "bin/java.exe"))) << run.log;
   EXPECT_TRUE(run.Logged("accepted " + JvmOf(home))) << run.log;
+  EXPECT_TRUE(run.Recorded("main")) << run.record;
+  EXPECT_EQ(run.log.find("child"), std::string::npos) << run.log;
 }
+
+// When only a runtime of the other bitness passes, its java.exe (javaw.exe for a windowed
+// launcher) runs the application as a child with what the virtual machine would have been given
+// but the launcher's internal exit hook. The test java.exe records the arguments as the C
+// run-time reads its command line back, and writes through the standard handles it inherited.
+struct OtherBitnessCase {
+  const char* name;
+  bool console;
+  bool agent;  // the JAR's Launcher-Agent-Class: java.exe starts it only for -jar
+};
+
+void PrintTo(const OtherBitnessCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class OtherBitness : public LauncherScenario,
+                     public ::testing::WithParamInterface<OtherBitnessCase> {};
+
+TEST_P(OtherBitness, RunsTheApplicationThroughTheRuntimesJavaExe) {
+  const OtherBitnessCase& c = GetParam();
+  fs::path home = Home(app_ / "jre", "17", /*other_bitness=*/true);
+  fs::path program = home / "bin" / (c.console ? "java.exe" : "javaw.exe");
+  fs::copy_file(kFake / OtherJavaExe(), program);
+  config_[CFG_CLASSPATH] = "app.jar;lib\\x y.jar";
+  const std::string agent = " --add-modules=java.instrument -Dostrel.launcher.agent=demo.Agent";
+  config_[CFG_JVM_OPTIONS] = "\"-Dtitle=a \"\"b\"\" c\\\" -Xss2m" + (c.agent ? agent : "");
+  config_[CFG_JVM_SEARCH_ORDER] = "0";
+  Outcome run = Run(Build(c.console),
+                    "'a b' '' 'q\"x' 'tr\\' 'end\\\\\"' '\\\\server\\' \u00fcn\u00ef \U0001F600",
+                    "OSTREL_FAKE_JVM_EXIT=7");
+  EXPECT_EQ(run.code, 7) << run.log;
+  EXPECT_TRUE(run.Logged("accepted " + WinPath(program))) << run.log;
+  // The scenario's folder holds a blank: the program's path is quoted.
+  EXPECT_NE(run.log.find("\nchild \"" + WinPath(program) + "\" "), std::string::npos) << run.log;
+  EXPECT_TRUE(run.Logged("child exit code 7")) << run.log;
+  EXPECT_TRUE(run.Logged("exit code 7")) << run.log;
+  std::vector<std::string> words;
+  if (!c.agent) {
+    words.push_back("-Djava.class.path=" + WinPath(app_ / "app.jar") + ";" +
+                    WinPath(app_ / "lib/x y.jar"));
+  }
+  words.push_back("-Dostrel.launcher.dir=" + WinPath(app_));
+  words.push_back("-Dtitle=a \"b\" c\\");
+  words.push_back("-Xss2m");
+  if (c.agent) {
+    words.insert(words.end(),
+                 {"--add-modules=java.instrument", "-Dostrel.launcher.agent=demo.Agent", "-jar",
+                  WinPath(app_ / "app.jar")});
+  } else {
+    words.push_back("demo.Main");
+  }
+  words.insert(words.end(), {"a b", "", "q\"x", "tr\\", "end\\\\\"", "\\\\server\\",
+                             "\u00fcn\u00ef", "\U0001F600"});
+  std::string expected;
+  for (const std::string& word : words) expected += "child argument " + word + "\n";
+  EXPECT_EQ(run.record, expected);
+  EXPECT_NE(run.out.find("child standard output\n"), std::string::npos) << run.out;
+  EXPECT_NE(run.err.find("child standard error\n"), std::string::npos) << run.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(Bitness, OtherBitness,
+                         ::testing::Values(OtherBitnessCase{"Console", true, false},
+                                           OtherBitnessCase{"Windowed", false, false},
+                                           OtherBitnessCase{"LauncherAgentClass", true, true}),
+                         [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(LauncherScenario, JvmDllNamesTheLibraryAndSkipsTheSearch) {
   Home(app_ / "jre", "17");
@@ -590,9 +671,10 @@ TEST_F(LauncherScenario, PathSearchesItsFullFoldersAndFollowsLinks) {
   EXPECT_EQ(run.code, 0) << run.log;
   EXPECT_EQ(run.log.find(WinPath(current)), std::string::npos) << run.log;
   EXPECT_TRUE(run.Logged("java.exe " + WinPath(dir_ / "javapath/java.exe"))) << run.log;
-  const std::string skipped = "skipped not a 64-bit library\n";
-  EXPECT_NE(run.log.find(skipped), std::string::npos) << run.log;
-  EXPECT_EQ(run.log.find(skipped), run.log.rfind(skipped)) << "one home, tried once\n" << run.log;
+  // The 32-bit home is seen once, as a runtime to start through its java.exe were no other found.
+  const std::string other = "other bitness " + old + "\\java.exe\n";
+  EXPECT_NE(run.log.find(other), std::string::npos) << run.log;
+  EXPECT_EQ(run.log.find(other), run.log.rfind(other)) << "one home, tried once\n" << run.log;
   EXPECT_TRUE(run.Logged("accepted " + JvmOf(jdk))) << run.log;
 }
 
@@ -606,7 +688,8 @@ TEST_F(LauncherScenario, LibraryOfAnotherMachineIsNamedByIt) {
   config_[CFG_JVM_SEARCH_ORDER] = "0";
   Outcome run = Run(Build());
   EXPECT_EQ(run.code, 204) << run.log;
-  EXPECT_NE(run.err.find(JvmOf(home) + ": a library for ARM64, not for x64"), std::string::npos)
+  EXPECT_NE(run.err.find(JvmOf(home) + "\r\n    a library for ARM64, not for x64"),
+            std::string::npos)
       << run.err;
 }
 
@@ -663,7 +746,7 @@ TEST_F(LauncherScenario, RepeatedDigitSearchesOnceAndNoMinimumIsWordedForIt) {
   EXPECT_NE(run.err.find("Unable to locate suitable Java Runtime on this machine."),
             std::string::npos)
       << run.err;
-  const std::string skipped = WinPath(dir_ / "empty home") + ": no jvm.dll below this folder";
+  const std::string skipped = WinPath(dir_ / "empty home") + "\r\n    no jvm.dll below this folder";
   EXPECT_NE(run.err.find(skipped), std::string::npos) << run.err;
   EXPECT_EQ(run.err.find(skipped), run.err.rfind(skipped)) << run.err;
   EXPECT_EQ(run.log.find("search 1\n"), run.log.rfind("search 1\n")) << run.log;
@@ -806,6 +889,8 @@ TEST_P(Failure, ReportsItsMessageAndExitCode) {
   EXPECT_EQ(run.code, c.code) << run.log;
   EXPECT_NE(run.err.find(message), std::string::npos) << run.err;
   EXPECT_TRUE(run.Logged("failure text " + message)) << run.log;
+  // The system's texts name the file where they hold an insert ("Bad EXE format for %1.").
+  EXPECT_EQ(run.err.find("%1"), std::string::npos) << run.err;
   EXPECT_EQ(run.Recorded("main"), std::string(c.name) == "DetachFails");
 }
 
@@ -845,7 +930,7 @@ TEST_F(LauncherScenario, MessagesOfAnotherLanguageServeWhenTheUsersIsMissing) {
   Outcome run = Run(Build(
       true, "w64", "4 L\"" + WideEscape("Keine Java-Laufzeit (mindestens %s).") + "\\x0000\"\n"));
   EXPECT_EQ(run.code, 204);
-  EXPECT_NE(run.err.find("Keine Java-Laufzeit (mindestens 1.2.0)."), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("Keine Java-Laufzeit."), std::string::npos) << run.err;
 }
 
 TEST_F(LauncherScenario, ApplicationExitCodes) {
@@ -1829,8 +1914,9 @@ TEST_F(LauncherScenario, UserOptionFilesComeAfterTheBuiltInOptions) {
   EXPECT_TRUE(run.Logged("vmoptions read " + UserFolderWindows() + "\\app.vmoptions")) << run.log;
 }
 
-// A file that cannot be read whole is left out whole and named in the log; the other file and
-// the start go on.
+// A file that cannot be read whole is left out whole, named in the log and on standard error (a
+// windowed launcher's automatic output file when it has no console); the other file and the
+// start go on.
 TEST_F(LauncherScenario, UserOptionFileThatCannotBeReadIsLeftOutWhole) {
   Home(app_ / "jre", "17");
   fs::create_directories(UserFolder());
@@ -1838,19 +1924,21 @@ TEST_F(LauncherScenario, UserOptionFileThatCannotBeReadIsLeftOutWhole) {
     const char* name;
     std::string beside, user;
     const char* logged;  // what the log says after naming the file beside the launcher
+    const char* warned;  // why, on standard error
   };
   const fs::path beside = app_ / "app.vmoptions";
   for (const Case& c : std::vector<Case>{
            {"Latin1", "-Dgood=1\n-Dcity=K\xF6ln\n", "-Duser=1\n",
-            "vmoptions problem not UTF-8\nvmoptions line 2\n"},
+            "vmoptions problem not UTF-8\nvmoptions line 2\n", "not UTF-8 (line 2)"},
            {"Utf16",
             std::string("\xFF\xFE-\0D\0x\0=\0"
                         "1\0",
                         12),
-            "-Duser=1\n", "vmoptions problem a zero byte\nvmoptions line 1\n"},
+            "-Duser=1\n", "vmoptions problem a zero byte\nvmoptions line 1\n",
+            "a zero byte (line 1)"},
            {"ZeroByte", std::string("-Dgood=1\r\n-Da\0b\r\n", 17), "-Duser=1\n",
-            "vmoptions problem a zero byte\nvmoptions line 2\n"},
-           {"Folder", "", "-Duser=1\n", "vmoptions problem cannot be read\n"},
+            "vmoptions problem a zero byte\nvmoptions line 2\n", "a zero byte (line 2)"},
+           {"Folder", "", "-Duser=1\n", "vmoptions problem cannot be read\n", "cannot be read"},
        }) {
     fs::remove_all(beside);
     if (std::string(c.name) == "Folder") {
@@ -1868,8 +1956,23 @@ TEST_F(LauncherScenario, UserOptionFileThatCannotBeReadIsLeftOutWhole) {
     EXPECT_FALSE(run.Recorded("option -Dgood=1")) << c.name << "\n" << run.record;
     EXPECT_TRUE(run.Recorded("option -Duser=1\noption exit (hook)")) << c.name << "\n"
                                                                      << run.record;
+    EXPECT_NE(
+        run.err.find("The option file " + WinPath(beside) + " is ignored: " + c.warned + ".\r\n"),
+        std::string::npos)
+        << c.name << "\n"
+        << run.err;
   }
   fs::remove(UserFolder() / "app.vmoptions");
+  // Started as Explorer starts it, a windowed launcher says so in its standard-error file.
+  fs::remove_all(beside);
+  WriteWholeFile(beside, "-Dcity=K\xF6ln\n");
+  Outcome windowed = RunStarted(Build(false));
+  EXPECT_EQ(windowed.code, 0) << windowed.log;
+  EXPECT_NE(
+      ReadWholeFile(app_ / "stderr.log")
+          .find("The option file " + WinPath(beside) + " is ignored: not UTF-8 (line 1).\r\n"),
+      std::string::npos)
+      << windowed.log;
 }
 
 // Two starts of a single-instance launcher at once: exactly one application runs, the other
@@ -1973,12 +2076,12 @@ TEST_F(LauncherScenario, NoJavaReportNamesEachCandidateItsSourceAndTheDownloadPa
       "Java runtimes looked at:\r\n"
       "bundled: " +
       JvmOf(app_ / "jre") +
-      ": version 17 is below 99\r\n"
+      "\r\n    version 17 is below 99\r\n"
       "JAVA_HOME: " +
       WinPath(dir_ / "empty home") +
-      ": no jvm.dll below this folder\r\n"
+      "\r\n    no jvm.dll below this folder\r\n"
       "registry HKLM\\SOFTWARE\\JavaSoft\\JDK\\21: " +
-      WinPath(dir_ / "gone") + ": no jvm.dll below this folder\r\n";
+      WinPath(dir_ / "gone") + "\r\n    no jvm.dll below this folder\r\n";
   EXPECT_NE(run.err.find(expected), std::string::npos) << run.err;
   EXPECT_NE(run.err.find("Download page: https://example.com/java?v=99"), std::string::npos)
       << run.err;
@@ -2284,6 +2387,28 @@ TEST_P(ServiceStop, InstallStartStopUninstall) {
   EXPECT_EQ(gone.code, 223) << gone.err;
   EXPECT_NE(gone.err.find("The service " + name_ + " cannot be removed."), std::string::npos)
       << gone.err;
+}
+
+// A service runs the virtual machine in its own process, where the stop request reaches it: it
+// never starts a runtime of the other bitness as a child, and its failure says why.
+TEST_F(ServiceScenario, ServiceTakesOnlyARuntimeOfItsOwnBitness) {
+  fs::path home = Home(app_ / "jre", "17", /*other_bitness=*/true);
+  fs::copy_file(kFake / OtherJavaExe(), home / "bin/java.exe");
+  config_[CFG_JVM_SEARCH_ORDER] = "0";
+  fs::path exe = Build();
+  Outcome installed = Run(exe, "-install");
+  ASSERT_EQ(installed.code, 0) << installed.log << installed.out << installed.err;
+  Wine("net start " + name_);
+  const std::string reason =
+      "not a " + std::to_string(Launcher().bits) + "-bit library, which a service needs";
+  EXPECT_TRUE(WaitForLine(service_log_, "skipped " + reason, 60)) << ReadWholeFile(service_log_);
+  EXPECT_TRUE(WaitForLine(service_log_, "exit code 204", 30)) << ReadWholeFile(service_log_);
+  EXPECT_NE(ReadWholeFile(app_ / "stderr.log").find(JvmOf(home) + "\r\n    " + reason),
+            std::string::npos)
+      << ReadWholeFile(app_ / "stderr.log");
+  EXPECT_EQ(ReadWholeFile(service_log_).find("child"), std::string::npos)
+      << ReadWholeFile(service_log_);
+  EXPECT_EQ(Run(exe, "-uninstall").code, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(

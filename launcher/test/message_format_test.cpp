@@ -34,4 +34,27 @@ TEST(FormatMessage, PutsTheArgumentInAndDropsTheBracketsOfAnEmptyOne) {
   }
 }
 
+TEST(FillSystemText, NamesTheFileForInsertOneAndDropsTheOthers) {
+  struct Case {
+    std::u16string text;
+    std::u16string filled;
+  };
+  const std::u16string file = u"C:\\J\u00e4va\\jvm.dll";
+  for (const Case& c : std::vector<Case>{
+           {u"Bad EXE format for %1.\r\n", u"Bad EXE format for " + file + u".\r\n"},
+           {u"Access denied.\r\n", u"Access denied.\r\n"},
+           {u"%1 and %1", file + u" and " + file},
+           {u"The %2 of %1 is %3!d!.", u"The  of " + file + u" is ."},
+           {u"%10 %11!s! x", u"  x"},
+           {u"100% done, %x %0 %", u"100% done, %x %0 %"},
+           {u"open %1!s", u"open " + file + u"!s"},
+       }) {
+    auto text = reinterpret_cast<const utf16_t*>(c.text.c_str());
+    auto argument = reinterpret_cast<const utf16_t*>(file.c_str());
+    std::u16string out(fill_system_text(text, argument, nullptr), u'#');
+    EXPECT_EQ(fill_system_text(text, argument, reinterpret_cast<utf16_t*>(out.data())), out.size());
+    EXPECT_EQ(out, c.filled) << std::string(c.text.begin(), c.text.end());
+  }
+}
+
 }  // namespace

@@ -66,4 +66,28 @@ TEST(PathNextFolder, TakesOnlyFullFoldersFromThePathValue) {
   }
 }
 
+// Quotes and blanks a user typed around JAVA_HOME are not part of the folder.
+TEST(HomeVariableFolder, DropsQuotesAndBlanksAsAPathEntryDoes) {
+  struct Case {
+    const char* value;
+    const char* folder;
+  };
+  for (const Case& c : std::vector<Case>{
+           {"C:\\jdk", "C:\\jdk"},
+           {"\"C:\\Program Files\\Java\\jdk-17\"", "C:\\Program Files\\Java\\jdk-17"},
+           {"  C:\\jdk\t ", "C:\\jdk"},
+           {" \"C:\\jdk\\\" ", "C:\\jdk\\"},
+           {"\" C:\\jdk \"", "C:\\jdk"},
+           {"C:\\a;b\\jdk", "C:\\a;b\\jdk"},  // one folder: no list
+           {"\"\"", ""},
+           {"   ", ""},
+           {"rel home", "rel home"},  // still relative: made full from the current folder later
+       }) {
+    text_t folder = {};
+    home_variable_folder(c.value, &folder);
+    EXPECT_STREQ(text_str(&folder), c.folder) << c.value;
+    text_free(&folder);
+  }
+}
+
 }  // namespace

@@ -23,6 +23,9 @@ typedef struct {
   java_runtime_t* runtime;
   int explicit_dll;   /* the library named by the configuration: an unknown version passes */
   const char* source; /* where the candidates now tried come from, for the failure details */
+  int kind;           /* JAVA_SERVICE, JAVA_CONSOLE or JAVA_WINDOWED */
+  wchar_t* other;     /* the java.exe or javaw.exe of the first runtime of the other bitness
+                         that passed the other checks */
 } search_t;
 
 static void note_skip(search_t* search, const wchar_t* path, const char* reason) {
@@ -133,7 +136,12 @@ static void note_machine(search_t* search, const wchar_t* dll, int machine) {
   if (machine < 0) {
     note_skip(search, dll, "not a Windows library");
   } else if (machine == (bits64 ? PE_MACHINE_I386 : PE_MACHINE_AMD64)) {
-    note_skip(search, dll, bits64 ? "not a 64-bit library" : "not a 32-bit library");
+    note_skip_parts(search, dll, bits64 ? "not a 64-bit library" : "not a 32-bit library",
+                    search->kind < 0 ? ", which a service needs" : ", and no ",
+                    search->kind < 0 ? NULL
+                    : search->kind   ? "javaw.exe"
+                                     : "java.exe",
+                    search->kind < 0 ? NULL : " beside it to start it with");
   } else {
     char number[16];
     const char* name = pe_machine_name(machine);
@@ -157,7 +165,10 @@ static int check_library(search_t* search, const wchar_t* dll) {
   int machine = count > 0 ? pe_machine((const unsigned char*)head, count) : -1;
   free(head);
   int wanted = sizeof(void*) == 8 ? PE_MACHINE_AMD64 : PE_MACHINE_I386;
-  if (machine != wanted) {
+  /* A runtime of the other bitness cannot be loaded, but its java.exe can be started. */
+  int other = machine == (sizeof(void*) == 8 ? PE_MACHINE_I386 : PE_MACHINE_AMD64) &&
+              search->kind != JAVA_SERVICE;
+  if (machine != wanted && !other) {
     note_machine(search, dll, machine);
     return 0;
   }
@@ -174,7 +185,6 @@ static int check_library(search_t* search, const wchar_t* dll) {
   } else {
     log_line("version", "unknown");
   }
-  search->runtime->dll = wide_join(dll, NULL, NULL);
   wchar_t* bin = wide_join(dll, NULL, NULL);
   if (bin) {
     wide_strip_last(bin);
@@ -184,6 +194,21 @@ static int check_library(search_t* search, const wchar_t* dll) {
       bin = NULL;
     }
   }
+  if (other) {
+    /* Taken only when no runtime of the launcher's own bitness passes; the first one counts. */
+    wchar_t* program =
+        bin ? wide_join(bin, search->kind ? L"\\javaw.exe" : L"\\java.exe", NULL) : NULL;
+    free(bin);
+    if (program && wide_file_exists(program)) {
+      log_wide("other bitness", program);
+      if (!search->other) search->other = program, program = NULL;
+    } else {
+      note_machine(search, dll, machine);
+    }
+    free(program);
+    return 0;
+  }
+  search->runtime->dll = wide_join(dll, NULL, NULL);
   search->runtime->bin = bin;
   log_wide("accepted", dll);
   return search->runtime->dll != NULL;
@@ -374,9 +399,16 @@ static int try_digit(search_t* search, const wchar_t* folder, char digit) {
     }
     case '1': {
       search->source = "JAVA_HOME";
-      wchar_t* home = wide_getenv(L"JAVA_HOME");
-      int done = home && *home && try_home(search, home);
+      wchar_t* value = wide_getenv(L"JAVA_HOME");
+      char* utf8 = value ? wide_to_utf8(value) : NULL;
+      text_t entry = {0};
+      if (utf8) home_variable_folder(utf8, &entry);
+      wchar_t* home = entry.size ? utf8_to_wide(text_str(&entry)) : NULL;
+      int done = home && try_home(search, home);
       free(home);
+      text_free(&entry);
+      free(utf8);
+      free(value);
       return done;
     }
     case '2':
@@ -403,8 +435,10 @@ static void finish_report(java_runtime_t* runtime, const char* places) {
 }
 
 int java_search(const wchar_t* folder, const char* jvm_dll, const char* order, const char* minimum,
-                java_runtime_t* runtime) {
-  search_t search = {minimum, runtime, 0, "jvm.dll setting"};
+                int kind, java_runtime_t* runtime) {
+  search_t search = {minimum, runtime, 0, "jvm.dll setting", kind, NULL};
+  char places[7] = "";
+  int done = 0;
   if (*jvm_dll) {
     text_t path = {0};
     expand_variables(jvm_dll, &path, environment_lookup, NULL);
@@ -412,25 +446,31 @@ int java_search(const wchar_t* folder, const char* jvm_dll, const char* order, c
     wchar_t* full = NULL;
     if (wide && !is_absolute_path(text_str(&path))) full = wide_join(folder, L"\\", wide);
     search.explicit_dll = 1;
-    int done = try_library(&search, full ? full : wide ? wide : L"");
+    done = try_library(&search, full ? full : wide ? wide : L"");
     free(full);
     free(wide);
     text_free(&path);
-    if (!done) finish_report(runtime, "");
-    return done;
+  } else {
+    search_places(order, places);
+    for (const char* digit = places; !done && *digit; ++digit) {
+      done = try_digit(&search, folder, *digit);
+    }
   }
-  char places[7];
-  search_places(order, places);
-  for (const char* digit = places; *digit; ++digit) {
-    if (try_digit(&search, folder, *digit)) return 1;
+  if (!done && search.other) {
+    runtime->java = search.other;
+    search.other = NULL;
+    log_wide("accepted", runtime->java);
+    done = 1;
   }
-  finish_report(runtime, places);
-  return 0;
+  free(search.other);
+  if (!done) finish_report(runtime, places);
+  return done;
 }
 
 void java_runtime_free(java_runtime_t* runtime) {
   free(runtime->dll);
   free(runtime->bin);
+  free(runtime->java);
   text_free(&runtime->tried);
-  runtime->dll = runtime->bin = NULL;
+  runtime->dll = runtime->bin = runtime->java = NULL;
 }

@@ -8,15 +8,22 @@
 #include "text.h"
 
 typedef struct {
-  wchar_t* dll; /* the chosen jvm.dll, full path */
-  wchar_t* bin; /* the runtime's bin folder, or null when it has none */
-  text_t tried; /* UTF-8, one line per candidate skipped and why: the failure details */
+  wchar_t* dll;  /* the chosen jvm.dll, full path */
+  wchar_t* bin;  /* the runtime's bin folder, or null when it has none */
+  wchar_t* java; /* instead of dll: the program to start as a child (a runtime of the other
+                    bitness), full path */
+  text_t tried;  /* UTF-8, one line per candidate skipped and why: the failure details */
 } java_runtime_t;
 
 /// Fills `runtime` and returns 1 when a runtime passes the checks, else 0 (`tried` then says
 /// what was seen). `folder` is the launcher's folder; `minimum` the lowest version, may be "".
+/// `kind` is what a runtime of the other bitness may be started through when no runtime of the
+/// launcher's own bitness passes: JAVA_CONSOLE java.exe, JAVA_WINDOWED javaw.exe; the first such
+/// runtime whose bin folder holds it is then taken as `java`. JAVA_SERVICE: only the launcher's
+/// own bitness, as a service runs the virtual machine in its own process.
+enum { JAVA_SERVICE = -1, JAVA_CONSOLE = 0, JAVA_WINDOWED = 1 };
 int java_search(const wchar_t* folder, const char* jvm_dll, const char* order, const char* minimum,
-                java_runtime_t* runtime);
+                int kind, java_runtime_t* runtime);
 
 void java_runtime_free(java_runtime_t* runtime);
 

@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include "command_line.h"
+#include "java_child.h"
 #include "jvm_start.h"
 #include "launcher_contract.h"
 #include "log.h"
@@ -99,27 +100,10 @@ int java_start(const java_runtime_t* runtime, const wchar_t* folder, const char*
   jvm_options_t vm_options;
   memset(&vm_options, 0, sizeof vm_options);
   char* folder_utf8 = wide_to_utf8(folder);
-  char* library_utf8 = wide_to_utf8(runtime->dll);
+  char* library_utf8 = wide_to_utf8(runtime->java ? runtime->java : runtime->dll);
   utf16_t** argv = NULL;
   int argc = 0;
 
-  /* The library and its own dependencies come from the runtime, never the current folder. */
-  if (runtime->bin) SetDllDirectoryW(runtime->bin);
-  library = LoadLibraryExW(runtime->dll, NULL, LOAD_WITH_ALTERED_SEARCH_PATH);
-  if (!library) {
-    code = report_system_failure(MSG_LOAD_JVM, runtime->dll, GetLastError(), NULL);
-    goto done;
-  }
-  jvm_host_t host;
-  memset(&host, 0, sizeof host);
-  host.create_vm = (create_vm_fn)(void (*)(void))GetProcAddress(library, "JNI_CreateJavaVM");
-  if (!host.create_vm) {
-    host.create_vm = (create_vm_fn)(void (*)(void))GetProcAddress(library, "_JNI_CreateJavaVM@12");
-  }
-  if (!host.create_vm) {
-    code = report_failure(MSG_NO_JNI, runtime->dll, NULL);
-    goto done;
-  }
   if (!folder_utf8 || !library_utf8) {
     code = report_failure_utf8(0, "the virtual machine's options", NULL);
     goto done;
@@ -150,6 +134,31 @@ int java_start(const java_runtime_t* runtime, const wchar_t* folder, const char*
     code = report_failure_utf8(0, "the arguments", NULL);
     goto done;
   }
+  /* main gets the arguments after the program name and the service-mode argument. */
+  int skipped = 1 + service_skipped_arguments();
+  const utf16_t* const* arguments = (const utf16_t* const*)(argc > skipped ? argv + skipped : argv);
+  int argument_count = argc > skipped ? argc - skipped : 0;
+  if (runtime->java) {
+    code = java_child(runtime->java, &vm_options, main_class, arguments, argument_count);
+    goto done;
+  }
+  /* The library and its own dependencies come from the runtime, never the current folder. */
+  if (runtime->bin) SetDllDirectoryW(runtime->bin);
+  library = LoadLibraryExW(runtime->dll, NULL, LOAD_WITH_ALTERED_SEARCH_PATH);
+  if (!library) {
+    code = report_system_failure(MSG_LOAD_JVM, runtime->dll, GetLastError(), NULL);
+    goto done;
+  }
+  jvm_host_t host;
+  memset(&host, 0, sizeof host);
+  host.create_vm = (create_vm_fn)(void (*)(void))GetProcAddress(library, "JNI_CreateJavaVM");
+  if (!host.create_vm) {
+    host.create_vm = (create_vm_fn)(void (*)(void))GetProcAddress(library, "_JNI_CreateJavaVM@12");
+  }
+  if (!host.create_vm) {
+    code = report_failure(MSG_NO_JNI, runtime->dll, NULL);
+    goto done;
+  }
   host.run_thread = run_thread;
   host.report = report_utf8;
   host.log = log_utf8;
@@ -160,10 +169,8 @@ int java_start(const java_runtime_t* runtime, const wchar_t* folder, const char*
   launch.options = &vm_options;
   launch.library = library_utf8;
   launch.main_class = main_class;
-  /* main gets the arguments after the program name and the service-mode argument. */
-  int skipped = 1 + service_skipped_arguments();
-  launch.arguments = (const jchar* const*)(argc > skipped ? argv + skipped : argv);
-  launch.argument_count = argc > skipped ? argc - skipped : 0;
+  launch.arguments = (const jchar* const*)arguments;
+  launch.argument_count = argument_count;
   code = jvm_start(&host, &launch);
 
 done:

@@ -186,12 +186,18 @@ int report_system_failure(int message_id, const wchar_t* argument, unsigned long
   FormatMessageW(
       FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
       NULL, error, 0, (LPWSTR)&system_text, 0, NULL);
+  /* The inserts of the system's text ("Bad EXE format for %1.") name the file concerned. */
+  const utf16_t* file = (const utf16_t*)(argument ? argument : L"");
+  size_t length = system_text ? fill_system_text((const utf16_t*)system_text, file, NULL) : 0;
+  wchar_t* filled = system_text ? (wchar_t*)malloc(sizeof(wchar_t) * (length + 1)) : NULL;
+  if (filled) filled[fill_system_text((const utf16_t*)system_text, file, (utf16_t*)filled)] = 0;
   wchar_t number[32];
-  if (!system_text) _snwprintf(number, 32, L"System error %lu.", error);
+  if (!filled) _snwprintf(number, 32, L"System error %lu.", error);
   number[31] = 0;
-  wchar_t* details = wide_join(note, note ? L" " : NULL, system_text ? system_text : number);
+  wchar_t* details = wide_join(note, note ? L" " : NULL, filled ? filled : number);
   int code = report_failure(message_id, argument, details ? details : L"");
   free(details);
+  free(filled);
   LocalFree(system_text);
   return code;
 }
@@ -203,6 +209,15 @@ wchar_t* message_filled(int message_id, const wchar_t* argument) {
   return text;
 }
 
+/* Writes `text` and a line break to the standard stream `which` as it is now. */
+static void write_line_to(DWORD which, const wchar_t* text) {
+  HANDLE saved = report_handle;
+  report_handle = GetStdHandle(which);
+  write_error(text);
+  write_error(L"\r\n");
+  report_handle = saved;
+}
+
 void report_notice(int message_id, const wchar_t* argument) {
   wchar_t* text = message_filled(message_id, argument);
   const wchar_t* shown = text ? text : message_text(message_id);
@@ -210,11 +225,14 @@ void report_notice(int message_id, const wchar_t* argument) {
   if (report_windowed && window_api_load()) {
     window_api.MessageBoxW(NULL, shown, argument, MB_OK | MB_ICONINFORMATION);
   } else {
-    HANDLE saved = report_handle;
-    report_handle = GetStdHandle(STD_OUTPUT_HANDLE);
-    write_error(shown);
-    write_error(L"\r\n");
-    report_handle = saved;
+    write_line_to(STD_OUTPUT_HANDLE, shown);
   }
   free(text);
+}
+
+void report_warning(const char* text) {
+  wchar_t* wide = utf8_to_wide(text);
+  log_line("warning", text);
+  if (wide) write_line_to(STD_ERROR_HANDLE, wide);
+  free(wide);
 }

@@ -48,4 +48,9 @@ wchar_t* message_filled(int message_id, const wchar_t* argument);
 /// `argument` for windowed launchers, standard output for console launchers.
 void report_notice(int message_id, const wchar_t* argument);
 
+/// Writes `text` (UTF-8), a problem that does not stop the start, as a line to standard error as
+/// it is after the output is set up (a windowed launcher's automatic output file), and logs it
+/// as `warning <text>`.
+void report_warning(const char* text);
+
 #endif

@@ -97,9 +97,13 @@ static int run_application(void* context, int as_service) {
     goto done;
   }
   if (!java_search(app->folder, config_text(CFG_JVM_DLL), config_text(CFG_JVM_SEARCH_ORDER),
-                   text_str(&minimum), &runtime)) {
-    /* A service has nobody to offer the download page to. */
-    code = report_no_java(text_str(&minimum), text_str(&runtime.tried),
+                   text_str(&minimum), as_service ? JAVA_SERVICE : app->windowed, &runtime)) {
+    /* Every runtime a launcher can start is above 1.2, the default lowest version: the message
+     * names the lowest version only when it rules out some runtime. A service has nobody to
+     * offer the download page to. */
+    const char* shown =
+        java_version_compare(text_str(&minimum), "1.2") > 0 ? text_str(&minimum) : "";
+    code = report_no_java(shown, text_str(&runtime.tried),
                           as_service ? NULL : config_text(CFG_DOWNLOAD_PAGE));
     goto done;
   }

@@ -13,6 +13,12 @@
 
 static HANDLE splash_thread;
 static HANDLE splash_stop;
+/* The process whose window ends the splash screen; 0: this one. */
+static volatile DWORD splash_process;
+
+void splash_follow(unsigned long process) {
+  splash_process = process;
+}
 
 /* Shows the bitmap (the resource `bitmap_resource`) until splash_stop is set, the application's
  * window appears (1031 not 0) or the time-out (1032 seconds; 0 for none) passes. */
@@ -73,7 +79,9 @@ static DWORD WINAPI splash_main(void* bitmap_resource) {
         while (window_api.PeekMessageW(&message, NULL, 0, 0, PM_REMOVE))
           window_api.DispatchMessageW(&message);
         if (timeout > 0 && (GetTickCount() - start) / 1000 >= (DWORD)timeout) reason = "timed out";
-        if (watch && window_find(GetCurrentProcessId(), window, 0)) reason = "application window";
+        if (watch &&
+            window_find(splash_process ? splash_process : GetCurrentProcessId(), window, 0))
+          reason = "application window";
       }
     }
     window_api.SelectObject(memory, previous);

@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include "log.h"
+#include "report.h"
 #include "vm_options_file.h"
 #include "wtext.h"
 
@@ -38,10 +39,23 @@ static int read_file(const wchar_t* path, text_t* out) {
     log_wide("vmoptions read", path);
     return options;
   }
-  /* Left out whole: the path, then why (and on which line). */
+  /* Left out whole: the path, then why (and on which line); the user is told as well. */
   log_wide("vmoptions refused", path);
-  log_line("vmoptions problem", vm_options_problem_text(problem.problem));
+  const char* reason = vm_options_problem_text(problem.problem);
+  log_line("vmoptions problem", reason);
   if (problem.line) log_number("vmoptions line", problem.line);
+  char* utf8 = wide_to_utf8(path);
+  text_t warning = {0};
+  text_append_all(&warning, "The option file ", utf8 ? utf8 : "?", " is ignored: ", reason, NULL);
+  if (problem.line) {
+    text_append(&warning, " (line ");
+    text_append_number(&warning, problem.line);
+    text_append(&warning, ")");
+  }
+  text_append(&warning, ".");
+  report_warning(text_str(&warning));
+  text_free(&warning);
+  free(utf8);
   return 0;
 }
 
