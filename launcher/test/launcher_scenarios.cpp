@@ -686,7 +686,9 @@ TEST_F(LauncherScenario, PassesClassPathOptionsClassAndUnicodeArguments) {
   EXPECT_TRUE(run.Recorded("option -Xmx64m"));
   EXPECT_TRUE(run.Recorded("option -Dvalue=42"));
   EXPECT_TRUE(run.Recorded("option -Dunset=%OSTREL_UNSET%"));
-  EXPECT_TRUE(run.Recorded("option exit (hook)"));
+  // Named for tools as java names it; no launcher hook among the options.
+  EXPECT_NE(run.record.find("\noption -Dsun.java.command="), std::string::npos) << run.record;
+  EXPECT_FALSE(run.Recorded("option exit (hook)")) << run.record;
   EXPECT_TRUE(run.Recorded("findclass d\xc3\xa9/M\xc3\xa4in")) << run.record;
   EXPECT_TRUE(run.Recorded("method main ([Ljava/lang/String;)V"));
   EXPECT_TRUE(
@@ -754,7 +756,8 @@ TEST_F(LauncherScenario, OptionsThatCannotBeGivenAreNamed) {
       << refused.log;
   // The word that expanded to nothing reached the virtual machine neither time.
   EXPECT_EQ(refused.record.find("option \n"), std::string::npos) << refused.record;
-  EXPECT_TRUE(refused.Recorded("option -Xmx64m\noption -Dname=mega\noption exit (hook)"))
+  EXPECT_NE(refused.record.find("option -Xmx64m\noption -Dname=mega\noption -Dsun.java.command="),
+            std::string::npos)
       << refused.record;
 }
 
@@ -852,8 +855,9 @@ TEST_F(LauncherScenario, ApplicationExitCodes) {
   fs::path exe = Build();
   Outcome exited = Run(exe, "", "OSTREL_FAKE_JVM_EXIT=7");
   EXPECT_EQ(exited.code, 7);
-  EXPECT_TRUE(exited.Recorded("exit hook"));
-  EXPECT_TRUE(exited.Logged("exit code 7")) << exited.log;
+  // An application's virtual machine gets no exit hook, which it would list as an argument.
+  EXPECT_FALSE(exited.Recorded("option exit (hook)")) << exited.record;
+  EXPECT_TRUE(exited.Recorded("exit")) << exited.record;
 
   Outcome thrown = Run(exe, "", "OSTREL_FAKE_JVM_FAIL=throw");
   EXPECT_EQ(thrown.code, 1);
@@ -1866,8 +1870,9 @@ TEST_F(LauncherScenario, UserOptionFileThatCannotBeReadIsLeftOutWhole) {
         << c.name << "\n"
         << run.log;
     EXPECT_FALSE(run.Recorded("option -Dgood=1")) << c.name << "\n" << run.record;
-    EXPECT_TRUE(run.Recorded("option -Duser=1\noption exit (hook)")) << c.name << "\n"
-                                                                     << run.record;
+    EXPECT_NE(run.record.find("option -Duser=1\noption -Dsun.java.command="), std::string::npos)
+        << c.name << "\n"
+        << run.record;
   }
   fs::remove(UserFolder() / "app.vmoptions");
 }

@@ -161,8 +161,8 @@ static int check_library(search_t* search, const wchar_t* dll) {
     note_machine(search, dll, machine);
     return 0;
   }
-  char version[64];
-  if (runtime_version(dll, version, sizeof version)) {
+  char* version = search->runtime->version;
+  if (runtime_version(dll, version, sizeof search->runtime->version)) {
     log_line("version", version);
     if (*search->minimum && java_version_compare(version, search->minimum) < 0) {
       note_skip_parts(search, dll, "version ", version, " is below ", search->minimum);
@@ -172,6 +172,7 @@ static int check_library(search_t* search, const wchar_t* dll) {
     note_skip(search, dll, "version unknown");
     return 0;
   } else {
+    *version = 0;
     log_line("version", "unknown");
   }
   search->runtime->dll = wide_join(dll, NULL, NULL);
