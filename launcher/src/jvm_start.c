@@ -336,8 +336,7 @@ static int call_main(start_t* start, JavaVM* vm, JNIEnv* env) {
   const char* fault;
   jmethodID main_method_id = main_method(env, main_type, &fault);
   if (!main_method_id) {
-    text_append_all(&details, text_str(&name), ": main(String[]) ", fault,
-                    ". It must be public static void main(String[] args).", NULL);
+    text_append_all(&details, text_str(&name), ": main(String[]) ", fault, ".", NULL);
     code = report(start, MSG_METHOD_NOT_FOUND, "main", text_str(&details));
     goto done;
   }

@@ -870,6 +870,32 @@ TEST_F(LauncherScenario, ApplicationExitCodes) {
   EXPECT_TRUE(normal.Recorded("destroy"));
 }
 
+// The options of a JAR's manifest reach only runtimes that honour them, as java -jar honours
+// them; the real runtime is Java 11 alone, so Java 8 and 22 are stand-ins with release files.
+TEST_F(LauncherScenario, GuardedOptionsReachOnlyRuntimesOfTheirVersion) {
+  config_[CFG_JVM_OPTIONS] =
+      "{9}--add-opens=java.base/java.lang=ALL-UNNAMED {22}--enable-native-access=ALL-UNNAMED "
+      "-Xmx64m";
+  struct Case {
+    const char* version;
+    bool opens, native_access;
+  };
+  for (const Case& c :
+       {Case{"1.8.0_291", false, false}, Case{"11.0.2", true, false}, Case{"22", true, true}}) {
+    fs::remove_all(app_ / "jre");
+    Home(app_ / "jre", c.version);
+    Outcome run = Run(Build());
+    EXPECT_EQ(run.code, 0) << c.version << "\n" << run.log;
+    EXPECT_EQ(run.Recorded("option --add-opens=java.base/java.lang=ALL-UNNAMED"), c.opens)
+        << c.version << "\n"
+        << run.record;
+    EXPECT_EQ(run.Recorded("option --enable-native-access=ALL-UNNAMED"), c.native_access)
+        << c.version << "\n"
+        << run.record;
+    EXPECT_TRUE(run.Recorded("option -Xmx64m")) << c.version << "\n" << run.record;
+  }
+}
+
 // Where the application's standard output and error go.
 TEST_F(LauncherScenario, ConsoleLauncherRedirection) {
   Home(app_ / "jre", "17");
@@ -1823,11 +1849,11 @@ TEST_F(LauncherScenario, UserOptionFilesComeAfterTheBuiltInOptions) {
   Outcome run = Run(Build(), "", "OSTREL_TEST_DIR='D:\\data'");
   fs::remove(UserFolder() / "app.vmoptions");
   ASSERT_EQ(run.code, 0) << run.log << run.err;
-  EXPECT_TRUE(
-      run.Recorded("option -Xmx256m\noption -Dsource=built-in\noption -Xmx512m\n"
-                   "option -Dtitle=My App\noption -Dlogs=D:\\data\\logs\n"
-                   "option --add-opens=java.base/java.lang=ALL-UNNAMED\n"
-                   "option -Xmx1g\noption -Dsource=user\noption exit (hook)"))
+  EXPECT_NE(run.record.find("option -Xmx256m\noption -Dsource=built-in\noption -Xmx512m\n"
+                            "option -Dtitle=My App\noption -Dlogs=D:\\data\\logs\n"
+                            "option --add-opens=java.base/java.lang=ALL-UNNAMED\n"
+                            "option -Xmx1g\noption -Dsource=user\noption -Dsun.java.command="),
+            std::string::npos)
       << run.record;
   EXPECT_TRUE(run.Logged("vmoptions read " + WinPath(app_ / "app.vmoptions"))) << run.log;
   EXPECT_TRUE(run.Logged("vmoptions read " + UserFolderWindows() + "\\app.vmoptions")) << run.log;
