@@ -75,13 +75,20 @@ static int append_distinct(const char* items, int count, text_t* out) {
   return out->failed ? 0 : kept;
 }
 
-/* The path of `extra` (`count` full paths) whose file name is the item from `first` to `last`
- * (ASCII letter case ignored), or null. */
+/* The start of the file name in the path from `first` to `last`. */
+static const char* file_name(const char* first, const char* last) {
+  while (last > first && last[-1] != '\\' && last[-1] != '/') --last;
+  return last;
+}
+
+/* The path of `extra` (`count` full paths) whose file name is that of the relative item from
+ * `first` to `last` (ASCII letter case ignored), or null. */
 static const char* extracted_copy(const char* first, const char* last, const char* extra,
                                   int count) {
+  if (is_absolute_path(first)) return NULL;
+  first = file_name(first, last);
   for (; count-- > 0; extra += strlen(extra) + 1) {
-    const char* name = extra + strlen(extra);
-    while (name > extra && name[-1] != '\\' && name[-1] != '/') --name;
+    const char* name = file_name(extra, extra + strlen(extra));
     const char* p = first;
     while (p < last && *name && fold(*p) == fold(*name)) ++p, ++name;
     if (p == last && !*name) return extra;

@@ -28,8 +28,9 @@ int is_absolute_path(const char* path);
 /// those of `classpath` (separated by ";", variables expanded, blank items dropped, each relative
 /// item placed below `folder`, which has no trailing backslash), then the `extra_count` full
 /// paths of `extra` (each followed by a zero byte), taken as they are: never split at ";" or
-/// expanded. An item of `classpath` that is the file name of one of them (ASCII letter case
-/// ignored: the application JAR when it is embedded) is that extracted file, in the item's place.
+/// expanded. A relative item of `classpath` whose file name is that of one of them (ASCII letter
+/// case ignored: the application JAR when it is embedded) is that extracted file, in the item's
+/// place.
 /// An item already in the list (ASCII letter case and / against \ ignored) is dropped. Returns
 /// the number of items.
 int build_class_path(const char* classpath, const char* extra, int extra_count, const char* folder,

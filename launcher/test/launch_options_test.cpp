@@ -84,19 +84,33 @@ TEST(BuildClassPath, ExtractedPathsAreItemsAsTheyAre) {
   EXPECT_EQ(Take(&out), std::string(kItems, sizeof kItems - 1));
 }
 
-// An embedded application JAR is extracted elsewhere; its name in the class path stands for the
-// extracted copy, which keeps its place (first), and a stale app.jar beside the launcher is
-// never read. Only a whole file name matches.
+// An embedded application JAR is extracted elsewhere; its item in the class path (the name, or
+// the path to the JAR's folder when the project lies elsewhere) stands for the extracted copy,
+// which keeps its place (first), and a stale app.jar beside the launcher is never read. Only a
+// whole file name of a relative item matches.
 TEST(BuildClassPath, AnItemNamingAnEmbeddedFileIsItsExtractedCopyInItsPlace) {
   static const char kExtracted[] = "C:\\Temp\\ostrel-1\\lib.jar\0C:\\Temp\\ostrel-1\\App.jar\0";
-  text_t out = {};
-  EXPECT_EQ(build_class_path(" app.JAR ;x.jar;sub\\lib.jar;pp.jar;app.jarx", kExtracted, 2,
-                             "C:\\App", &out, Lookup, nullptr),
-            6);
-  static const char kItems[] =
-      "C:\\Temp\\ostrel-1\\App.jar\0C:\\App\\x.jar\0C:\\App\\sub\\lib.jar\0C:\\App\\pp.jar\0"
-      "C:\\App\\app.jarx\0C:\\Temp\\ostrel-1\\lib.jar\0";
-  EXPECT_EQ(Take(&out), std::string(kItems, sizeof kItems - 1));
+  struct Case {
+    const char* classpath;
+    std::vector<std::string> items;
+  };
+  for (const Case& c : std::vector<Case>{
+           {" app.JAR ;x.jar;pp.jar;app.jarx",
+            {"C:\\Temp\\ostrel-1\\App.jar", "C:\\App\\x.jar", "C:\\App\\pp.jar",
+             "C:\\App\\app.jarx", "C:\\Temp\\ostrel-1\\lib.jar"}},
+           {"target/app.jar;..\\jars\\lib.jar",
+            {"C:\\Temp\\ostrel-1\\App.jar", "C:\\Temp\\ostrel-1\\lib.jar"}},
+           {"C:\\abs\\app.jar;\\lib.jar",
+            {"C:\\abs\\app.jar", "\\lib.jar", "C:\\Temp\\ostrel-1\\lib.jar",
+             "C:\\Temp\\ostrel-1\\App.jar"}},
+       }) {
+    text_t out = {};
+    int count = build_class_path(c.classpath, kExtracted, 2, "C:\\App", &out, Lookup, nullptr);
+    std::string joined;
+    for (const std::string& item : c.items) joined += item + std::string(1, '\0');
+    EXPECT_EQ(count, static_cast<int>(c.items.size())) << c.classpath;
+    EXPECT_EQ(Take(&out), joined) << c.classpath;
+  }
 }
 
 // Duplicates are found through a hash table: 20,000 items, half of them repeated in another

@@ -282,5 +282,24 @@ TEST_F(StartOptions, AnEmbeddedApplicationJarComesFirstAndAStaleOneBesideIsNotRe
   EXPECT_FALSE(Has(launcher.out, "stale\r\n")) << Describe(launcher);
 }
 
+// The same when the project file lies in another folder than the JAR, so that the class path
+// reaches the JAR as target\app.jar: the embedded copy still stands in its place.
+TEST_F(StartOptions, AnEmbeddedApplicationJarInAnotherFolderComesFirstToo) {
+  ASSERT_NO_FATAL_FAILURE(MakeApplication(app_ / "target/app.jar", "embedded"));
+  Generate(
+      "[app]\njar = \"target/app.jar\"\n[output]\nconsole = true\nx86 = false\nx64 = true\n"
+      "exe64 = \"app.exe\"\n[embed]\njars = [\"target/app.jar\", \"target/lib/library.jar\"]\n");
+  ASSERT_NO_FATAL_FAILURE(MakeJar(app_ / "target/app.jar", "Main-Class: demo.Main\n",
+                                  {{"demo/Main.java",
+                                    "package demo; public class Main { public "
+                                    "static void main(String[] a) { "
+                                    "System.out.println(\"stale\"); } }"}}));
+  fs::remove(app_ / "target/lib/library.jar");
+  Result launcher = Start(app_ / "app.exe", {}, {JavaHomeEnv()});
+  EXPECT_EQ(launcher.code, 0) << Describe(launcher);
+  EXPECT_TRUE(Has(launcher.out, "agent before main true\r\nopened 4\r\n")) << Describe(launcher);
+  EXPECT_TRUE(Has(launcher.out, "library embedded\r\n")) << Describe(launcher);
+}
+
 }  // namespace
 }  // namespace windows_java
