@@ -1030,12 +1030,15 @@ TEST_F(LauncherScenario, SignedConsoleLauncherFromAProjectFileRunsWithManifestOp
   EXPECT_EQ(run.code, 0) << run.log << run.err;
   EXPECT_EQ(run.out, "out line\n");
   EXPECT_TRUE(run.Logged("launcher console")) << run.log;
-  EXPECT_TRUE(run.Logged("config 1001 9")) << run.log;
+  // The manifest's options leave the lowest version alone; Java 17 gets Add-Opens but not
+  // Enable-Native-Access, which java -jar honours from Java 22 on.
+  EXPECT_TRUE(run.Logged("config 1001 1.8")) << run.log;
+  EXPECT_FALSE(run.Recorded("option --enable-native-access=ALL-UNNAMED")) << run.record;
   EXPECT_NE(run.log.find("embedded written"), std::string::npos) << run.log;
   EXPECT_TRUE(fs::exists(HostPath(ExtractionFolder(run)) / "lib.jar")) << run.log;
   const std::string options[] = {"option --add-opens=java.base/java.lang=ALL-UNNAMED",
                                  "option --add-opens=java.base/java.io=ALL-UNNAMED",
-                                 "option --enable-native-access=ALL-UNNAMED", "option -Xmx64m"};
+                                 "option -Xmx64m"};
   size_t previous = 0;
   for (const std::string& option : options) {
     size_t at = run.record.find(option + "\n");
