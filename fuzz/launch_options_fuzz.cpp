@@ -48,7 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   text_free(&classPath);
 
   text_t words = {};
-  int count = split_options(first.c_str(), &words, Lookup, nullptr);
+  int count = split_options(first.c_str(), nullptr, &words, Lookup, nullptr);
   // Each word is followed by its zero byte.
   size_t zeros = 0;
   for (size_t i = 0; i < words.size; ++i) zeros += words.data[i] == 0;

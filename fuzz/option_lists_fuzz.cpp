@@ -66,7 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::erase_if(kept, IsControl);
     if (kept.empty() || kept[0] == '-') continue;
     text_t words = {};
-    int count = split_options(word.c_str(), &words, nullptr, nullptr);
+    int count = split_options(word.c_str(), nullptr, &words, nullptr, nullptr);
     std::string back(text_str(&words), words.size);
     text_free(&words);
     if (count != 1 || back != kept + std::string(1, '\0')) std::abort();

@@ -31,13 +31,13 @@ static int add_option(jvm_options_t* out, const char* prefix, const char* items,
 
 int jvm_options_build(jvm_options_t* out, const char* classpath, const char* extracted,
                       int extracted_count, char separator, const char* folder, const char* options,
-                      variable_lookup_fn lookup, void* lookup_context, option_encode_fn encode,
-                      void* encode_context) {
+                      const char* version, variable_lookup_fn lookup, void* lookup_context,
+                      option_encode_fn encode, void* encode_context) {
   text_t class_path = {0}, words = {0};
   int result = 1;
   int items = build_class_path(classpath, extracted, extracted_count, folder, &class_path, lookup,
                                lookup_context);
-  int word_count = split_options(options, &words, lookup, lookup_context);
+  int word_count = split_options(options, version, &words, lookup, lookup_context);
   if (items > 0) text_append(&out->first_item, text_str(&class_path));
   if (class_path.failed || word_count < 0) {
     result = -1;
@@ -48,7 +48,8 @@ int jvm_options_build(jvm_options_t* out, const char* classpath, const char* ext
                          encode_context)) {
     result = 0;
   } else {
-    result = jvm_options_add(out, text_str(&words), word_count, encode, encode_context);
+    result =
+        jvm_options_add(out, text_str(&words), word_count, OPTION_TEXT, encode, encode_context);
   }
   if (out->texts.failed || out->utf8.failed || out->refused.failed || out->first_item.failed)
     result = -1;
@@ -57,11 +58,11 @@ int jvm_options_build(jvm_options_t* out, const char* classpath, const char* ext
   return result;
 }
 
-int jvm_options_add(jvm_options_t* out, const char* list, int count, option_encode_fn encode,
-                    void* encode_context) {
+int jvm_options_add(jvm_options_t* out, const char* list, int count, int kind,
+                    option_encode_fn encode, void* encode_context) {
   int result = 1;
   for (int i = 0; i < count && result == 1; ++i, list += strlen(list) + 1) {
-    if (!add_option(out, "", list, 1, 0, OPTION_TEXT, encode, encode_context)) result = 0;
+    if (!add_option(out, "", list, 1, 0, kind, encode, encode_context)) result = 0;
   }
   if (out->texts.failed || out->utf8.failed || out->refused.failed) result = -1;
   return result;
@@ -170,14 +171,14 @@ static int report(const start_t* start, int message_id, const char* argument, co
   return start->host->report(start->host->context, message_id, argument, details);
 }
 
-/* The text of the pending exception (its toString), or "" when there is none; clears it. */
-static void take_exception(JNIEnv* env, text_t* out) {
+/* Appends the text of the pending exception (its toString) to `out` and returns it, or null
+ * when there is none; clears it. */
+static jthrowable take_exception(JNIEnv* env, text_t* out) {
   jthrowable thrown = (*env)->ExceptionOccurred(env);
-  if (!thrown) return;
+  if (!thrown) return NULL;
   (*env)->ExceptionClear(env);
-  jclass object = (*env)->FindClass(env, "java/lang/Object");
-  jmethodID to_string =
-      object ? (*env)->GetMethodID(env, object, "toString", "()Ljava/lang/String;") : NULL;
+  jmethodID to_string = (*env)->GetMethodID(env, (*env)->GetObjectClass(env, thrown), "toString",
+                                            "()Ljava/lang/String;");
   jstring value = to_string ? (jstring)(*env)->CallObjectMethod(env, thrown, to_string) : NULL;
   if (value) {
     jsize length = (*env)->GetStringLength(env, value);
@@ -188,6 +189,55 @@ static void take_exception(JNIEnv* env, text_t* out) {
     }
   }
   (*env)->ExceptionClear(env);
+  return thrown;
+}
+
+/* True when `object` is an instance of the class `type` (JNI name). No exception may be pending,
+ * and none is left pending. */
+static int is_instance(JNIEnv* env, jobject object, const char* type) {
+  jclass found = (*env)->FindClass(env, type);
+  (*env)->ExceptionClear(env);
+  return found && object && (*env)->IsInstanceOf(env, object, found);
+}
+
+/* What java -jar says of the application JAR `jar` when it cannot open it as a zip file, with a
+ * blank to put the path after; null when it can, or when the item is no JAR (a folder or a name
+ * that does not end in ".jar", letter case ignored), which java would not be given with -jar. */
+static const char* jar_fault(JNIEnv* env, const char* jar) {
+  size_t length = strlen(jar);
+  if (length < 4 || jar[length - 4] != '.' || (jar[length - 3] | 32) != 'j' ||
+      (jar[length - 2] | 32) != 'a' || (jar[length - 1] | 32) != 'r')
+    return NULL;
+  jclass zip = (*env)->FindClass(env, "java/util/zip/ZipFile");
+  jmethodID open = zip ? (*env)->GetMethodID(env, zip, "<init>", "(Ljava/lang/String;)V") : NULL;
+  jstring path = open ? (*env)->NewStringUTF(env, jar) : NULL;
+  jthrowable thrown = NULL;
+  if (path && !(*env)->NewObject(env, zip, open, path)) thrown = (*env)->ExceptionOccurred(env);
+  (*env)->ExceptionClear(env);
+  if (!thrown) return NULL;
+  return is_instance(env, thrown, "java/util/zip/ZipException") ? "Invalid or corrupt jarfile "
+                                                                : "Unable to access jarfile ";
+}
+
+/* main as java takes it: public, static, void main(String[]), declared or inherited. Returns it,
+ * or null with the pending exception cleared and `*fault` saying what is wrong. */
+static jmethodID main_method(JNIEnv* env, jclass type, const char** fault) {
+  static const char kSignature[] = "([Ljava/lang/String;)V";
+  jmethodID found = (*env)->GetStaticMethodID(env, type, "main", kSignature);
+  *fault = "is not public";
+  if (found) {
+    jobject method = (*env)->ToReflectedMethod(env, type, found, JNI_TRUE);
+    jmethodID modifiers = method ? (*env)->GetMethodID(env, (*env)->GetObjectClass(env, method),
+                                                       "getModifiers", "()I")
+                                 : NULL;
+    if (modifiers && ((*env)->CallIntMethod(env, method, modifiers) & 1)) return found;
+  } else {
+    (*env)->ExceptionClear(env);
+    *fault = (*env)->GetMethodID(env, type, "main", kSignature) ? "is not static"
+                                                                : "returning void is missing";
+  }
+  (*env)->ExceptionClear(env);
+  return NULL;
 }
 
 /* The hook the virtual machine calls when the process ends through System.exit. */
@@ -220,7 +270,7 @@ static int create_vm(start_t* start, JavaVM** vm, JNIEnv** env) {
   JavaVMInitArgs init;
   memset(&init, 0, sizeof init);
   init.version = JNI_VERSION_1_2;
-  init.nOptions = options->count + 1;
+  init.nOptions = options->count + (exit_target != NULL);
   init.options = vm_options;
   init.ignoreUnrecognized = JNI_FALSE;
   jint created = start->host->create_vm(vm, (void**)env, &init);
@@ -269,15 +319,31 @@ static int call_main(start_t* start, JavaVM* vm, JNIEnv* env) {
   log_text(start, "class lookup", text_str(&lookup));
   jclass main_type = (*env)->FindClass(env, text_str(&lookup));
   failure = MSG_CLASS_NOT_FOUND, argument = text_str(&name);
-  if (!main_type) goto failed;
-  jmethodID main_method =
-      (*env)->GetStaticMethodID(env, main_type, "main", "([Ljava/lang/String;)V");
-  failure = MSG_METHOD_NOT_FOUND, argument = "main", given = text_str(&name);
-  if (!main_method) goto failed;
+  if (!main_type) {
+    jthrowable thrown = take_exception(env, &details);
+    if (is_instance(env, thrown, "java/lang/ExceptionInInitializerError")) {
+      /* The static initializer failed: java shows the cause and its stack trace, exit code 1. */
+      (*env)->Throw(env, thrown);
+      (*env)->ExceptionDescribe(env);
+      code = 1;
+      goto done;
+    }
+    const char* jar = text_str(&launch->options->first_item);
+    const char* fault = jar_fault(env, jar);
+    if (fault) text_append_all(&utf8, fault, jar, NULL), given = text_str(&utf8);
+    goto report;
+  }
+  const char* fault;
+  jmethodID main_method_id = main_method(env, main_type, &fault);
+  if (!main_method_id) {
+    text_append_all(&details, text_str(&name), ": main(String[]) ", fault, ".", NULL);
+    code = report(start, MSG_METHOD_NOT_FOUND, "main", text_str(&details));
+    goto done;
+  }
   jclass string_type = (*env)->FindClass(env, "java/lang/String");
   jobjectArray arguments =
       string_type ? (*env)->NewObjectArray(env, launch->argument_count, string_type, NULL) : NULL;
-  failure = MSG_INSTANTIATE, argument = "java.lang.String[]", given = NULL;
+  failure = MSG_INSTANTIATE, argument = "java.lang.String[]";
   if (!arguments) goto failed;
   failure = MSG_STRING_ARG;
   for (int i = 0; i < launch->argument_count; ++i) {
@@ -296,11 +362,12 @@ static int call_main(start_t* start, JavaVM* vm, JNIEnv* env) {
   }
   log_text(start, "calling main", NULL);
   if (start->host->on_main) start->host->on_main(start->host->context, vm);
-  (*env)->CallStaticVoidMethod(env, main_type, main_method, arguments);
+  (*env)->CallStaticVoidMethod(env, main_type, main_method_id, arguments);
   code = (*env)->ExceptionCheck(env) ? 1 : 0;
   goto done;
 failed:
   take_exception(env, &details);
+report:
   code = report(start, failure, argument, given ? given : text_str(&details));
 done:
   text_free(&name);

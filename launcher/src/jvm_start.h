@@ -26,12 +26,13 @@ enum {
 };
 
 /// What an option text is, for its encoding: a file path may be given another way (a short
-/// name), and a class path item must also not hold the separator ";".
-enum { OPTION_TEXT = 0, OPTION_PATH = 1, OPTION_CLASS_PATH_ITEM = 2 };
+/// name), a class path item must also not hold the separator ";", and a text that only informs
+/// (the command java names as sun.java.command) is given as near as the encoding can hold it.
+enum { OPTION_TEXT = 0, OPTION_PATH = 1, OPTION_CLASS_PATH_ITEM = 2, OPTION_NEAREST = 3 };
 
 /// Appends `utf8` to `out` in the encoding the virtual machine reads its options in and returns
 /// 1, or returns 0 when that encoding cannot hold it. `is_path` is one of OPTION_TEXT,
-/// OPTION_PATH and OPTION_CLASS_PATH_ITEM.
+/// OPTION_PATH, OPTION_CLASS_PATH_ITEM and OPTION_NEAREST (never refused).
 typedef int (*option_encode_fn)(void* context, const char* utf8, int is_path, text_t* out);
 
 /// The options for the virtual machine: `texts` holds `count` encoded texts and `utf8` the same
@@ -53,16 +54,18 @@ typedef struct {
 /// Builds the options in order: -Djava.class.path= with the items of build_class_path (the
 /// configured `classpath`, then the `extracted_count` extracted files of `extracted`; when there
 /// are any) joined with `separator` (the path separator of the virtual machine's system,
-/// ';' on Windows), -Dostrel.launcher.dir=`folder`, the words of split_options. Returns 1; 0
-/// when the encoding cannot hold an option (`refused` names it); -1 when memory ran out.
+/// ';' on Windows), -Dostrel.launcher.dir=`folder`, the words of split_options for a runtime of
+/// `version` (may be "" when unknown). Returns 1; 0 when the encoding cannot hold an option
+/// (`refused` names it); -1 when memory ran out.
 int jvm_options_build(jvm_options_t* out, const char* classpath, const char* extracted,
                       int extracted_count, char separator, const char* folder, const char* options,
-                      variable_lookup_fn lookup, void* lookup_context, option_encode_fn encode,
-                      void* encode_context);
+                      const char* version, variable_lookup_fn lookup, void* lookup_context,
+                      option_encode_fn encode, void* encode_context);
 /// Appends the `count` options of `list` (UTF-8, each followed by a zero byte) as whole options
-/// after those built; returns as jvm_options_build.
-int jvm_options_add(jvm_options_t* out, const char* list, int count, option_encode_fn encode,
-                    void* encode_context);
+/// of the kind `kind` (OPTION_TEXT, OPTION_NEAREST) after those built; returns as
+/// jvm_options_build.
+int jvm_options_add(jvm_options_t* out, const char* list, int count, int kind,
+                    option_encode_fn encode, void* encode_context);
 void jvm_options_free(jvm_options_t* options);
 
 /// The stack size for the main thread: that of the last -Xss<size> option (k, m or g after
@@ -84,7 +87,9 @@ typedef struct {
   /// Writes one line of the diagnostic log; may be null.
   void (*log)(void* context, const char* label, const char* value);
   /// Called with the exit code when the application ends the process (System.exit), just
-  /// before the virtual machine ends it; may be null.
+  /// before the virtual machine ends it; may be null. The virtual machine gets this hook as the
+  /// option "exit", which it lists among the input arguments the application can read
+  /// (RuntimeMXBean.getInputArguments), so only a host that needs it sets it.
   void (*on_exit)(int code);
   /// Called on the main thread just before main is called, with the running virtual machine;
   /// may be null.
@@ -104,9 +109,15 @@ typedef struct {
 } jvm_launch_t;
 
 /// Runs the application and returns its exit code: 0 when main returned, 1 when it ended with
-/// an uncaught exception (given first to the default uncaught-exception handler), or the code
-/// of the failure reported. The virtual machine waits for the application's other non-daemon
-/// threads before this returns; System.exit(n) ends the process with n.
+/// an uncaught exception (given first to the default uncaught-exception handler) or the main
+/// class's static initializer failed (its stack trace on standard error), or the code of the
+/// failure reported. The main method must be as java takes it: public static void
+/// main(String[]), declared or inherited.
+/// When the main class is not found and the first class-path item, a name ending in ".jar",
+/// cannot be opened as a zip file, the details say so as java -jar does ("Unable to access
+/// jarfile <path>", "Invalid or corrupt jarfile <path>"). The virtual machine waits for the
+/// application's other non-daemon threads before this returns; System.exit(n) ends the process with
+/// n.
 int jvm_start(const jvm_host_t* host, const jvm_launch_t* launch);
 
 #ifdef __cplusplus

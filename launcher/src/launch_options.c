@@ -3,6 +3,8 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "java_version.h"
+
 void expand_variables(const char* in, text_t* out, variable_lookup_fn lookup, void* context) {
   while (*in) {
     const char* start = strchr(in, '%');
@@ -73,6 +75,27 @@ static int append_distinct(const char* items, int count, text_t* out) {
   return out->failed ? 0 : kept;
 }
 
+/* The start of the file name in the path from `first` to `last`. */
+static const char* file_name(const char* first, const char* last) {
+  while (last > first && last[-1] != '\\' && last[-1] != '/') --last;
+  return last;
+}
+
+/* The path of `extra` (`count` full paths) whose file name is that of the relative item from
+ * `first` to `last` (ASCII letter case ignored), or null. */
+static const char* extracted_copy(const char* first, const char* last, const char* extra,
+                                  int count) {
+  if (is_absolute_path(first)) return NULL;
+  first = file_name(first, last);
+  for (; count-- > 0; extra += strlen(extra) + 1) {
+    const char* name = file_name(extra, extra + strlen(extra));
+    const char* p = first;
+    while (p < last && *name && fold(*p) == fold(*name)) ++p, ++name;
+    if (p == last && !*name) return extra;
+  }
+  return NULL;
+}
+
 int build_class_path(const char* classpath, const char* extra, int extra_count, const char* folder,
                      text_t* out, variable_lookup_fn lookup, void* context) {
   text_t expanded = {0}, items = {0};
@@ -86,11 +109,17 @@ int build_class_path(const char* classpath, const char* extra, int extra_count, 
     const char* last = end;
     text_trim(&first, &last);
     if (last > first) {
-      if (!is_absolute_path(first)) {
-        text_append(&items, folder);
-        text_append_char(&items, '\\');
+      /* An item naming an embedded file is its extracted copy, in the item's place. */
+      const char* copy = extracted_copy(first, last, extra, extra_count);
+      if (copy) {
+        text_append(&items, copy);
+      } else {
+        if (!is_absolute_path(first)) {
+          text_append(&items, folder);
+          text_append_char(&items, '\\');
+        }
+        text_append_n(&items, first, (size_t)(last - first));
       }
-      text_append_n(&items, first, (size_t)(last - first));
       text_append_n(&items, "", 1);
       ++count;
     }
@@ -140,11 +169,24 @@ static int next_word(const char** p, text_t* out, variable_lookup_fn lookup, voi
   return 1;
 }
 
-int split_options(const char* options, text_t* out, variable_lookup_fn lookup, void* context) {
+int split_options(const char* options, const char* version, text_t* out, variable_lookup_fn lookup,
+                  void* context) {
   int count = 0;
   const char* p = options;
   for (;;) {
     size_t start = out->size;
+    int left_out = 0;
+    while (text_is_blank(*p)) ++p;
+    /* A guard: "{", a version and "}" before the word, with no blank among them. */
+    const char* end = p;
+    if (*p == '{') {
+      while (*++end && *end != '}' && !text_is_blank(*end)) {
+      }
+    }
+    if (*p == '{' && *end == '}') {
+      left_out = version && *version && java_version_compare(version, p + 1) < 0;
+      p = end + 1;
+    }
     if (!next_word(&p, out, lookup, context)) break;
     if (out->size == start) continue; /* expanded to nothing */
     if (option_takes_value(out->data + start, out->size - start)) {
@@ -157,6 +199,10 @@ int split_options(const char* options, text_t* out, variable_lookup_fn lookup, v
         out->size = joint;
         if (out->data) out->data[joint] = 0;
       }
+    }
+    if (left_out) {
+      out->size = start; /* not for this runtime */
+      continue;
     }
     text_append_n(out, "", 1);
     ++count;

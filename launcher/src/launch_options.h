@@ -28,8 +28,11 @@ int is_absolute_path(const char* path);
 /// those of `classpath` (separated by ";", variables expanded, blank items dropped, each relative
 /// item placed below `folder`, which has no trailing backslash), then the `extra_count` full
 /// paths of `extra` (each followed by a zero byte), taken as they are: never split at ";" or
-/// expanded. An item already in the list (ASCII letter case and / against \ ignored) is
-/// dropped. Returns the number of items; the time grows linearly with the items.
+/// expanded. A relative item of `classpath` whose file name is that of one of them (ASCII letter
+/// case ignored: the application JAR when it is embedded) is that extracted file, in the item's
+/// place.
+/// An item already in the list (ASCII letter case and / against \ ignored) is dropped. Returns
+/// the number of items.
 int build_class_path(const char* classpath, const char* extra, int extra_count, const char* folder,
                      text_t* out, variable_lookup_fn lookup, void* context);
 
@@ -40,9 +43,11 @@ int build_class_path(const char* classpath, const char* extra, int extra_count, 
 /// is dropped. A module option of the java launcher that takes its value as the next word
 /// (--add-opens, --add-exports, --add-reads, --add-modules, --limit-modules, --patch-module,
 /// --module-path, --upgrade-module-path, --enable-native-access) is joined with it as
-/// name=value, the only form the virtual machine reads. Returns the number of words, or -1 when
-/// memory ran out.
-int split_options(const char* options, text_t* out, variable_lookup_fn lookup, void* context);
+/// name=value, the only form the virtual machine reads. A word may follow a guard "{V}" (V a
+/// version, the guard not quoted): it is left out when `version`, the runtime's, is below V; an
+/// unknown version (null or "") keeps it. Returns the number of words, or -1 when memory ran out.
+int split_options(const char* options, const char* version, text_t* out, variable_lookup_fn lookup,
+                  void* context);
 
 /// True when the `length` bytes at `word` are one of the module options of split_options that
 /// take their value as the next word.

@@ -84,6 +84,35 @@ TEST(BuildClassPath, ExtractedPathsAreItemsAsTheyAre) {
   EXPECT_EQ(Take(&out), std::string(kItems, sizeof kItems - 1));
 }
 
+// An embedded application JAR is extracted elsewhere; its item in the class path (the name, or
+// the path to the JAR's folder when the project lies elsewhere) stands for the extracted copy,
+// which keeps its place (first), and a stale app.jar beside the launcher is never read. Only a
+// whole file name of a relative item matches.
+TEST(BuildClassPath, AnItemNamingAnEmbeddedFileIsItsExtractedCopyInItsPlace) {
+  static const char kExtracted[] = "C:\\Temp\\ostrel-1\\lib.jar\0C:\\Temp\\ostrel-1\\App.jar\0";
+  struct Case {
+    const char* classpath;
+    std::vector<std::string> items;
+  };
+  for (const Case& c : std::vector<Case>{
+           {" app.JAR ;x.jar;pp.jar;app.jarx",
+            {"C:\\Temp\\ostrel-1\\App.jar", "C:\\App\\x.jar", "C:\\App\\pp.jar",
+             "C:\\App\\app.jarx", "C:\\Temp\\ostrel-1\\lib.jar"}},
+           {"target/app.jar;..\\jars\\lib.jar",
+            {"C:\\Temp\\ostrel-1\\App.jar", "C:\\Temp\\ostrel-1\\lib.jar"}},
+           {"C:\\abs\\app.jar;\\lib.jar",
+            {"C:\\abs\\app.jar", "\\lib.jar", "C:\\Temp\\ostrel-1\\lib.jar",
+             "C:\\Temp\\ostrel-1\\App.jar"}},
+       }) {
+    text_t out = {};
+    int count = build_class_path(c.classpath, kExtracted, 2, "C:\\App", &out, Lookup, nullptr);
+    std::string joined;
+    for (const std::string& item : c.items) joined += item + std::string(1, '\0');
+    EXPECT_EQ(count, static_cast<int>(c.items.size())) << c.classpath;
+    EXPECT_EQ(Take(&out), joined) << c.classpath;
+  }
+}
+
 // Duplicates are found through a hash table: 20,000 items, half of them repeated in another
 // letter case, keep their first forms in order.
 TEST(BuildClassPath, RemovesDuplicatesAmongManyItems) {
@@ -101,11 +130,12 @@ TEST(BuildClassPath, RemovesDuplicatesAmongManyItems) {
 TEST(SplitOptions, SplitsAtBlanksAndExpandsEachWord) {
   static const char kWords[] = "-Xmx64m\0-Dhome=C:\\Users\\Ana\0-Dx=%UNSET%\0";
   text_t out = {};
-  int count = split_options("  -Xmx64m\t-Dhome=%HOME%\r\n-Dx=%UNSET%  ", &out, Lookup, nullptr);
+  int count =
+      split_options("  -Xmx64m\t-Dhome=%HOME%\r\n-Dx=%UNSET%  ", nullptr, &out, Lookup, nullptr);
   EXPECT_EQ(count, 3);
   EXPECT_EQ(Take(&out), std::string(kWords, sizeof kWords - 1));
   text_t none = {};
-  EXPECT_EQ(split_options(" \t ", &none, Lookup, nullptr), 0);
+  EXPECT_EQ(split_options(" \t ", nullptr, &none, Lookup, nullptr), 0);
   text_free(&none);
 }
 
@@ -132,7 +162,7 @@ TEST(SplitOptions, DropsWordsThatExpandToNothingAndJoinsModuleOptionsWithTheirVa
            {"--add-opensx y -add-opens y", {"--add-opensx", "y", "-add-opens", "y"}},
        }) {
     text_t out = {};
-    int count = split_options(c.in, &out, Lookup, nullptr);
+    int count = split_options(c.in, nullptr, &out, Lookup, nullptr);
     std::string joined;
     for (const std::string& word : c.words) joined += word + std::string(1, '\0');
     EXPECT_EQ(count, static_cast<int>(c.words.size())) << c.in;
@@ -165,7 +195,7 @@ TEST(SplitOptions, QuotedWordsKeepTheirBlanksAndBars) {
            {"--add-opens \"m/p=ALL UNNAMED\"", {"--add-opens=m/p=ALL UNNAMED"}},
        }) {
     text_t out = {};
-    int count = split_options(c.in, &out, Lookup, nullptr);
+    int count = split_options(c.in, nullptr, &out, Lookup, nullptr);
     std::string joined;
     for (const std::string& word : c.words) joined += word + std::string(1, '\0');
     EXPECT_EQ(count, static_cast<int>(c.words.size())) << c.in;
@@ -192,3 +222,42 @@ TEST(JniClassName, TurnsDotsIntoSlashesAndEncodesSupplementaryLetters) {
 }
 
 }  // namespace
+
+// Options a JAR's manifest asks for exist only from some Java version on; the generator puts a
+// guard before each, and a runtime below it never sees the option.
+TEST(SplitOptions, AGuardLeavesItsWordOutForAnOlderRuntime) {
+  static const char kEntry[] =
+      "{9}--add-opens=java.base/java.lang=ALL-UNNAMED {22}--enable-native-access=ALL-UNNAMED "
+      "{9}\"-Dagent=a b\" {9}--add-exports m/p=ALL-UNNAMED -Xmx64m";
+  struct Case {
+    const char* runtime;
+    std::vector<std::string> words;
+  };
+  const std::vector<std::string> all = {"--add-opens=java.base/java.lang=ALL-UNNAMED",
+                                        "--enable-native-access=ALL-UNNAMED", "-Dagent=a b",
+                                        "--add-exports=m/p=ALL-UNNAMED", "-Xmx64m"};
+  for (const Case& c : std::vector<Case>{
+           {"1.8.0_291", {"-Xmx64m"}},
+           {"9", {all[0], all[2], all[3], all[4]}},
+           {"11.0.2", {all[0], all[2], all[3], all[4]}},
+           {"21.0.1+12-LTS", {all[0], all[2], all[3], all[4]}},
+           {"22-ea", all},
+           {"25", all},
+           // A runtime whose version is unknown (a jvm.dll setting) gets every option.
+           {"", all},
+           {nullptr, all},
+       }) {
+    text_t out = {};
+    int count = split_options(kEntry, c.runtime, &out, Lookup, nullptr);
+    std::string joined;
+    for (const std::string& word : c.words) joined += word + std::string(1, '\0');
+    EXPECT_EQ(count, static_cast<int>(c.words.size())) << (c.runtime ? c.runtime : "null");
+    EXPECT_EQ(Take(&out), joined) << (c.runtime ? c.runtime : "null");
+  }
+  // Quoted, or without its closing brace, a brace is an ordinary character.
+  for (const char* runtime : {"11", "17"}) {
+    text_t out = {};
+    EXPECT_EQ(split_options("\"{99}-Dx\" {99 -Dy {9}-Dz", runtime, &out, Lookup, nullptr), 4);
+    EXPECT_EQ(Take(&out), std::string("{99}-Dx\0{99\0-Dy\0-Dz\0", 20));
+  }
+}

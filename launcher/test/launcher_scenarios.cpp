@@ -770,7 +770,9 @@ TEST_F(LauncherScenario, PassesClassPathOptionsClassAndUnicodeArguments) {
   EXPECT_TRUE(run.Recorded("option -Xmx64m"));
   EXPECT_TRUE(run.Recorded("option -Dvalue=42"));
   EXPECT_TRUE(run.Recorded("option -Dunset=%OSTREL_UNSET%"));
-  EXPECT_TRUE(run.Recorded("option exit (hook)"));
+  // Named for tools as java names it; no launcher hook among the options.
+  EXPECT_NE(run.record.find("\noption -Dsun.java.command="), std::string::npos) << run.record;
+  EXPECT_FALSE(run.Recorded("option exit (hook)")) << run.record;
   EXPECT_TRUE(run.Recorded("findclass d\xc3\xa9/M\xc3\xa4in")) << run.record;
   EXPECT_TRUE(run.Recorded("method main ([Ljava/lang/String;)V"));
   EXPECT_TRUE(
@@ -838,7 +840,8 @@ TEST_F(LauncherScenario, OptionsThatCannotBeGivenAreNamed) {
       << refused.log;
   // The word that expanded to nothing reached the virtual machine neither time.
   EXPECT_EQ(refused.record.find("option \n"), std::string::npos) << refused.record;
-  EXPECT_TRUE(refused.Recorded("option -Xmx64m\noption -Dname=mega\noption exit (hook)"))
+  EXPECT_NE(refused.record.find("option -Xmx64m\noption -Dname=mega\noption -Dsun.java.command="),
+            std::string::npos)
       << refused.record;
 }
 
@@ -938,8 +941,9 @@ TEST_F(LauncherScenario, ApplicationExitCodes) {
   fs::path exe = Build();
   Outcome exited = Run(exe, "", "OSTREL_FAKE_JVM_EXIT=7");
   EXPECT_EQ(exited.code, 7);
-  EXPECT_TRUE(exited.Recorded("exit hook"));
-  EXPECT_TRUE(exited.Logged("exit code 7")) << exited.log;
+  // An application's virtual machine gets no exit hook, which it would list as an argument.
+  EXPECT_FALSE(exited.Recorded("option exit (hook)")) << exited.record;
+  EXPECT_TRUE(exited.Recorded("exit")) << exited.record;
 
   Outcome thrown = Run(exe, "", "OSTREL_FAKE_JVM_FAIL=throw");
   EXPECT_EQ(thrown.code, 1);
@@ -950,6 +954,32 @@ TEST_F(LauncherScenario, ApplicationExitCodes) {
   Outcome normal = Run(exe);
   EXPECT_EQ(normal.code, 0);
   EXPECT_TRUE(normal.Recorded("destroy"));
+}
+
+// The options of a JAR's manifest reach only runtimes that honour them, as java -jar honours
+// them; the real runtime is Java 11 alone, so Java 8 and 22 are stand-ins with release files.
+TEST_F(LauncherScenario, GuardedOptionsReachOnlyRuntimesOfTheirVersion) {
+  config_[CFG_JVM_OPTIONS] =
+      "{9}--add-opens=java.base/java.lang=ALL-UNNAMED {22}--enable-native-access=ALL-UNNAMED "
+      "-Xmx64m";
+  struct Case {
+    const char* version;
+    bool opens, native_access;
+  };
+  for (const Case& c :
+       {Case{"1.8.0_291", false, false}, Case{"11.0.2", true, false}, Case{"22", true, true}}) {
+    fs::remove_all(app_ / "jre");
+    Home(app_ / "jre", c.version);
+    Outcome run = Run(Build());
+    EXPECT_EQ(run.code, 0) << c.version << "\n" << run.log;
+    EXPECT_EQ(run.Recorded("option --add-opens=java.base/java.lang=ALL-UNNAMED"), c.opens)
+        << c.version << "\n"
+        << run.record;
+    EXPECT_EQ(run.Recorded("option --enable-native-access=ALL-UNNAMED"), c.native_access)
+        << c.version << "\n"
+        << run.record;
+    EXPECT_TRUE(run.Recorded("option -Xmx64m")) << c.version << "\n" << run.record;
+  }
 }
 
 // Where the application's standard output and error go.
@@ -1086,12 +1116,15 @@ TEST_F(LauncherScenario, SignedConsoleLauncherFromAProjectFileRunsWithManifestOp
   EXPECT_EQ(run.code, 0) << run.log << run.err;
   EXPECT_EQ(run.out, "out line\n");
   EXPECT_TRUE(run.Logged("launcher console")) << run.log;
-  EXPECT_TRUE(run.Logged("config 1001 9")) << run.log;
+  // The manifest's options leave the lowest version alone; Java 17 gets Add-Opens but not
+  // Enable-Native-Access, which java -jar honours from Java 22 on.
+  EXPECT_TRUE(run.Logged("config 1001 1.8")) << run.log;
+  EXPECT_FALSE(run.Recorded("option --enable-native-access=ALL-UNNAMED")) << run.record;
   EXPECT_NE(run.log.find("embedded written"), std::string::npos) << run.log;
   EXPECT_TRUE(fs::exists(HostPath(ExtractionFolder(run)) / "lib.jar")) << run.log;
   const std::string options[] = {"option --add-opens=java.base/java.lang=ALL-UNNAMED",
                                  "option --add-opens=java.base/java.io=ALL-UNNAMED",
-                                 "option --enable-native-access=ALL-UNNAMED", "option -Xmx64m"};
+                                 "option -Xmx64m"};
   size_t previous = 0;
   for (const std::string& option : options) {
     size_t at = run.record.find(option + "\n");
@@ -1904,11 +1937,11 @@ TEST_F(LauncherScenario, UserOptionFilesComeAfterTheBuiltInOptions) {
   Outcome run = Run(Build(), "", "OSTREL_TEST_DIR='D:\\data'");
   fs::remove(UserFolder() / "app.vmoptions");
   ASSERT_EQ(run.code, 0) << run.log << run.err;
-  EXPECT_TRUE(
-      run.Recorded("option -Xmx256m\noption -Dsource=built-in\noption -Xmx512m\n"
-                   "option -Dtitle=My App\noption -Dlogs=D:\\data\\logs\n"
-                   "option --add-opens=java.base/java.lang=ALL-UNNAMED\n"
-                   "option -Xmx1g\noption -Dsource=user\noption exit (hook)"))
+  EXPECT_NE(run.record.find("option -Xmx256m\noption -Dsource=built-in\noption -Xmx512m\n"
+                            "option -Dtitle=My App\noption -Dlogs=D:\\data\\logs\n"
+                            "option --add-opens=java.base/java.lang=ALL-UNNAMED\n"
+                            "option -Xmx1g\noption -Dsource=user\noption -Dsun.java.command="),
+            std::string::npos)
       << run.record;
   EXPECT_TRUE(run.Logged("vmoptions read " + WinPath(app_ / "app.vmoptions"))) << run.log;
   EXPECT_TRUE(run.Logged("vmoptions read " + UserFolderWindows() + "\\app.vmoptions")) << run.log;
@@ -1954,8 +1987,9 @@ TEST_F(LauncherScenario, UserOptionFileThatCannotBeReadIsLeftOutWhole) {
         << c.name << "\n"
         << run.log;
     EXPECT_FALSE(run.Recorded("option -Dgood=1")) << c.name << "\n" << run.record;
-    EXPECT_TRUE(run.Recorded("option -Duser=1\noption exit (hook)")) << c.name << "\n"
-                                                                     << run.record;
+    EXPECT_NE(run.record.find("option -Duser=1\noption -Dsun.java.command="), std::string::npos)
+        << c.name << "\n"
+        << run.record;
     EXPECT_NE(
         run.err.find("The option file " + WinPath(beside) + " is ignored: " + c.warned + ".\r\n"),
         std::string::npos)

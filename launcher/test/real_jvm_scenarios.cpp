@@ -287,6 +287,29 @@ TEST_F(RealJvm, MainClassLookup) {
   }
 }
 
+// When the main class is not found, a first class-path item that should be the application JAR
+// but cannot be opened is named in java -jar's words; a folder, or a JAR that opens, is not.
+TEST_F(RealJvm, AnApplicationJarThatCannotBeOpenedIsNamed) {
+  const ScratchFolder& s = *scratch_;
+  s.Write("text.JAR", "Main-Class: demo.Probe\n");
+  struct Case {
+    std::string first_item;
+    std::string details;
+  };
+  for (const Case& c : std::vector<Case>{
+           {s.Path("gone.jar"), "details Unable to access jarfile " + s.Path("gone.jar") + "\n"},
+           {s.Path("text.JAR"), "details Invalid or corrupt jarfile " + s.Path("text.JAR") + "\n"},
+           {s.Path("lib.jar"), "details java.lang.NoClassDefFoundError"},
+           {s.Path("classes"), "details java.lang.NoClassDefFoundError"},
+       }) {
+    Started run = Start("", {"args"}, "demo.Missing", "", c.first_item + ";%PROBE_CLASSES%");
+    EXPECT_EQ(run.code, 209) << c.first_item << run.err;
+    EXPECT_TRUE(Has(run.err, "failure 9 demo.Missing\n" + c.details)) << run.err;
+  }
+  // With its main class found, a broken first item is no matter.
+  EXPECT_EQ(Start("", {"args"}, "demo.Probe", "", s.Path("gone.jar") + ";%PROBE_CLASSES%").code, 0);
+}
+
 TEST_F(RealJvm, LauncherAgentClassRunsBeforeMain) {
   const ScratchFolder& s = *scratch_;
   const std::string asked = "--add-modules=java.instrument -Dostrel.launcher.agent=demo.Agent";

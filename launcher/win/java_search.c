@@ -21,11 +21,12 @@ enum { kMaxReleaseSize = 4 << 20 };
 typedef struct {
   const char* minimum;
   java_runtime_t* runtime;
-  int explicit_dll;   /* the library named by the configuration: an unknown version passes */
-  const char* source; /* where the candidates now tried come from, for the failure details */
-  int kind;           /* JAVA_SERVICE, JAVA_CONSOLE or JAVA_WINDOWED */
-  wchar_t* other;     /* the java.exe or javaw.exe of the first runtime of the other bitness
-                         that passed the other checks */
+  int explicit_dll;       /* the library named by the configuration: an unknown version passes */
+  const char* source;     /* where the candidates now tried come from, for the failure details */
+  int kind;               /* JAVA_SERVICE, JAVA_CONSOLE or JAVA_WINDOWED */
+  wchar_t* other;         /* the java.exe or javaw.exe of the first runtime of the other bitness
+                             that passed the other checks */
+  char other_version[64]; /* the version that runtime states */
 } search_t;
 
 static void note_skip(search_t* search, const wchar_t* path, const char* reason) {
@@ -172,8 +173,8 @@ static int check_library(search_t* search, const wchar_t* dll) {
     note_machine(search, dll, machine);
     return 0;
   }
-  char version[64];
-  if (runtime_version(dll, version, sizeof version)) {
+  char* version = search->runtime->version;
+  if (runtime_version(dll, version, sizeof search->runtime->version)) {
     log_line("version", version);
     if (*search->minimum && java_version_compare(version, search->minimum) < 0) {
       note_skip_parts(search, dll, "version ", version, " is below ", search->minimum);
@@ -183,6 +184,7 @@ static int check_library(search_t* search, const wchar_t* dll) {
     note_skip(search, dll, "version unknown");
     return 0;
   } else {
+    *version = 0;
     log_line("version", "unknown");
   }
   wchar_t* bin = wide_join(dll, NULL, NULL);
@@ -201,7 +203,10 @@ static int check_library(search_t* search, const wchar_t* dll) {
     free(bin);
     if (program && wide_file_exists(program)) {
       log_wide("other bitness", program);
-      if (!search->other) search->other = program, program = NULL;
+      if (!search->other) {
+        search->other = program, program = NULL;
+        memcpy(search->other_version, version, sizeof search->other_version);
+      }
     } else {
       note_machine(search, dll, machine);
     }
@@ -436,7 +441,7 @@ static void finish_report(java_runtime_t* runtime, const char* places) {
 
 int java_search(const wchar_t* folder, const char* jvm_dll, const char* order, const char* minimum,
                 int kind, java_runtime_t* runtime) {
-  search_t search = {minimum, runtime, 0, "jvm.dll setting", kind, NULL};
+  search_t search = {minimum, runtime, 0, "jvm.dll setting", kind, NULL, ""};
   char places[7] = "";
   int done = 0;
   if (*jvm_dll) {
@@ -458,6 +463,7 @@ int java_search(const wchar_t* folder, const char* jvm_dll, const char* order, c
   }
   if (!done && search.other) {
     runtime->java = search.other;
+    memcpy(runtime->version, search.other_version, sizeof runtime->version);
     search.other = NULL;
     log_wide("accepted", runtime->java);
     done = 1;

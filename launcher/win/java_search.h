@@ -8,11 +8,12 @@
 #include "text.h"
 
 typedef struct {
-  wchar_t* dll;  /* the chosen jvm.dll, full path */
-  wchar_t* bin;  /* the runtime's bin folder, or null when it has none */
-  wchar_t* java; /* instead of dll: the program to start as a child (a runtime of the other
-                    bitness), full path */
-  text_t tried;  /* UTF-8, one line per candidate skipped and why: the failure details */
+  wchar_t* dll;     /* the chosen jvm.dll, full path */
+  wchar_t* bin;     /* the runtime's bin folder, or null when it has none */
+  wchar_t* java;    /* instead of dll: the program to start as a child (a runtime of the other
+                       bitness), full path */
+  text_t tried;     /* UTF-8, one line per candidate skipped and why: the failure details */
+  char version[64]; /* the version the chosen runtime states, "" when unknown */
 } java_runtime_t;
 
 /// Fills `runtime` and returns 1 when a runtime passes the checks, else 0 (`tried` then says

@@ -25,6 +25,7 @@ static int encode_ansi(void* context, const char* utf8, int is_path, text_t* out
   wchar_t* wide = utf8_to_wide(utf8);
   int lossy = 0;
   char* ansi = wide ? wide_to_ansi(wide, &lossy) : NULL;
+  if (is_path == OPTION_NEAREST) lossy = 0;
   if (ansi && is_path && (lossy || (is_path == OPTION_CLASS_PATH_ITEM && strchr(utf8, ';')))) {
     wchar_t short_path[MAX_PATH];
     DWORD length = GetShortPathNameW(wide, short_path, MAX_PATH);
@@ -108,11 +109,31 @@ int java_start(const java_runtime_t* runtime, const wchar_t* folder, const char*
     code = report_failure_utf8(0, "the virtual machine's options", NULL);
     goto done;
   }
-  int built = jvm_options_build(&vm_options, classpath, extracted, extracted_count, ';',
-                                folder_utf8, options, environment_lookup, NULL, encode_ansi, NULL);
-  if (built == 1) {
-    built = jvm_options_add(&vm_options, user_options, user_option_count, encode_ansi, NULL);
+  argv = split_command_line((const utf16_t*)GetCommandLineW(), &argc);
+  /* main gets the arguments after the program name and the service-mode argument. */
+  int skipped = 1 + service_skipped_arguments();
+  if (argc < skipped) skipped = argc;
+  /* The command as java names it for tools (jps, jcmd): the main class and the arguments. */
+  text_t command = {0};
+  text_append_all(&command, "-Dsun.java.command=", main_class, NULL);
+  for (int i = skipped; argv && i < argc; ++i) {
+    char* argument = wide_to_utf8((const wchar_t*)argv[i]);
+    text_append_all(&command, " ", argument ? argument : "?", NULL);
+    free(argument);
   }
+  int built =
+      jvm_options_build(&vm_options, classpath, extracted, extracted_count, ';', folder_utf8,
+                        options, runtime->version, environment_lookup, NULL, encode_ansi, NULL);
+  if (built == 1) {
+    built = jvm_options_add(&vm_options, user_options, user_option_count, OPTION_TEXT, encode_ansi,
+                            NULL);
+  }
+  /* A child java.exe names its command itself. */
+  if (built == 1 && !runtime->java) {
+    built = jvm_options_add(&vm_options, text_str(&command), 1, OPTION_NEAREST, encode_ansi, NULL);
+  }
+  if (!argv || command.failed) built = -1;
+  text_free(&command);
   if (built < 0) {
     code = report_failure_utf8(0, "the virtual machine's options", NULL);
     goto done;
@@ -129,17 +150,9 @@ int java_start(const java_runtime_t* runtime, const wchar_t* folder, const char*
     text_free(&details);
     goto done;
   }
-  argv = split_command_line((const utf16_t*)GetCommandLineW(), &argc);
-  if (!argv) {
-    code = report_failure_utf8(0, "the arguments", NULL);
-    goto done;
-  }
-  /* main gets the arguments after the program name and the service-mode argument. */
-  int skipped = 1 + service_skipped_arguments();
-  const utf16_t* const* arguments = (const utf16_t* const*)(argc > skipped ? argv + skipped : argv);
-  int argument_count = argc > skipped ? argc - skipped : 0;
   if (runtime->java) {
-    code = java_child(runtime->java, &vm_options, main_class, arguments, argument_count);
+    code = java_child(runtime->java, &vm_options, main_class, (const utf16_t* const*)argv + skipped,
+                      argc - skipped);
     goto done;
   }
   /* The library and its own dependencies come from the runtime, never the current folder. */
@@ -162,15 +175,17 @@ int java_start(const java_runtime_t* runtime, const wchar_t* folder, const char*
   host.run_thread = run_thread;
   host.report = report_utf8;
   host.log = log_utf8;
-  host.on_exit = exit_logged;
+  /* Only the service needs to know of System.exit, to report the service stopped with its code;
+   * an application's virtual machine gets no hook, which it would list among its arguments. */
+  if (service_skipped_arguments()) host.on_exit = exit_logged;
   host.on_main = main_called;
   jvm_launch_t launch;
   memset(&launch, 0, sizeof launch);
   launch.options = &vm_options;
   launch.library = library_utf8;
   launch.main_class = main_class;
-  launch.arguments = (const jchar* const*)arguments;
-  launch.argument_count = argument_count;
+  launch.arguments = (const jchar* const*)argv + skipped;
+  launch.argument_count = argc - skipped;
   code = jvm_start(&host, &launch);
 
 done:

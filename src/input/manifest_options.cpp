@@ -81,23 +81,17 @@ std::vector<std::string> ManifestOptions::JvmOptions() const {
   return options;
 }
 
+std::vector<const char*> ManifestOptions::JvmOptionVersions() const {
+  std::vector<const char*> versions(addOpens.size() + addExports.size(), "9");
+  if (enableNativeAccess) versions.push_back("22");
+  if (!agentClass.empty()) versions.insert(versions.end(), 2, "9");
+  return versions;
+}
+
 std::string ManifestSplashImage(const std::string& manifest) {
   std::string image, value;
   for (const std::string& line : MainSectionLines(manifest)) {
     if (HeaderValue(line, "SplashScreen-Image", value)) image = Trimmed(value);
   }
   return image;
-}
-
-bool RaiseMinimumVersion(std::string& version) {
-  // As the launcher compares: a leading "1." is dropped, the feature number comes next.
-  std::string rest = version.rfind("1.", 0) == 0 ? version.substr(2) : version;
-  long feature = 0;
-  size_t i = 0;
-  while (i < rest.size() && rest[i] >= '0' && rest[i] <= '9' && feature < 1000) {
-    feature = feature * 10 + (rest[i++] - '0');
-  }
-  if (feature >= 9) return false;
-  version = std::string("9");
-  return true;
 }

@@ -16,6 +16,9 @@ struct ManifestOptions {
   }
   /// The options in the order the launcher passes them.
   std::vector<std::string> JvmOptions() const;
+  /// The lowest Java version that honours each of JvmOptions() as "java -jar" does: 9 for
+  /// Add-Opens, Add-Exports and Launcher-Agent-Class, 22 for Enable-Native-Access.
+  std::vector<const char*> JvmOptionVersions() const;
 };
 
 /// The options of a manifest's main section (the lines before its first empty line), with
@@ -24,10 +27,6 @@ ManifestOptions ReadManifestOptions(const std::string& manifest);
 
 /// The entry named by the main section's SplashScreen-Image (blanks around it dropped), or "".
 std::string ManifestSplashImage(const std::string& manifest);
-
-/// Raises a lowest Java version below 9 (in either numbering scheme; empty means any) to "9".
-/// True when it was raised.
-bool RaiseMinimumVersion(std::string& version);
 
 /// The system property that names the Launcher-Agent-Class; the launcher starts that agent from
 /// the first class-path item, the application JAR, before the main class.

@@ -1,6 +1,7 @@
 #include <cstring>
 #include <string>
 
+#include "input/manifest_options.h"
 #include "project/project.h"
 
 namespace {
@@ -21,9 +22,10 @@ bool IsSeparator(char c) {
 }
 
 // The option as one word of the launcher's option text (entry 1003): a word that holds a blank
-// or begins with a double quote is enclosed in double quotes, which the launcher removes again.
+// or begins with a double quote is enclosed in double quotes, which the launcher removes again;
+// so is a word that begins with "{", which the launcher would take for a guard.
 std::string OptionWord(const std::string& option) {
-  bool quote = !option.empty() && option[0] == '"';
+  bool quote = !option.empty() && (option[0] == '"' || option[0] == '{');
   for (char c : option) quote = quote || IsSeparator(c);
   if (!quote) return option;
   std::string word;
@@ -179,4 +181,16 @@ std::string Project::TranslateJvmOptions(const std::string& text) {
     result += OptionWord(option);
   }
   return result;
+}
+
+std::string Project::ManifestJvmOptions(const std::string& manifest) {
+  ManifestOptions options = ReadManifestOptions(manifest);
+  std::vector<std::string> words = options.JvmOptions();
+  std::vector<const char*> versions = options.JvmOptionVersions();
+  std::string text;
+  for (size_t i = 0; i < words.size(); ++i) {
+    if (!text.empty()) text += ' ';
+    text += std::string("{") + versions[i] + "}" + OptionWord(words[i]);
+  }
+  return text;
 }

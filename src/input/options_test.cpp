@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "launch_options.h"
+#include "launcher_contract.h"
 #include "project/project.h"
 
 namespace {
@@ -132,12 +133,14 @@ TEST(TranslateJvmOptions, TheLauncherSplitsEntry1003BackIntoTheOptions) {
       {"-Dpath=C:\\Program Files\\x\\", "-Dtab=a\tb"},
       {"-Dx=\"\"", "\"\"", "-D\xC3\xA9t\xC3\xA9=\xE6\x97\xA5 \xE6\x9C\xAC"},
       {"--add-opens=java.base/java.lang=ALL-UNNAMED", "-Xss2m"},
+      // The project's own options are never guarded, whatever the runtime.
+      {"{9}-Dbraced=1", "{22}--enable-native-access=ALL-UNNAMED", "{"},
   };
   for (const std::vector<std::string>& options : lists) {
     std::string entry =
         Project::TranslateJvmOptions(Project::FlattenList(Project::MakeList(options), true));
     text_t words = {};
-    int count = split_options(entry.c_str(), &words, nullptr, nullptr);
+    int count = split_options(entry.c_str(), "1.8", &words, nullptr, nullptr);
     std::vector<std::string> back;
     for (const char* word = text_str(&words); back.size() < static_cast<size_t>(count);
          word += std::strlen(word) + 1) {
@@ -151,6 +154,60 @@ TEST(TranslateJvmOptions, TheLauncherSplitsEntry1003BackIntoTheOptions) {
       if (!option.empty()) expected.push_back(option);
     }
     EXPECT_EQ(back, expected) << entry;
+  }
+}
+
+// Entry 1003 holds what the JAR's manifest asks for, then the project's own options. Split by
+// the launcher for a runtime, it gives that runtime what "java -jar" would honour on it.
+TEST(ManifestJvmOptions, EachRuntimeGetsWhatJavaJarHonoursOnIt) {
+  Project project;
+  project.ManifestText =
+      "Manifest-Version: 1.0\r\nAdd-Opens: java.base/java.lang\r\nAdd-Exports: "
+      "java.base/sun.nio.ch\r\n"
+      "Enable-Native-Access: ALL-UNNAMED\r\nLauncher-Agent-Class: org.example.Agent Two\r\n\r\n";
+  project.JvmOptions = Project::MakeList({"-Xmx1g", "{9}-Dkept=1"});
+  std::string entry;
+  for (const Project::ConfigEntry& e : project.ConfigEntries()) {
+    if (e.id == CFG_JVM_OPTIONS) entry = e.value;
+  }
+  EXPECT_EQ(entry,
+            "{9}--add-opens=java.base/java.lang=ALL-UNNAMED "
+            "{9}--add-exports=java.base/sun.nio.ch=ALL-UNNAMED "
+            "{22}--enable-native-access=ALL-UNNAMED {9}--add-modules=java.instrument "
+            "{9}\"-Dostrel.launcher.agent=org.example.Agent Two\" -Xmx1g \"{9}-Dkept=1\"");
+  const std::vector<std::string> nine = {"--add-opens=java.base/java.lang=ALL-UNNAMED",
+                                         "--add-exports=java.base/sun.nio.ch=ALL-UNNAMED",
+                                         "--add-modules=java.instrument",
+                                         "-Dostrel.launcher.agent=org.example.Agent Two"};
+  const std::vector<std::string> own = {"-Xmx1g", "{9}-Dkept=1"};
+  struct Case {
+    const char* runtime;
+    std::vector<std::string> words;
+  };
+  std::vector<std::string> from9 = nine;
+  from9.insert(from9.end(), own.begin(), own.end());
+  std::vector<std::string> from22 = {nine[0], nine[1], "--enable-native-access=ALL-UNNAMED",
+                                     nine[2], nine[3]};
+  from22.insert(from22.end(), own.begin(), own.end());
+  for (const Case& c : std::vector<Case>{
+           {"1.8.0_291", own}, {"11.0.2", from9}, {"21", from9}, {"22", from22}, {"", from22}}) {
+    text_t words = {};
+    int count = split_options(entry.c_str(), c.runtime, &words, nullptr, nullptr);
+    std::vector<std::string> back;
+    for (const char* word = text_str(&words); back.size() < static_cast<size_t>(count);
+         word += std::strlen(word) + 1) {
+      back.emplace_back(word);
+    }
+    text_free(&words);
+    EXPECT_EQ(back, c.words) << c.runtime;
+  }
+
+  // Without such attributes the entry is the project's own options alone.
+  project.ManifestText = "Manifest-Version: 1.0\r\nMain-Class: a.Main\r\n";
+  for (const Project::ConfigEntry& e : project.ConfigEntries()) {
+    if (e.id == CFG_JVM_OPTIONS) {
+      EXPECT_EQ(e.value, "-Xmx1g \"{9}-Dkept=1\"");
+    }
   }
 }
 

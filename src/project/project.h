@@ -125,12 +125,18 @@ class Project {
   /// for one), "|" included, and then whatever follows up to the next "|".
   static std::vector<std::string> SplitList(const std::string& list);
   /// A list text into one text, codes 0-31 dropped from its items. Flag set: the items as option
-  /// words (quoted when they hold a blank or begin with a double quote), separated by a blank;
-  /// flag clear: the items joined as they are.
+  /// words (quoted when they hold a blank or begin with a double quote or "{"), separated by a
+  /// blank; flag clear: the items joined as they are.
   static std::string FlattenList(const std::string& list, bool barToBlank);
   /// Old JVM option forms rewritten, words separated by one blank, a word that holds a blank or
-  /// begins with a double quote enclosed in double quotes (the form of entry 1003).
+  /// begins with a double quote or "{" (the launcher's guard) enclosed in double quotes (the form
+  /// of entry 1003).
   static std::string TranslateJvmOptions(const std::string& text);
+  /// The options the main section of `manifest` asks for ("java -jar" honours Add-Opens,
+  /// Add-Exports, Enable-Native-Access and Launcher-Agent-Class), as words of entry 1003, each
+  /// after a guard "{V}" so that the launcher gives it only to a runtime of version V or later;
+  /// "" when it asks for none.
+  static std::string ManifestJvmOptions(const std::string& manifest);
   /// Packs the JAR files of EmbeddedJars into the archive; false when there was nothing to pack.
   bool GenerateJars(const std::string& archivePath, ConsoleInterface* console) const;
 

@@ -241,16 +241,12 @@ std::vector<std::string> ApplyBuildSettings(const BuildSettings& settings, Proje
   project.TargetExe = TargetPath(settings, false);
   project.TargetExe64 = TargetPath(settings, true);
 
+  // The launcher gives them (Project::ConfigEntries) only to the runtimes that honour them.
   ManifestOptions fromManifest = ReadManifestOptions(manifestText);
   if (!fromManifest.Empty()) {
-    std::vector<std::string> options = fromManifest.JvmOptions();
-    std::string joined = Project::MakeList(options);
-    project.JvmOptions = project.JvmOptions.empty() ? joined : joined + "|" + project.JvmOptions;
-    notes.push_back("The JAR's manifest adds the JVM options " + JoinList(options, " ") + ".");
-    if (RaiseMinimumVersion(project.JvmMinVer)) {
-      notes.push_back(
-          "These options need Java 9 or later: the lowest accepted Java version is raised to 9.");
-    }
+    notes.push_back("The JAR's manifest adds the JVM options " +
+                    JoinList(fromManifest.JvmOptions(), " ") +
+                    ", each given only to a Java version that honours it, as java -jar does.");
   }
   return notes;
 }

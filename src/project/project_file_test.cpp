@@ -323,37 +323,33 @@ TEST_F(ProjectFileTest, ManifestValuesStayUnlessOverriddenAndAddedItemsFollow) {
   EXPECT_EQ(Project::FlattenList(project.Classpath, false), "x.jar;y.jar");
 }
 
-TEST_F(ProjectFileTest, ManifestOptionsComeFirstAndRaiseTheMinimumToNine) {
+// The manifest's options stay out of the project's own; the launcher gives each only to the
+// runtimes that honour it, so the lowest version stays as the project sets it.
+TEST_F(ProjectFileTest, ManifestOptionsAreNotedAndLeaveTheMinimumAlone) {
   Project project;
   project.AppClass = "Main";
   project.ManifestText =
       "Manifest-Version: 1.0\r\nAdd-Opens: java.base/java.lang java.base/java.u\r\n til\r\n"
       "Enable-Native-Access: ALL-UNNAMED\r\nLauncher-Agent-Class: org.example.Agent\r\n\r\n"
       "Name: section\r\nAdd-Exports: java.base/sun.nope\r\n";
-  BuildSettings settings = Load("[app]\njar = \"app.jar\"\n[jvm]\noptions = [\"-Xmx2g\"]\n");
+  BuildSettings settings =
+      Load("[app]\njar = \"app.jar\"\n[jvm]\noptions = [\"-Xmx2g\"]\nmin_version = \"1.8\"\n");
 
   std::vector<std::string> notes = ApplyBuildSettings(settings, project);
 
-  EXPECT_EQ(project.JvmOptions,
-            "--add-opens=java.base/java.lang=ALL-UNNAMED|--add-opens=java.base/java.util=ALL-"
-            "UNNAMED|--enable-native-access=ALL-UNNAMED|--add-modules=java.instrument|"
-            "-Dostrel.launcher.agent=org.example.Agent|-Xmx2g");
-  EXPECT_EQ(project.JvmMinVer, "9");
-  ASSERT_EQ(notes.size(), 2u);
-  EXPECT_EQ(notes[1],
-            "These options need Java 9 or later: the lowest accepted Java version is raised to 9.");
-}
-
-TEST(RaiseMinimumVersionTest, OnlyVersionsBelowNineAreRaised) {
-  const std::pair<const char*, const char*> cases[] = {
-      {"1.2.0", "9"}, {"1.8.0_291", "9"},   {"", "9"},    {"8", "9"},
-      {"9", "9"},     {"11.0.2", "11.0.2"}, {"17", "17"}, {"1.9", "1.9"},
-  };
-  for (const auto& [given, expected] : cases) {
-    std::string version = given;
-    RaiseMinimumVersion(version);
-    EXPECT_EQ(version, expected) << given;
-  }
+  EXPECT_EQ(project.JvmOptions, "-Xmx2g");
+  EXPECT_EQ(project.JvmMinVer, "1.8");
+  ASSERT_EQ(notes.size(), 1u);
+  EXPECT_EQ(notes[0],
+            "The JAR's manifest adds the JVM options --add-opens=java.base/java.lang=ALL-UNNAMED "
+            "--add-opens=java.base/java.util=ALL-UNNAMED --enable-native-access=ALL-UNNAMED "
+            "--add-modules=java.instrument -Dostrel.launcher.agent=org.example.Agent, each given "
+            "only to a Java version that honours it, as java -jar does.");
+  EXPECT_EQ(Project::ManifestJvmOptions(project.ManifestText),
+            "{9}--add-opens=java.base/java.lang=ALL-UNNAMED "
+            "{9}--add-opens=java.base/java.util=ALL-UNNAMED "
+            "{22}--enable-native-access=ALL-UNNAMED {9}--add-modules=java.instrument "
+            "{9}-Dostrel.launcher.agent=org.example.Agent");
 }
 
 TEST(MessageNumberTest, NumbersAndNamesBothName) {

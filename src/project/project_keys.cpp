@@ -447,7 +447,7 @@ if (!text.empty() && !java_version_is_valid(text.c_str())) {
 s.project.JvmMinVer = text;
 }
 , SHOW {
-  // As set: a build raises it again when the JAR's manifest needs a later Java.
+  // As set: the manifest's options never raise it (the launcher gives each only where it applies).
   return Quote(s.project.JvmMinVer);
 }
 }

@@ -187,10 +187,10 @@ TEST_F(ProjectFileBuildTest, FlagsOverrideTheFileAndPrintConfigBuildsNothing) {
   for (const char* line :
        {"console = true", "x86 = false", "x64 = true", "file_version = \"3.1.0.0\"",
         "include = true", "manifest = \"none\"", "name = \"Svc\"", "min_version = \"1.8\"",
-        "\n# 1001 \"9\"\n", "\noptions = [\"-Xmx2g\"]\n",
-        "# 1003 \"--add-opens=java.base/java.lang=ALL-UNNAMED --enable-native-access=ALL-UNNAMED "
-        "-Xmx2g\"",
-        "# These options need Java 9 or later: the lowest accepted Java version is raised to 9."}) {
+        "\n# 1001 \"1.8\"\n", "\noptions = [\"-Xmx2g\"]\n",
+        "# 1003 \"{9}--add-opens=java.base/java.lang=ALL-UNNAMED "
+        "{22}--enable-native-access=ALL-UNNAMED -Xmx2g\"",
+        "as java -jar does."}) {
     EXPECT_TRUE(Has(r.out, line)) << line << "\n" << r.out;
   }
   EXPECT_FALSE(Has(r.out, "-Xmx1g"));

@@ -101,7 +101,11 @@ std::vector<Project::ConfigEntry> Project::ConfigEntries() const {
 
   text(CFG_JVM_MIN_VER, JvmMinVer);
   text(CFG_JVM_DLL, JvmDll);
-  text(CFG_JVM_OPTIONS, TranslateJvmOptions(FlattenList(JvmOptions, true)));
+  // The options the JAR's manifest asks for come first, each guarded by its lowest version.
+  std::string options = ManifestJvmOptions(ManifestText);
+  std::string own = TranslateJvmOptions(FlattenList(JvmOptions, true));
+  if (!options.empty() && !own.empty()) options += ' ';
+  text(CFG_JVM_OPTIONS, options + own);
   text(CFG_CLASSPATH, FlattenList(Classpath, false));
   text(CFG_JVM_SEARCH_ORDER, JvmSearchOrder);
   number(CFG_SETTING_1006, Setting1006);

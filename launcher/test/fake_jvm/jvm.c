@@ -145,6 +145,22 @@ static jobject JNICALL call_object_method(JNIEnv* env, jobject object, jmethodID
   return (jobject)exception_string;
 }
 
+/* The modifiers of that main: public static. */
+static jint JNICALL call_int_method(JNIEnv* env, jobject object, jmethodID method, ...) {
+  (void)env, (void)object, (void)method;
+  return 9;
+}
+
+static jobject JNICALL to_reflected_method(JNIEnv* env, jclass type, jmethodID method, jboolean s) {
+  (void)env, (void)type, (void)method, (void)s;
+  return (jobject)&some_object;
+}
+
+static jclass JNICALL get_object_class(JNIEnv* env, jobject object) {
+  (void)env, (void)object;
+  return (jclass)&some_object;
+}
+
 static jthrowable JNICALL exception_occurred(JNIEnv* env) {
   (void)env;
   return exception_pending ? (jthrowable)&some_object : NULL;
@@ -435,6 +451,9 @@ JNIEXPORT jint JNICALL JNI_CreateJavaVM(JavaVM** vm, void** env, void* arguments
   functions.GetStaticMethodID = get_static_method;
   functions.GetMethodID = get_method;
   functions.CallObjectMethod = call_object_method;
+  functions.CallIntMethod = call_int_method;
+  functions.GetObjectClass = get_object_class;
+  functions.ToReflectedMethod = to_reflected_method;
   functions.ExceptionOccurred = exception_occurred;
   functions.ExceptionClear = exception_clear;
   functions.ExceptionCheck = exception_check;

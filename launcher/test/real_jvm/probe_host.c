@@ -115,8 +115,8 @@ int main(int argc, char** argv) {
 
   jvm_options_t options;
   memset(&options, 0, sizeof options);
-  if (jvm_options_build(&options, argv[3], NULL, 0, ':', argv[2], argv[4], environment_lookup, NULL,
-                        encode_as_is, NULL) != 1) {
+  if (jvm_options_build(&options, argv[3], NULL, 0, ':', argv[2], argv[4], "", environment_lookup,
+                        NULL, encode_as_is, NULL) != 1) {
     return 2;
   }
   int count = argc - 6;
