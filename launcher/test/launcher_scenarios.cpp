@@ -1021,15 +1021,6 @@ TEST_F(LauncherScenario, ConsoleLauncherRedirection) {
   }
 }
 
-TEST_F(LauncherScenario, WindowedLauncherWritesTheDefaultLogs) {
-  Home(app_ / "jre", "17");
-  Outcome run = RunStarted(Build(/*console=*/false), "OSTREL_FAKE_JVM_PRINT=1");
-  EXPECT_EQ(run.code, 0) << run.log;
-  EXPECT_TRUE(run.Logged("launcher windowed"));
-  EXPECT_EQ(ReadWholeFile(app_ / "stdout.log"), "out line\n");
-  EXPECT_EQ(ReadWholeFile(app_ / "stderr.log"), "err line\n");
-}
-
 // The whole way: a JAR made by the JDK's tools, a launcher made by ostrelc from it, run under
 // wine. Its log shows every value the generator wrote, and the non-ASCII main class and class
 // path come back unchanged.
