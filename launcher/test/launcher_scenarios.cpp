@@ -61,7 +61,7 @@ const Bitness& Launcher() {
 
 std::string WineEnvironment() {
   return "WINEPREFIX=" + ShellQuote(kPrefix.string()) +
-         " WINEDEBUG=-all WINEDLLOVERRIDES='mscoree,mshtml=' LC_ALL=C.UTF-8 ";
+         " WINEDEBUG=-all WINEDLLOVERRIDES='mscoree,mshtml=;winedbg.exe=d' LC_ALL=C.UTF-8 ";
 }
 
 // Windows form of a host path under wine's Z: drive.

@@ -330,7 +330,7 @@ TEST_F(FormsTest, RunButtonStartsTheThirtyTwoBitLauncherUnderWine) {
   testing_support::EnvironmentGuard environment[] = {
       {"WINEPREFIX", prefix.c_str()},
       {"WINEDEBUG", "-all"},
-      {"WINEDLLOVERRIDES", "mscoree,mshtml="},
+      {"WINEDLLOVERRIDES", "mscoree,mshtml=;winedbg.exe=d"},
       {"OSTREL_FAKE_JVM_RECORD", windowsRecord.c_str()}};
   if (!fs::exists(prefix / "system.reg")) {
     ASSERT_EQ(std::system(OSTREL_WINE64 " wineboot -i >/dev/null 2>&1"), 0);

@@ -91,7 +91,7 @@ class WindowsDesktopApp : public ::testing::Test {
     ASSERT_TRUE(display_.Start()) << "Xvfb could not be started on a free display";
     const fs::path prefix = work_ / "wineprefix";
     wine_ = "DISPLAY=" + display_.Name() + " WINEPREFIX=" + ShellQuote(prefix.string()) +
-            " WINEDEBUG=-all WINEDLLOVERRIDES='mscoree,mshtml=' LC_ALL=C.UTF-8 " +
+            " WINEDEBUG=-all WINEDLLOVERRIDES='mscoree,mshtml=;winedbg.exe=d' LC_ALL=C.UTF-8 " +
             ShellQuote(OSTREL_WINE64);
     if (!fs::exists(prefix / "system.reg")) {
       fs::create_directories(prefix);

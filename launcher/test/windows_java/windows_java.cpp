@@ -24,7 +24,7 @@ const fs::path kPrefix = kWork / "wineprefix";
 
 std::string WineEnvironment() {
   return "WINEPREFIX=" + ShellQuote(kPrefix.string()) +
-         " WINEDEBUG=-all WINEDLLOVERRIDES='mscoree,mshtml=' LC_ALL=C.UTF-8 ";
+         " WINEDEBUG=-all WINEDLLOVERRIDES='mscoree,mshtml=;winedbg.exe=d' LC_ALL=C.UTF-8 ";
 }
 
 // The machine field of a PE image's header; 0 when the file is none.
