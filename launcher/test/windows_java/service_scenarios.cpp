@@ -127,7 +127,8 @@ fs::path LocalAppData() {
 
 std::string Wine(const std::string& command) {
   return "WINEPREFIX=" + ShellQuote(OSTREL_WORK_DIR "wineprefix") +
-         " WINEDEBUG=-all WINEDLLOVERRIDES='mscoree,mshtml=;winedbg.exe=d' " OSTREL_WINE64 " " + command;
+         " WINEDEBUG=-all WINEDLLOVERRIDES='mscoree,mshtml=;winedbg.exe=d' " OSTREL_WINE64 " " +
+         command;
 }
 
 // Waits up to `seconds` for `text` in `file`.
