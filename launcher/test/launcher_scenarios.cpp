@@ -2423,7 +2423,15 @@ TEST_F(ServiceScenario, ServiceTakesOnlyARuntimeOfItsOwnBitness) {
   fs::path exe = Build();
   Outcome installed = Run(exe, "-install");
   ASSERT_EQ(installed.code, 0) << installed.log << installed.out << installed.err;
-  Wine("net start " + name_);
+  int started = Wine("net start " + name_);
+  // Once, in a full run under load, wine's service manager never started the process at all (no
+  // line of its own in 90 s; not reproduced alone). That is told apart from every outcome of the
+  // launcher, which logs its search first, and the start is made once more, saying so.
+  if (!WaitForLine(service_log_, "search 0", 60)) {
+    std::cerr << "note: wine did not start the service " << name_ << " (net start exit code "
+              << started << "); starting it once more\n";
+    Wine("net start " + name_);
+  }
   const std::string reason =
       "not a " + std::to_string(Launcher().bits) + "-bit library, which a service needs";
   EXPECT_TRUE(WaitForLine(service_log_, "skipped " + reason, 60)) << ReadWholeFile(service_log_);
