@@ -225,7 +225,7 @@ class SharedPrefixRegistry : public Search, public ::testing::WithParamInterface
   Result Reg(const std::vector<std::string>& args) {
     std::vector<std::string> all = args;
     all.push_back("/reg:64");
-    return Start(fs::path(OSTREL_WORK_DIR) / "wineprefix/drive_c/windows/system32/reg.exe", all);
+    return Start(Prefix() / "drive_c/windows/system32/reg.exe", all);
   }
   void TearDown() override {
     for (const char* root : {"HKLM", "HKCU"}) {

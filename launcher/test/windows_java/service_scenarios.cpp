@@ -110,13 +110,13 @@ std::string Literal(const fs::path& path) {
 fs::path HostPath(std::string windows) {
   for (char& c : windows) c = c == '\\' ? '/' : c;
   if (windows.compare(0, 3, "Z:/") == 0) return windows.substr(2);
-  return fs::path(OSTREL_WORK_DIR "wineprefix/drive_c") / windows.substr(3);
+  return Prefix() / "drive_c" / windows.substr(3);
 }
 
 // Wine gives its programs the profile's folders (LOCALAPPDATA, TEMP, TMP) whatever the
 // environment says: the prefix's LOCALAPPDATA, on the host.
 fs::path LocalAppData() {
-  for (const auto& user : fs::directory_iterator(OSTREL_WORK_DIR "wineprefix/drive_c/users")) {
+  for (const auto& user : fs::directory_iterator(Prefix() / "drive_c/users")) {
     if (user.path().filename() != "Public" && fs::exists(user.path() / "AppData" / "Local")) {
       return user.path() / "AppData" / "Local";
     }
@@ -126,9 +126,7 @@ fs::path LocalAppData() {
 }
 
 std::string Wine(const std::string& command) {
-  return "WINEPREFIX=" + ShellQuote(OSTREL_WORK_DIR "wineprefix") +
-         " WINEDEBUG=-all WINEDLLOVERRIDES='mscoree,mshtml=;winedbg.exe=d' " OSTREL_WINE64 " " +
-         command;
+  return WineEnvironment() + OSTREL_WINE64 " " + command;
 }
 
 // Waits up to `seconds` for `text` in `file`.

@@ -22,11 +22,6 @@ namespace {
 const fs::path kWork = OSTREL_WORK_DIR;
 const fs::path kPrefix = kWork / "wineprefix";
 
-std::string WineEnvironment() {
-  return "WINEPREFIX=" + ShellQuote(kPrefix.string()) +
-         " WINEDEBUG=-all WINEDLLOVERRIDES='mscoree,mshtml=;winedbg.exe=d' LC_ALL=C.UTF-8 ";
-}
-
 // The machine field of a PE image's header; 0 when the file is none.
 unsigned ImageMachine(const fs::path& exe) {
   std::ifstream in(exe, std::ios::binary);
@@ -39,6 +34,15 @@ unsigned ImageMachine(const fs::path& exe) {
 }
 
 }  // namespace
+
+fs::path Prefix() {
+  return kPrefix;
+}
+
+std::string WineEnvironment() {
+  return "WINEPREFIX=" + ShellQuote(kPrefix.string()) +
+         " WINEDEBUG=-all WINEDLLOVERRIDES='mscoree,mshtml=;winedbg.exe=d' LC_ALL=C.UTF-8 ";
+}
 
 fs::path RuntimeHome() {
   const fs::path home = OSTREL_WINDOWS_JAVA;

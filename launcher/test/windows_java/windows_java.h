@@ -19,6 +19,13 @@ namespace fs = std::filesystem;
 /// it, when it is not there.
 fs::path RuntimeHome();
 
+/// The scenarios' own wine prefix.
+fs::path Prefix();
+
+/// The environment words every wine command of the scenarios starts with (its prefix, no
+/// debug output, no debugger), ending in a blank.
+std::string WineEnvironment();
+
 /// The Windows form of a host path under wine's Z: drive.
 std::string WinPath(const fs::path& path);
 
