@@ -2436,8 +2436,8 @@ TEST_F(ServiceScenario, ServiceTakesOnlyARuntimeOfItsOwnBitness) {
       "not a " + std::to_string(Launcher().bits) + "-bit library, which a service needs";
   EXPECT_TRUE(WaitForLine(service_log_, "skipped " + reason, 60)) << ReadWholeFile(service_log_);
   EXPECT_TRUE(WaitForLine(service_log_, "exit code 204", 30)) << ReadWholeFile(service_log_);
-  EXPECT_NE(ReadWholeFile(app_ / "stderr.log").find(JvmOf(home) + "\r\n    " + reason),
-            std::string::npos)
+  // The launcher logs its exit code before it writes the failure to its output file.
+  EXPECT_TRUE(WaitForLine(app_ / "stderr.log", JvmOf(home) + "\r\n    " + reason + "\r", 30))
       << ReadWholeFile(app_ / "stderr.log");
   EXPECT_EQ(ReadWholeFile(service_log_).find("child"), std::string::npos)
       << ReadWholeFile(service_log_);
