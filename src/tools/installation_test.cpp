@@ -7,7 +7,11 @@
 #include <array>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <regex>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "testing/scratch_folder.h"
 
@@ -115,6 +119,100 @@ TEST_F(InstallationTest, WorksWhereverItIsCopied) {
       EXPECT_NE(headers.output.find("(Windows GUI)"), std::string::npos) << headers.output;
     }
   }
+}
+
+}  // namespace
+
+namespace {
+
+/// The rows of the Markdown table under `header` in `document`: each row's first cell.
+std::vector<std::string> TableRows(const fs::path& document, const std::string& header) {
+  std::ifstream in(document);
+  std::vector<std::string> rows;
+  bool inside = false;
+  for (std::string line; std::getline(in, line);) {
+    if (!inside) {
+      inside = line == header;
+      continue;
+    }
+    if (line.rfind("|", 0) != 0) break;
+    if (line.rfind("|---", 0) == 0) continue;
+    size_t end = line.find(" | ", 1);
+    rows.push_back(line.substr(1, end == std::string::npos ? std::string::npos : end - 1));
+  }
+  return rows;
+}
+
+/// The paths a row covers: its backquoted folders (ending in `/`) times its backquoted names, or
+/// its one path. `*` stands for any run of characters but `/`.
+std::vector<std::regex> RowPatterns(const std::string& cell) {
+  std::vector<std::string> folders, names;
+  static const std::regex quoted("`([^`]+)`");
+  for (std::sregex_iterator it(cell.begin(), cell.end(), quoted), end; it != end; ++it) {
+    std::string word = (*it)[1];
+    (word.back() == '/' ? folders : names).push_back(word);
+  }
+  if (folders.empty()) folders.push_back("");
+  std::vector<std::regex> patterns;
+  for (const std::string& folder : folders) {
+    for (const std::string& name : names) {
+      std::string pattern;
+      for (char c : folder + name) {
+        if (c == '*') {
+          pattern += "[^/]*";
+        } else {
+          if (std::string_view(".+?()[]{}|^$\\").find(c) != std::string_view::npos) pattern += '\\';
+          pattern += c;
+        }
+      }
+      patterns.emplace_back(pattern);
+    }
+  }
+  return patterns;
+}
+
+/// Holds an installation to its table both ways: every file is listed, every listed name exists
+/// (but for those `optional` allows to be missing).
+void ExpectTableMatches(const fs::path& installation, const fs::path& document,
+                        const std::string& header, const std::regex& optional) {
+  std::vector<std::regex> patterns;
+  std::vector<std::string> origins;
+  for (const std::string& row : TableRows(document, header)) {
+    for (std::regex& pattern : RowPatterns(row)) {
+      patterns.push_back(std::move(pattern));
+      origins.push_back(row);
+    }
+  }
+  ASSERT_GT(patterns.size(), 5u) << document << " has no table " << header;
+  std::vector<bool> used(patterns.size());
+  for (const auto& entry : fs::recursive_directory_iterator(installation)) {
+    if (!entry.is_regular_file()) continue;
+    std::string relative = fs::relative(entry.path(), installation).generic_string();
+    bool listed = false;
+    for (size_t i = 0; i < patterns.size(); ++i) {
+      if (std::regex_match(relative, patterns[i])) used[i] = listed = true;
+    }
+    EXPECT_TRUE(listed) << relative << " is in " << installation << " but not in " << document;
+  }
+  for (size_t i = 0; i < patterns.size(); ++i) {
+    if (used[i] || std::regex_search(origins[i], optional)) continue;
+    ADD_FAILURE() << document << " lists " << origins[i] << ", which " << installation << " lacks";
+  }
+}
+
+TEST(InstallationTable, NamesEveryFileTheLinuxInstallationHolds) {
+  // Without the desktop app (-DOSTREL_BUILD_UI=OFF) its program and guide are left out.
+  std::regex optional = OSTREL_WITH_UI ? std::regex("$^") : std::regex("`ostrel`|`docs/`");
+  ExpectTableMatches(OSTREL_STAGE_DIR, fs::path(OSTREL_SOURCE_DIR) / "docs/installation.md",
+                     "| Path | Where it comes from |", optional);
+}
+
+// The zip a Windows user unpacks: made by `make windows`, which `make test` runs first.
+TEST(InstallationTable, NamesEveryFileTheWindowsInstallationHolds) {
+  const fs::path windows = fs::path(OSTREL_BINARY_DIR) / "ostrel-windows";
+  ASSERT_TRUE(fs::is_directory(windows)) << windows << " is missing: run `make windows`";
+  ExpectTableMatches(windows, fs::path(OSTREL_SOURCE_DIR) / "docs/installation.md",
+                     "| Path | What it is |", std::regex("$^"));
 }
 
 }  // namespace
