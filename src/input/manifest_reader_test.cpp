@@ -223,7 +223,7 @@ TEST_F(ManifestReader, KeepsClassPathItemsWhole) {
   std::string jar = MakeZipJar(jars_, "whole/my app.jar", &manifest);
   Project project;
   ASSERT_TRUE(project.ReadJarManifest(jar));
-  EXPECT_EQ(Project::FlattenList(project.Classpath, false), "my app.jar;a|b.jar;\"q.jar;lib/c.jar");
+  EXPECT_EQ(Project::FlattenList(project.Classpath), "my app.jar;a|b.jar;\"q.jar;lib/c.jar");
   std::filesystem::remove(jar);
 
   // ";" in the JAR's own name would cut the first item in two.

@@ -44,7 +44,7 @@ class Project {
   std::string Classpath;     // list text, items separated by "|" (see SplitList)
   std::string EmbeddedJars;  // list text
   std::string JvmDll;
-  std::string JvmOptions;  // list text
+  std::vector<std::string> JvmOptions;  // the project's own, one option an item
   std::string JvmMinVer;
   std::string Setting1040;  // kept by Reset
   std::string Setting1041;  // kept by Reset
@@ -124,14 +124,12 @@ class Project {
   /// quote holds the text up to the next double quote that is not doubled (a doubled one stands
   /// for one), "|" included, and then whatever follows up to the next "|".
   static std::vector<std::string> SplitList(const std::string& list);
-  /// A list text into one text, codes 0-31 dropped from its items. Flag set: the items as option
-  /// words (quoted when they hold a blank or begin with a double quote or "{"), separated by a
-  /// blank; flag clear: the items joined as they are.
-  static std::string FlattenList(const std::string& list, bool barToBlank);
-  /// Old JVM option forms rewritten, words separated by one blank, a word that holds a blank or
-  /// begins with a double quote or "{" (the launcher's guard) enclosed in double quotes (the form
-  /// of entry 1003).
-  static std::string TranslateJvmOptions(const std::string& text);
+  /// A list text into one text: its items joined as they are, codes 0-31 dropped from them.
+  static std::string FlattenList(const std::string& list);
+  /// The options as words of entry 1003: codes 0-31 dropped from each, old forms rewritten, those
+  /// left empty dropped, separated by one blank; a word that holds a blank or begins with a double
+  /// quote or "{" (the launcher's guard) is enclosed in double quotes, each inside doubled.
+  static std::string TranslateJvmOptions(const std::vector<std::string>& options);
   /// The options the main section of `manifest` asks for ("java -jar" honours Add-Opens,
   /// Add-Exports, Enable-Native-Access and Launcher-Agent-Class), as words of entry 1003, each
   /// after a guard "{V}" so that the launcher gives it only to a runtime of version V or later;

@@ -254,13 +254,13 @@ TEST_F(ProjectFileTest, OptionsHoldingBarsAndBlanksStayWhole) {
   BuildSettings settings =
       Load("[app]\njar = \"app.jar\"\nclass_path = [\"a|b.jar\", \"c d.jar\"]\n[jvm]\noptions = [" +
            list + "]\n");
-  EXPECT_EQ(Project::SplitList(settings.project.JvmOptions), options);
+  EXPECT_EQ(settings.project.JvmOptions, options);
   Project project;
   project.AppClass = "Main";
   ApplyBuildSettings(settings, project);
-  EXPECT_EQ(Project::FlattenList(project.Classpath, false), "a|b.jar;c d.jar");
+  EXPECT_EQ(Project::FlattenList(project.Classpath), "a|b.jar;c d.jar");
   EXPECT_EQ(
-      Project::TranslateJvmOptions(Project::FlattenList(project.JvmOptions, true)),
+      Project::TranslateJvmOptions(project.JvmOptions),
       "-Dhttp.nonProxyHosts=localhost|127.0.0.1 \"-Dtitle=My App\" \"\"\"quoted\"\"\" -Xmx1g");
   // Written back as a project file, the lists read back the same.
   std::string written = WriteProjectKeys(settings, project, KeyStyle::Resolved);
@@ -311,7 +311,7 @@ TEST_F(ProjectFileTest, ManifestValuesStayUnlessOverriddenAndAddedItemsFollow) {
   BuildSettings plain = Load("[app]\njar = \"app.jar\"\nadd_class_path = [\"extra.jar\"]\n");
   ApplyBuildSettings(plain, project);
   EXPECT_EQ(project.AppClass, "org.example.Main");
-  EXPECT_EQ(Project::FlattenList(project.Classpath, false), "app.jar;lib/a.jar;extra.jar");
+  EXPECT_EQ(Project::FlattenList(project.Classpath), "app.jar;lib/a.jar;extra.jar");
 
   BuildSettings overriding = Load(
       "[app]\njar = \"app.jar\"\nmain_class = \"org.example.Other\"\nclass_path = [\"x.jar\"]\n"
@@ -320,7 +320,7 @@ TEST_F(ProjectFileTest, ManifestValuesStayUnlessOverriddenAndAddedItemsFollow) {
   project.Classpath = "app.jar;|lib/a.jar";
   ApplyBuildSettings(overriding, project);
   EXPECT_EQ(project.AppClass, "org.example.Other");
-  EXPECT_EQ(Project::FlattenList(project.Classpath, false), "x.jar;y.jar");
+  EXPECT_EQ(Project::FlattenList(project.Classpath), "x.jar;y.jar");
 }
 
 // The manifest's options stay out of the project's own; the launcher gives each only to the
@@ -337,7 +337,7 @@ TEST_F(ProjectFileTest, ManifestOptionsAreNotedAndLeaveTheMinimumAlone) {
 
   std::vector<std::string> notes = ApplyBuildSettings(settings, project);
 
-  EXPECT_EQ(project.JvmOptions, "-Xmx2g");
+  EXPECT_EQ(project.JvmOptions, std::vector<std::string>{"-Xmx2g"});
   EXPECT_EQ(project.JvmMinVer, "1.8");
   ASSERT_EQ(notes.size(), 1u);
   EXPECT_EQ(notes[0],

@@ -553,11 +553,11 @@ const ProjectKey kKeys[] = {
      .kind = KeyKind::List,
      .store =
          [](KeyValue v, BuildSettings& s) {
-           s.project.JvmOptions = Project::MakeList(std::get<std::vector<std::string>>(v));
+           s.project.JvmOptions = std::get<std::vector<std::string>>(std::move(v));
          },
      // The project's own options: those the JAR's manifest asks for are added by every build.
      .load = [](const BuildSettings& s, const Project&, KeyStyle) -> KeyValue {
-       return ListItems(s.project.JvmOptions, false);
+       return s.project.JvmOptions;
      },
      .entry = CFG_JVM_OPTIONS},
     {.section = "jvm",

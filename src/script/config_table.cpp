@@ -56,10 +56,10 @@ std::vector<Project::ConfigEntry> Project::ConfigEntries() const {
   text(CFG_JVM_DLL, JvmDll);
   // The options the JAR's manifest asks for come first, each guarded by its lowest version.
   std::string options = ManifestJvmOptions(ManifestText);
-  std::string own = TranslateJvmOptions(FlattenList(JvmOptions, true));
+  std::string own = TranslateJvmOptions(JvmOptions);
   if (!options.empty() && !own.empty()) options += ' ';
   text(CFG_JVM_OPTIONS, options + own);
-  text(CFG_CLASSPATH, FlattenList(Classpath, false));
+  text(CFG_CLASSPATH, FlattenList(Classpath));
   text(CFG_JVM_SEARCH_ORDER, JvmSearchOrder);
   number(CFG_SETTING_1006, Setting1006);
   number(CFG_EXTRACT_JARS_LOCAL, ExtractJarsLocal);
@@ -79,7 +79,7 @@ std::vector<Project::ConfigEntry> Project::ConfigEntries() const {
   number(CFG_SERVICE_STOP_TIMEOUT, Setting1021);
   number(CFG_SERVICE_RESTART_DELAY, Setting1022);
   number(CFG_SERVICE_RESTARTS, Setting1023);
-  text(CFG_SERVICE_DEPENDENCY, FlattenList(ServiceDependency, false));
+  text(CFG_SERVICE_DEPENDENCY, FlattenList(ServiceDependency));
   number(CFG_STDOUT_TYPE, RedirectStdOutType);
   number(CFG_STDERR_TYPE, RedirectStdErrType);
   text(CFG_STDOUT_FILE, RedirectStdOut);
