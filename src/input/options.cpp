@@ -145,8 +145,7 @@ std::string Project::TranslateJvmOptions(const std::vector<std::string>& options
   return result;
 }
 
-std::string Project::ManifestJvmOptions(const std::string& manifest) {
-  ManifestOptions options = ReadManifestOptions(manifest);
+std::string Project::ManifestJvmOptions(const ManifestOptions& options) {
   std::vector<std::string> words = options.JvmOptions();
   std::vector<const char*> versions = options.JvmOptionVersions();
   std::string text;

@@ -138,10 +138,10 @@ TEST(TranslateJvmOptions, TheLauncherSplitsEntry1003BackIntoTheOptions) {
 // the launcher for a runtime, it gives that runtime what "java -jar" would honour on it.
 TEST(ManifestJvmOptions, EachRuntimeGetsWhatJavaJarHonoursOnIt) {
   Project project;
-  project.ManifestText =
+  project.Manifest = ParseManifest(
       "Manifest-Version: 1.0\r\nAdd-Opens: java.base/java.lang\r\nAdd-Exports: "
       "java.base/sun.nio.ch\r\n"
-      "Enable-Native-Access: ALL-UNNAMED\r\nLauncher-Agent-Class: org.example.Agent Two\r\n\r\n";
+      "Enable-Native-Access: ALL-UNNAMED\r\nLauncher-Agent-Class: org.example.Agent Two\r\n\r\n");
   project.JvmOptions = {"-Xmx1g", "{9}-Dkept=1"};
   std::string entry;
   for (const Project::ConfigEntry& e : project.ConfigEntries()) {
@@ -180,7 +180,7 @@ TEST(ManifestJvmOptions, EachRuntimeGetsWhatJavaJarHonoursOnIt) {
   }
 
   // Without such attributes the entry is the project's own options alone.
-  project.ManifestText = "Manifest-Version: 1.0\r\nMain-Class: a.Main\r\n";
+  project.Manifest = ParseManifest("Manifest-Version: 1.0\r\nMain-Class: a.Main\r\n");
   for (const Project::ConfigEntry& e : project.ConfigEntries()) {
     if (e.id == CFG_JVM_OPTIONS) {
       EXPECT_EQ(e.value, "-Xmx1g \"{9}-Dkept=1\"");

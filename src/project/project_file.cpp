@@ -243,7 +243,7 @@ std::vector<std::string> ApplyBuildSettings(const BuildSettings& settings, Proje
   // replace or add to only where they say so. A fault leaves the project as it was.
   std::string classpath = ClassPathOf(settings, project.Classpath);
   Project applied = settings.project;
-  applied.ManifestText = std::move(project.ManifestText);
+  applied.Manifest = std::move(project.Manifest);
   applied.JarPath = std::move(project.JarPath);
   applied.AppClass = settings.mainClass.value_or(std::move(project.AppClass));
   applied.Classpath = std::move(classpath);
@@ -253,7 +253,7 @@ std::vector<std::string> ApplyBuildSettings(const BuildSettings& settings, Proje
   project = std::move(applied);
 
   // The launcher gives them (Project::ConfigEntries) only to the runtimes that honour them.
-  ManifestOptions fromManifest = ReadManifestOptions(project.ManifestText);
+  const ManifestOptions& fromManifest = project.Manifest.options;
   if (!fromManifest.Empty()) {
     notes.push_back("The JAR's manifest adds the JVM options " +
                     JoinList(fromManifest.JvmOptions(), " ") +

@@ -328,10 +328,10 @@ TEST_F(ProjectFileTest, ManifestValuesStayUnlessOverriddenAndAddedItemsFollow) {
 TEST_F(ProjectFileTest, ManifestOptionsAreNotedAndLeaveTheMinimumAlone) {
   Project project;
   project.AppClass = "Main";
-  project.ManifestText =
+  project.Manifest = ParseManifest(
       "Manifest-Version: 1.0\r\nAdd-Opens: java.base/java.lang java.base/java.u\r\n til\r\n"
       "Enable-Native-Access: ALL-UNNAMED\r\nLauncher-Agent-Class: org.example.Agent\r\n\r\n"
-      "Name: section\r\nAdd-Exports: java.base/sun.nope\r\n";
+      "Name: section\r\nAdd-Exports: java.base/sun.nope\r\n");
   BuildSettings settings =
       Load("[app]\njar = \"app.jar\"\n[jvm]\noptions = [\"-Xmx2g\"]\nmin_version = \"1.8\"\n");
 
@@ -345,7 +345,7 @@ TEST_F(ProjectFileTest, ManifestOptionsAreNotedAndLeaveTheMinimumAlone) {
             "--add-opens=java.base/java.util=ALL-UNNAMED --enable-native-access=ALL-UNNAMED "
             "--add-modules=java.instrument -Dostrel.launcher.agent=org.example.Agent, each given "
             "only to a Java version that honours it, as java -jar does.");
-  EXPECT_EQ(Project::ManifestJvmOptions(project.ManifestText),
+  EXPECT_EQ(Project::ManifestJvmOptions(project.Manifest.options),
             "{9}--add-opens=java.base/java.lang=ALL-UNNAMED "
             "{9}--add-opens=java.base/java.util=ALL-UNNAMED "
             "{22}--enable-native-access=ALL-UNNAMED {9}--add-modules=java.instrument "

@@ -55,7 +55,7 @@ std::vector<Project::ConfigEntry> Project::ConfigEntries() const {
   text(CFG_JVM_MIN_VER, JvmMinVer);
   text(CFG_JVM_DLL, JvmDll);
   // The options the JAR's manifest asks for come first, each guarded by its lowest version.
-  std::string options = ManifestJvmOptions(ManifestText);
+  std::string options = ManifestJvmOptions(Manifest.options);
   std::string own = TranslateJvmOptions(JvmOptions);
   if (!options.empty() && !own.empty()) options += ' ';
   text(CFG_JVM_OPTIONS, options + own);
