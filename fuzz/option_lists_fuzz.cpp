@@ -40,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
 
   // Flattened as a class path, the items are joined as they are, control characters dropped.
-  std::string flat = Project::FlattenList(list, false);
+  std::string flat = Project::FlattenList(list);
   std::string joined;
   for (const std::string& piece : pieces) {
     for (char c : piece) {
@@ -51,14 +51,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   // As options: the launcher's own splitting gives back each option the translation made, and
   // the text has no blank at either end.
-  std::string options = Project::TranslateJvmOptions(Project::FlattenList(list, true));
+  std::string options = Project::TranslateJvmOptions(pieces);
   if (!options.empty() && (IsBlankOrControl(options.front()) || IsBlankOrControl(options.back())))
     std::abort();
   // Each item is translated on its own: the text is the items' words joined by one blank.
   std::string items;
   for (const std::string& piece : pieces) {
-    std::string word =
-        Project::TranslateJvmOptions(Project::FlattenList(Project::MakeList({piece}), true));
+    std::string word = Project::TranslateJvmOptions({piece});
     if (word.empty()) continue;
     items += (items.empty() ? "" : " ") + word;
     // An option that is no old form (they all begin with "-") reaches the launcher as it was.

@@ -41,7 +41,7 @@ int Inspect(const std::string& jarArgument) {
   std::printf("Main class: %s\n", Printable(CurrentProject.AppClass).c_str());
   // The class path as the launcher gets it: the list rules have already dropped its controls.
   std::printf("Class path: %s\n",
-              Printable(Project::FlattenList(CurrentProject.Classpath, false)).c_str());
+              Printable(Project::FlattenList(CurrentProject.Classpath)).c_str());
   std::printf("Executable JAR: %s\n", executable ? "yes" : "no");
   std::fflush(stdout);
   if (!executable) {

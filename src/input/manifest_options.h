@@ -1,5 +1,6 @@
 // JVM options an executable JAR asks for in its manifest, as "java -jar" honours them: the main
-// section's Add-Opens, Add-Exports, Enable-Native-Access and Launcher-Agent-Class.
+// section's Add-Opens, Add-Exports, Enable-Native-Access and Launcher-Agent-Class. ParseManifest
+// (manifest_reader.h) reads them with the rest of the main section.
 #pragma once
 
 #include <string>
@@ -20,13 +21,6 @@ struct ManifestOptions {
   /// Add-Opens, Add-Exports and Launcher-Agent-Class, 22 for Enable-Native-Access.
   std::vector<const char*> JvmOptionVersions() const;
 };
-
-/// The options of a manifest's main section (the lines before its first empty line), with
-/// continuation lines joined and attribute names compared without case.
-ManifestOptions ReadManifestOptions(const std::string& manifest);
-
-/// The entry named by the main section's SplashScreen-Image (blanks around it dropped), or "".
-std::string ManifestSplashImage(const std::string& manifest);
 
 /// The system property that names the Launcher-Agent-Class; the launcher starts that agent from
 /// the first class-path item, the application JAR, before the main class.

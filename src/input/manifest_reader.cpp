@@ -1,8 +1,11 @@
 #include "input/manifest_reader.h"
 
+#include <strings.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -36,6 +39,29 @@ std::vector<std::string> JoinContinuations(std::vector<std::string> lines) {
 bool StartsWithNoCase(const std::string& line, const char* prefix) {
   size_t n = std::strlen(prefix);
   return line.size() >= n && strncasecmp(line.c_str(), prefix, n) == 0;
+}
+
+// The value of a "Name: value" header line when its name is the given one, ignoring case.
+bool HeaderValue(const std::string& line, const char* name, std::string& value) {
+  size_t n = std::char_traits<char>::length(name);
+  if (line.size() < n + 2 || strncasecmp(line.c_str(), name, n) != 0) return false;
+  if (line[n] != ':' || line[n + 1] != ' ') return false;
+  value = line.substr(n + 2);
+  return true;
+}
+
+std::vector<std::string> Words(const std::string& text) {
+  std::vector<std::string> words;
+  std::istringstream in(text);
+  std::string word;
+  while (in >> word) words.push_back(word);
+  return words;
+}
+
+std::string Trimmed(const std::string& text) {
+  size_t first = text.find_first_not_of(" \t");
+  if (first == std::string::npos) return std::string();
+  return text.substr(first, text.find_last_not_of(" \t") - first + 1);
 }
 
 }  // namespace
@@ -115,6 +141,20 @@ ManifestValues ParseManifest(std::string_view text) {
       }
       values.classPathItems += Project::SplitClassPath(value);
     }
+    std::string value;
+    ManifestOptions& options = values.options;
+    if (HeaderValue(line, "Add-Opens", value)) {
+      for (std::string& word : Words(value)) options.addOpens.push_back(std::move(word));
+    } else if (HeaderValue(line, "Add-Exports", value)) {
+      for (std::string& word : Words(value)) options.addExports.push_back(std::move(word));
+    } else if (HeaderValue(line, "Enable-Native-Access", value)) {
+      // ALL-UNNAMED is the only value a JAR may give; java -jar refuses any other.
+      options.enableNativeAccess = Trimmed(value) == "ALL-UNNAMED";
+    } else if (HeaderValue(line, "Launcher-Agent-Class", value)) {
+      options.agentClass = Trimmed(value);
+    } else if (HeaderValue(line, "SplashScreen-Image", value)) {
+      values.splashImage = Trimmed(value);
+    }
   }
   return values;
 }
@@ -153,7 +193,7 @@ bool Project::ReadJarManifest(const std::string& jarPath) {
                        " holds \";\", which separates the launcher's class-path items: rename the "
                        "JAR.");
   }
-  ManifestText = output;
+  Manifest = values;
   JarPath = platform::FullPath(jarPath);
   AppClass = values.appClass;
   Classpath = QuoteListItem(jarName) + ";|" + values.classPathItems;

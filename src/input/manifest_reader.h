@@ -5,17 +5,25 @@
 #include <string>
 #include <string_view>
 
+#include "input/manifest_options.h"
+
 /// The most manifest text the reader collects from the extractor. A manifest is a few kilobytes,
 /// or a few megabytes in a signed JAR of many entries; more is refused rather than held in memory.
 constexpr size_t kManifestLimit = 16 * 1024 * 1024;
 
 /// The main section's values as `java -jar` reads them: wrapped lines joined, the main section
-/// ending at the first empty line, later headers replacing earlier ones.
+/// ending at the first empty line, header names compared without case, later headers replacing
+/// earlier ones (Add-Opens and Add-Exports add to them). The one reading of a manifest: the class
+/// and class path, the JVM options and the splash image all come from here.
 struct ManifestValues {
   bool versionSeen = false;
   std::string appClass;
   /// Class-Path items, each preceded by ";|" (so they follow the JAR's own item).
   std::string classPathItems;
+  /// The JVM options Add-Opens, Add-Exports, Enable-Native-Access and Launcher-Agent-Class ask for.
+  ManifestOptions options;
+  /// The entry SplashScreen-Image names (blanks around it dropped), or "".
+  std::string splashImage;
   /// The first header whose value the launcher could not be given as it is ("Main-Class",
   /// "Class-Path", or another header the build reads), or null; refusal says why.
   const char* refusedIn = nullptr;

@@ -223,7 +223,7 @@ TEST_F(ManifestReader, KeepsClassPathItemsWhole) {
   std::string jar = MakeZipJar(jars_, "whole/my app.jar", &manifest);
   Project project;
   ASSERT_TRUE(project.ReadJarManifest(jar));
-  EXPECT_EQ(Project::FlattenList(project.Classpath, false), "my app.jar;a|b.jar;\"q.jar;lib/c.jar");
+  EXPECT_EQ(Project::FlattenList(project.Classpath), "my app.jar;a|b.jar;\"q.jar;lib/c.jar");
   std::filesystem::remove(jar);
 
   // ";" in the JAR's own name would cut the first item in two.
@@ -317,6 +317,31 @@ TEST_F(ManifestReader, ReadsLongValuesTheJdkWrapsOntoSeveralLines) {
   EXPECT_TRUE(project.ReadJarManifest(jar));
   EXPECT_EQ(project.AppClass, mainClass);
   EXPECT_EQ(project.Classpath, "long.jar" + expectedItems);
+}
+
+// One reading of the main section gives all the build takes from it: values the JDK wrapped
+// joined, names in any case, nothing from a later section.
+TEST_F(ManifestReader, ReadsEveryValueTheBuildTakesFromTheMainSection) {
+  std::string agent = "org.example." + std::string(90, 'a') + ".Agent";
+  std::string jar = MakeJdkJar(jars_, "all.jar",
+                               "Main-Class: a.Main\nclass-path: lib/x.jar\n"
+                               "ADD-OPENS: java.base/java.lang java.base/java.util\n"
+                               "Launcher-Agent-Class: " +
+                                   agent +
+                                   "\nsplashscreen-image: images/splash.png\n"
+                                   "Enable-Native-Access: ALL-UNNAMED\n\nName: a/\n"
+                                   "Add-Exports: java.base/sun.nope\nSplashScreen-Image: no.png\n");
+  Project project;
+  EXPECT_TRUE(project.ReadJarManifest(jar));
+  EXPECT_EQ(project.AppClass, "a.Main");
+  EXPECT_EQ(project.Classpath, "all.jar;|lib/x.jar");
+  const ManifestValues& read = project.Manifest;
+  EXPECT_EQ(read.options.addOpens,
+            (std::vector<std::string>{"java.base/java.lang", "java.base/java.util"}));
+  EXPECT_TRUE(read.options.addExports.empty());
+  EXPECT_TRUE(read.options.enableNativeAccess);
+  EXPECT_EQ(read.options.agentClass, agent);
+  EXPECT_EQ(read.splashImage, "images/splash.png");
 }
 
 TEST_F(ManifestReader, ReadsAJarMadeByTheJdkWithoutMainClassAsNotExecutable) {

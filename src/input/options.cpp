@@ -1,4 +1,3 @@
-#include <cstring>
 #include <string>
 
 #include "input/manifest_options.h"
@@ -78,59 +77,17 @@ std::vector<std::string> Project::SplitList(const std::string& list) {
   return items;
 }
 
-std::string Project::FlattenList(const std::string& list, bool barToBlank) {
+std::string Project::FlattenList(const std::string& list) {
   std::string text;
-  bool first = true;
   for (const std::string& item : SplitList(list)) {
-    std::string kept;
     for (char c : item) {
-      if (static_cast<unsigned char>(c) >= 32) kept += c;
+      if (static_cast<unsigned char>(c) >= 32) text += c;
     }
-    if (barToBlank) {
-      if (!first) text += ' ';
-      text += OptionWord(kept);
-    } else {
-      text += kept;
-    }
-    first = false;
   }
   return text;
 }
 
 namespace {
-
-// Splits the options into words: blanks and control characters separate them; a word that begins
-// with a double quote runs to the closing quote, loses its enclosing quotes and has each doubled
-// quote inside turned into one. An unclosed quote runs to the end of the text.
-std::vector<std::string> SplitWords(const std::string& options) {
-  std::string_view text(options.data(), std::strlen(options.c_str()));
-  std::vector<std::string> words;
-  size_t i = 0;
-  for (;;) {
-    while (i < text.size() && IsSeparator(text[i])) ++i;
-    if (i >= text.size()) break;
-    std::string word;
-    if (text[i] == '"') {
-      ++i;
-      while (i < text.size()) {
-        if (text[i] == '"') {
-          if (i + 1 < text.size() && text[i + 1] == '"') {
-            word += '"';
-            i += 2;
-            continue;
-          }
-          ++i;
-          break;
-        }
-        word += text[i++];
-      }
-    } else {
-      while (i < text.size() && static_cast<unsigned char>(text[i]) > 32) word += text[i++];
-    }
-    words.push_back(std::move(word));
-  }
-  return words;
-}
 
 struct WholeWord {
   const char* word;
@@ -172,10 +129,15 @@ std::string Translate(const std::string& word) {
 
 // Each option is one word of the result, separated from the next by one blank: an option that
 // holds a blank, or begins with a double quote, is quoted so that the launcher reads it whole.
-std::string Project::TranslateJvmOptions(const std::string& text) {
+std::string Project::TranslateJvmOptions(const std::vector<std::string>& options) {
   std::string result;
-  for (const std::string& word : SplitWords(text)) {
-    std::string option = Translate(word);
+  for (const std::string& given : options) {
+    std::string kept;
+    for (char c : given) {
+      if (static_cast<unsigned char>(c) >= 32) kept += c;
+    }
+    if (kept.empty()) continue;
+    std::string option = Translate(kept);
     if (option.empty()) continue;
     if (!result.empty()) result += ' ';
     result += OptionWord(option);
@@ -183,8 +145,7 @@ std::string Project::TranslateJvmOptions(const std::string& text) {
   return result;
 }
 
-std::string Project::ManifestJvmOptions(const std::string& manifest) {
-  ManifestOptions options = ReadManifestOptions(manifest);
+std::string Project::ManifestJvmOptions(const ManifestOptions& options) {
   std::vector<std::string> words = options.JvmOptions();
   std::vector<const char*> versions = options.JvmOptionVersions();
   std::string text;

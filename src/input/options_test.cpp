@@ -12,89 +12,67 @@ namespace {
 
 struct FlattenCase {
   const char* list;
-  bool barToBlank;
   std::string text;
 };
 
-TEST(FlattenList, TurnsBarsIntoBlanksOrNothingAndDropsControlCharacters) {
+TEST(FlattenList, JoinsTheItemsAsTheyAreAndDropsControlCharacters) {
   const FlattenCase cases[] = {
-      {"", true, ""},
-      {"", false, ""},
-      {"|||", false, ""},
-      {"|\r\n|\t|", true, "   "},
-      // A quoted item keeps its "|"; as an option word it stays quoted when it holds a blank.
-      {"\"-Dh=localhost|127.0.0.1\"|-Xmx1g", true, "-Dh=localhost|127.0.0.1 -Xmx1g"},
-      {"\"-Dh=a|b\"|-Xmx1g", false, "-Dh=a|b-Xmx1g"},
-      {"-Dtitle=My App|\"a|b c\"", true, "\"-Dtitle=My App\" \"a|b c\""},
-      {"\"\"\"q\"|x", true, "\"\"\"q\" x"},
-      {"\"a|b\";|c.jar", false, "a|b;c.jar"},
-      {"app.jar;|lib/a.jar", false, "app.jar;lib/a.jar"},
-      {"app.jar;|lib/a.jar", true, "app.jar; lib/a.jar"},
-      {"-ms64m|-mx256m|-verbosegc", true, "-ms64m -mx256m -verbosegc"},
-      {"a\tb\nc\x01\x1F d", false, "abc d"},
-      {"lib/\xC3\xA4pfel.jar;|x", false, "lib/\xC3\xA4pfel.jar;x"},
-      {"100%s|%d", true, "100%s %d"},
+      {"", ""},
+      {"|||", ""},
+      // A quoted item keeps its "|".
+      {"\"-Dh=a|b\"|-Xmx1g", "-Dh=a|b-Xmx1g"},
+      {"\"a|b\";|c.jar", "a|b;c.jar"},
+      {"app.jar;|lib/a.jar", "app.jar;lib/a.jar"},
+      {"a\tb\nc\x01\x1F d", "abc d"},
+      {"lib/\xC3\xA4pfel.jar;|x", "lib/\xC3\xA4pfel.jar;x"},
   };
   for (const FlattenCase& c : cases) {
-    EXPECT_EQ(Project::FlattenList(c.list, c.barToBlank), c.text)
-        << c.list << " flag " << c.barToBlank;
+    EXPECT_EQ(Project::FlattenList(c.list), c.text) << c.list;
   }
 }
 
 struct TranslateCase {
-  const char* options;
+  std::vector<std::string> options;
   const char* translated;
 };
 
 TEST(TranslateJvmOptions, RewritesOldFormsAndSeparatesByOneBlank) {
   const TranslateCase cases[] = {
-      {"", ""},
-      {" \t\r\n ", ""},
-      {"-ms64m -mx256m -verbosegc", "-Xms64m -Xmx256m -verbose:gc"},
-      {"-ss512k -oss400k", "-Xss512k -Xoss400k"},
-      {"-t -tm -debug -noclassgc", "-Xt -Xtm -Xdebug -Xnoclassgc"},
-      {"-Xfuture -verify -verifyremote -noverify",
+      {{}, ""},
+      {{"-ms64m", "-mx256m", "-verbosegc"}, "-Xms64m -Xmx256m -verbose:gc"},
+      {{"-ss512k", "-oss400k"}, "-Xss512k -Xoss400k"},
+      {{"-t", "-tm", "-debug", "-noclassgc"}, "-Xt -Xtm -Xdebug -Xnoclassgc"},
+      {{"-Xfuture", "-verify", "-verifyremote", "-noverify"},
        "-Xverify:all -Xverify:all -Xverify:remote -Xverify:none"},
-      {"-prof", "-Xrunhprof:cpu=old,file=java.prof"},
-      {"-prof:out.txt", "-Xrunhprof:cpu=old,file=:out.txt"},
-      {"-profile", "-Xrunhprof:cpu=old,file=ile"},
+      {{"-prof"}, "-Xrunhprof:cpu=old,file=java.prof"},
+      {{"-prof:out.txt"}, "-Xrunhprof:cpu=old,file=:out.txt"},
+      {{"-profile"}, "-Xrunhprof:cpu=old,file=ile"},
       // A bare size option vanishes, and so does its blank.
-      {"-ms -mx -ss -oss", ""},
-      {"-a -ms -b", "-a -b"},
+      {{"-ms", "-mx", "-ss", "-oss"}, ""},
+      {{"-a", "-ms", "-b"}, "-a -b"},
       // Whole-word rules compare exactly, with case.
-      {"-VERBOSEGC -tx -debugger", "-VERBOSEGC -tx -debugger"},
-      {"-Xmx512m -Dname=value -cp x", "-Xmx512m -Dname=value -cp x"},
-      {"-Xms64m", "-Xms64m"},  // "-X" is no old prefix
-      {"  -a \t\t-b\r\n-c  ", "-a -b -c"},
-      // Quoted words keep their blanks and stay one word for the launcher, and rules still apply.
-      {"\"-Dtitle=My App\" -b", "\"-Dtitle=My App\" -b"},
-      {"\"-Dq=say \"\"hi\"\"\"", "\"-Dq=say \"\"hi\"\"\""},
-      {"\"-Dq=\"\"hi\"\"\"", "-Dq=\"hi\""},
-      {"\"\"\"-Dq\"\"\"", "\"\"\"-Dq\"\"\""},
-      {"\"-verbosegc\"", "-verbose:gc"},
-      {"\"-profMy File\"", "\"-Xrunhprof:cpu=old,file=My File\""},
-      {"\"\" -a", "-a"},
-      {"\"unclosed word", "\"unclosed word\""},
-      {"-Dhttp.nonProxyHosts=localhost|127.0.0.1", "-Dhttp.nonProxyHosts=localhost|127.0.0.1"},
-      {"-Da=1\"b\"", "-Da=1\"b\""},
-      {"-Dpath=C:\\100%s\\x", "-Dpath=C:\\100%s\\x"},
-      {"-Dname=\xC3\xA9t\xC3\xA9", "-Dname=\xC3\xA9t\xC3\xA9"},
+      {{"-VERBOSEGC", "-tx", "-debugger"}, "-VERBOSEGC -tx -debugger"},
+      {{"-Xmx512m", "-Dname=value", "-cp", "x"}, "-Xmx512m -Dname=value -cp x"},
+      {{"-Xms64m"}, "-Xms64m"},  // "-X" is no old prefix
+      // An option holding a blank, or beginning with a quote or "{", is quoted (a quote inside
+      // doubled) so that the launcher reads it whole; the rules still apply.
+      {{"-Dtitle=My App", "-b"}, "\"-Dtitle=My App\" -b"},
+      {{"-Dq=say \"hi\""}, "\"-Dq=say \"\"hi\"\"\""},
+      {{"-Dq=\"hi\""}, "-Dq=\"hi\""},
+      {{"\"-Dq\""}, "\"\"\"-Dq\"\"\""},
+      {{"{9}-Dq"}, "\"{9}-Dq\""},
+      {{"-profMy File"}, "\"-Xrunhprof:cpu=old,file=My File\""},
+      // Control characters, a zero byte too, are dropped; an option left empty vanishes.
+      {{"", "-a\t\r\n", "\x01", "-ms64m\n"}, "-a -Xms64m"},
+      {{std::string("-a\0-b", 5)}, "-a-b"},
+      {{"-Dhttp.nonProxyHosts=localhost|127.0.0.1"}, "-Dhttp.nonProxyHosts=localhost|127.0.0.1"},
+      {{"-Da=1\"b\""}, "-Da=1\"b\""},
+      {{"-Dpath=C:\\100%s\\x"}, "-Dpath=C:\\100%s\\x"},
+      {{"-Dname=\xC3\xA9t\xC3\xA9"}, "-Dname=\xC3\xA9t\xC3\xA9"},
   };
   for (const TranslateCase& c : cases) {
-    EXPECT_EQ(Project::TranslateJvmOptions(c.options), c.translated) << c.options;
+    EXPECT_EQ(Project::TranslateJvmOptions(c.options), c.translated) << c.translated;
   }
-}
-
-TEST(TranslateJvmOptions, TakesTheFlattenedListOfTheProject) {
-  Project project;
-  project.JvmOptions = "-ms64m|-mx256m|-verbosegc|";
-  EXPECT_EQ(Project::TranslateJvmOptions(Project::FlattenList(project.JvmOptions, true)),
-            "-Xms64m -Xmx256m -verbose:gc");
-  EXPECT_EQ(Project::TranslateJvmOptions(Project::FlattenList("|\r\n|", true)), "");
-}
-
-TEST(TranslateJvmOptions, EndsAtTheFirstZeroByte) {
-  EXPECT_EQ(Project::TranslateJvmOptions(std::string("-a\0-b", 5)), "-a");
 }
 
 // Every item comes back whole from the list text, whatever it holds.
@@ -137,8 +115,7 @@ TEST(TranslateJvmOptions, TheLauncherSplitsEntry1003BackIntoTheOptions) {
       {"{9}-Dbraced=1", "{22}--enable-native-access=ALL-UNNAMED", "{"},
   };
   for (const std::vector<std::string>& options : lists) {
-    std::string entry =
-        Project::TranslateJvmOptions(Project::FlattenList(Project::MakeList(options), true));
+    std::string entry = Project::TranslateJvmOptions(options);
     text_t words = {};
     int count = split_options(entry.c_str(), "1.8", &words, nullptr, nullptr);
     std::vector<std::string> back;
@@ -161,11 +138,11 @@ TEST(TranslateJvmOptions, TheLauncherSplitsEntry1003BackIntoTheOptions) {
 // the launcher for a runtime, it gives that runtime what "java -jar" would honour on it.
 TEST(ManifestJvmOptions, EachRuntimeGetsWhatJavaJarHonoursOnIt) {
   Project project;
-  project.ManifestText =
+  project.Manifest = ParseManifest(
       "Manifest-Version: 1.0\r\nAdd-Opens: java.base/java.lang\r\nAdd-Exports: "
       "java.base/sun.nio.ch\r\n"
-      "Enable-Native-Access: ALL-UNNAMED\r\nLauncher-Agent-Class: org.example.Agent Two\r\n\r\n";
-  project.JvmOptions = Project::MakeList({"-Xmx1g", "{9}-Dkept=1"});
+      "Enable-Native-Access: ALL-UNNAMED\r\nLauncher-Agent-Class: org.example.Agent Two\r\n\r\n");
+  project.JvmOptions = {"-Xmx1g", "{9}-Dkept=1"};
   std::string entry;
   for (const Project::ConfigEntry& e : project.ConfigEntries()) {
     if (e.id == CFG_JVM_OPTIONS) entry = e.value;
@@ -203,7 +180,7 @@ TEST(ManifestJvmOptions, EachRuntimeGetsWhatJavaJarHonoursOnIt) {
   }
 
   // Without such attributes the entry is the project's own options alone.
-  project.ManifestText = "Manifest-Version: 1.0\r\nMain-Class: a.Main\r\n";
+  project.Manifest = ParseManifest("Manifest-Version: 1.0\r\nMain-Class: a.Main\r\n");
   for (const Project::ConfigEntry& e : project.ConfigEntries()) {
     if (e.id == CFG_JVM_OPTIONS) {
       EXPECT_EQ(e.value, "-Xmx1g \"{9}-Dkept=1\"");

@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "input/manifest_reader.h"
+
 class ConsoleInterface;
 
 /// The 21 run-time messages of the launcher in one language; Texts[0] is message 1. An empty text
@@ -44,7 +46,7 @@ class Project {
   std::string Classpath;     // list text, items separated by "|" (see SplitList)
   std::string EmbeddedJars;  // list text
   std::string JvmDll;
-  std::string JvmOptions;  // list text
+  std::vector<std::string> JvmOptions;  // the project's own, one option an item
   std::string JvmMinVer;
   std::string Setting1040;  // kept by Reset
   std::string Setting1041;  // kept by Reset
@@ -93,9 +95,10 @@ class Project {
   std::u16string Comments;
   MessageSet DefaultMessages;
   std::vector<MessageSet> MessageSets;
-  /// The JAR's manifest as the last ReadJarManifest printed it; not a launcher setting. Front ends
-  /// that honour more of the manifest than the main class and class path read it from here.
-  std::string ManifestText;
+  /// The main section of the JAR's manifest as the last ReadJarManifest read it; not a launcher
+  /// setting. What the build honours beyond the main class and class path (the JVM options, the
+  /// splash image) comes from here.
+  ManifestValues Manifest;
   /// The JAR the last ReadJarManifest read, as a full path; not a launcher setting.
   std::string JarPath;
   /// Not 0: when SplashScreenBitmap is empty, the image the JAR's manifest names as its
@@ -124,19 +127,17 @@ class Project {
   /// quote holds the text up to the next double quote that is not doubled (a doubled one stands
   /// for one), "|" included, and then whatever follows up to the next "|".
   static std::vector<std::string> SplitList(const std::string& list);
-  /// A list text into one text, codes 0-31 dropped from its items. Flag set: the items as option
-  /// words (quoted when they hold a blank or begin with a double quote or "{"), separated by a
-  /// blank; flag clear: the items joined as they are.
-  static std::string FlattenList(const std::string& list, bool barToBlank);
-  /// Old JVM option forms rewritten, words separated by one blank, a word that holds a blank or
-  /// begins with a double quote or "{" (the launcher's guard) enclosed in double quotes (the form
-  /// of entry 1003).
-  static std::string TranslateJvmOptions(const std::string& text);
-  /// The options the main section of `manifest` asks for ("java -jar" honours Add-Opens,
-  /// Add-Exports, Enable-Native-Access and Launcher-Agent-Class), as words of entry 1003, each
-  /// after a guard "{V}" so that the launcher gives it only to a runtime of version V or later;
-  /// "" when it asks for none.
-  static std::string ManifestJvmOptions(const std::string& manifest);
+  /// A list text into one text: its items joined as they are, codes 0-31 dropped from them.
+  static std::string FlattenList(const std::string& list);
+  /// The options as words of entry 1003: codes 0-31 dropped from each, old forms rewritten, those
+  /// left empty dropped, separated by one blank; a word that holds a blank or begins with a double
+  /// quote or "{" (the launcher's guard) is enclosed in double quotes, each inside doubled.
+  static std::string TranslateJvmOptions(const std::vector<std::string>& options);
+  /// The options a manifest's main section asks for ("java -jar" honours Add-Opens, Add-Exports,
+  /// Enable-Native-Access and Launcher-Agent-Class), as words of entry 1003, each after a guard
+  /// "{V}" so that the launcher gives it only to a runtime of version V or later; "" when it asks
+  /// for none.
+  static std::string ManifestJvmOptions(const ManifestOptions& options);
   /// Packs the JAR files of EmbeddedJars into the archive; false when there was nothing to pack.
   bool GenerateJars(const std::string& archivePath, ConsoleInterface* console) const;
 

@@ -98,6 +98,32 @@ std::string JarFolderFromLauncher(const BuildSettings& settings) {
   return folder;
 }
 
+namespace {
+
+// The launchers' class path: the manifest's (the JAR and its Class-Path, as ReadJarManifest
+// listed them), reached from the launchers' folder, unless the settings replace it; then the
+// items the settings add. A class-path list ends each item but the last with ";" (the manifest's
+// last item has none).
+std::string ClassPathOf(const BuildSettings& settings, const std::string& manifestClasspath) {
+  std::string classpath = settings.classPath || manifestClasspath.empty()
+                              ? std::string()
+                              : RebaseClassPath(manifestClasspath, JarFolderFromLauncher(settings));
+  auto add = [&classpath](const std::string& item) {
+    if (!classpath.empty() && classpath.back() != '|') {
+      if (classpath.back() != ';') classpath += ';';
+      classpath += '|';
+    }
+    classpath += Project::QuoteListItem(item);
+  };
+  if (settings.classPath) {
+    for (const std::string& item : *settings.classPath) add(item);
+  }
+  for (const std::string& item : settings.addClassPath) add(item);
+  return classpath;
+}
+
+}  // namespace
+
 BuildSettings DefaultBuildSettings(const std::string& jarPath) {
   BuildSettings settings;
   settings.jarPath = platform::FullPath(jarPath);
@@ -212,37 +238,22 @@ void CheckTargets(const BuildSettings& settings, const std::string& origin) {
 
 std::vector<std::string> ApplyBuildSettings(const BuildSettings& settings, Project& project) {
   std::vector<std::string> notes;
-  const std::string manifestClass = project.AppClass;
-  const std::string manifestClasspath = project.Classpath;
-  const std::string manifestText = project.ManifestText;
-  const std::string jarPath = project.JarPath;
-
-  project = settings.project;
-  project.ManifestText = manifestText;
-  project.JarPath = jarPath;
-  project.AppClass = settings.mainClass.value_or(manifestClass);
-  // A class-path list ends each item but the last with ";" (the manifest's last item has none).
-  std::string& classpath = project.Classpath;
-  classpath = settings.classPath || manifestClasspath.empty()
-                  ? std::string()
-                  : RebaseClassPath(manifestClasspath, JarFolderFromLauncher(settings));
-  auto add = [&classpath](const std::string& item) {
-    if (!classpath.empty() && classpath.back() != '|') {
-      if (classpath.back() != ';') classpath += ';';
-      classpath += '|';
-    }
-    classpath += Project::QuoteListItem(item);
-  };
-  if (settings.classPath) {
-    for (const std::string& item : *settings.classPath) add(item);
-  }
-  for (const std::string& item : settings.addClassPath) add(item);
-  if (settings.versionKeysGiven && !settings.includeVersionGiven) project.IncludeVersion = 1;
-  project.TargetExe = TargetPath(settings, false);
-  project.TargetExe64 = TargetPath(settings, true);
+  // One pass: every launcher setting is the settings' own, but for what the JAR's manifest gave
+  // the project (its text, the JAR, the main class and the class path), which the settings
+  // replace or add to only where they say so. A fault leaves the project as it was.
+  std::string classpath = ClassPathOf(settings, project.Classpath);
+  Project applied = settings.project;
+  applied.Manifest = std::move(project.Manifest);
+  applied.JarPath = std::move(project.JarPath);
+  applied.AppClass = settings.mainClass.value_or(std::move(project.AppClass));
+  applied.Classpath = std::move(classpath);
+  if (settings.versionKeysGiven && !settings.includeVersionGiven) applied.IncludeVersion = 1;
+  applied.TargetExe = TargetPath(settings, false);
+  applied.TargetExe64 = TargetPath(settings, true);
+  project = std::move(applied);
 
   // The launcher gives them (Project::ConfigEntries) only to the runtimes that honour them.
-  ManifestOptions fromManifest = ReadManifestOptions(manifestText);
+  const ManifestOptions& fromManifest = project.Manifest.options;
   if (!fromManifest.Empty()) {
     notes.push_back("The JAR's manifest adds the JVM options " +
                     JoinList(fromManifest.JvmOptions(), " ") +

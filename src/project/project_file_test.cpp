@@ -254,13 +254,13 @@ TEST_F(ProjectFileTest, OptionsHoldingBarsAndBlanksStayWhole) {
   BuildSettings settings =
       Load("[app]\njar = \"app.jar\"\nclass_path = [\"a|b.jar\", \"c d.jar\"]\n[jvm]\noptions = [" +
            list + "]\n");
-  EXPECT_EQ(Project::SplitList(settings.project.JvmOptions), options);
+  EXPECT_EQ(settings.project.JvmOptions, options);
   Project project;
   project.AppClass = "Main";
   ApplyBuildSettings(settings, project);
-  EXPECT_EQ(Project::FlattenList(project.Classpath, false), "a|b.jar;c d.jar");
+  EXPECT_EQ(Project::FlattenList(project.Classpath), "a|b.jar;c d.jar");
   EXPECT_EQ(
-      Project::TranslateJvmOptions(Project::FlattenList(project.JvmOptions, true)),
+      Project::TranslateJvmOptions(project.JvmOptions),
       "-Dhttp.nonProxyHosts=localhost|127.0.0.1 \"-Dtitle=My App\" \"\"\"quoted\"\"\" -Xmx1g");
   // Written back as a project file, the lists read back the same.
   std::string written = WriteProjectKeys(settings, project, KeyStyle::Resolved);
@@ -311,7 +311,7 @@ TEST_F(ProjectFileTest, ManifestValuesStayUnlessOverriddenAndAddedItemsFollow) {
   BuildSettings plain = Load("[app]\njar = \"app.jar\"\nadd_class_path = [\"extra.jar\"]\n");
   ApplyBuildSettings(plain, project);
   EXPECT_EQ(project.AppClass, "org.example.Main");
-  EXPECT_EQ(Project::FlattenList(project.Classpath, false), "app.jar;lib/a.jar;extra.jar");
+  EXPECT_EQ(Project::FlattenList(project.Classpath), "app.jar;lib/a.jar;extra.jar");
 
   BuildSettings overriding = Load(
       "[app]\njar = \"app.jar\"\nmain_class = \"org.example.Other\"\nclass_path = [\"x.jar\"]\n"
@@ -320,7 +320,7 @@ TEST_F(ProjectFileTest, ManifestValuesStayUnlessOverriddenAndAddedItemsFollow) {
   project.Classpath = "app.jar;|lib/a.jar";
   ApplyBuildSettings(overriding, project);
   EXPECT_EQ(project.AppClass, "org.example.Other");
-  EXPECT_EQ(Project::FlattenList(project.Classpath, false), "x.jar;y.jar");
+  EXPECT_EQ(Project::FlattenList(project.Classpath), "x.jar;y.jar");
 }
 
 // The manifest's options stay out of the project's own; the launcher gives each only to the
@@ -328,16 +328,16 @@ TEST_F(ProjectFileTest, ManifestValuesStayUnlessOverriddenAndAddedItemsFollow) {
 TEST_F(ProjectFileTest, ManifestOptionsAreNotedAndLeaveTheMinimumAlone) {
   Project project;
   project.AppClass = "Main";
-  project.ManifestText =
+  project.Manifest = ParseManifest(
       "Manifest-Version: 1.0\r\nAdd-Opens: java.base/java.lang java.base/java.u\r\n til\r\n"
       "Enable-Native-Access: ALL-UNNAMED\r\nLauncher-Agent-Class: org.example.Agent\r\n\r\n"
-      "Name: section\r\nAdd-Exports: java.base/sun.nope\r\n";
+      "Name: section\r\nAdd-Exports: java.base/sun.nope\r\n");
   BuildSettings settings =
       Load("[app]\njar = \"app.jar\"\n[jvm]\noptions = [\"-Xmx2g\"]\nmin_version = \"1.8\"\n");
 
   std::vector<std::string> notes = ApplyBuildSettings(settings, project);
 
-  EXPECT_EQ(project.JvmOptions, "-Xmx2g");
+  EXPECT_EQ(project.JvmOptions, std::vector<std::string>{"-Xmx2g"});
   EXPECT_EQ(project.JvmMinVer, "1.8");
   ASSERT_EQ(notes.size(), 1u);
   EXPECT_EQ(notes[0],
@@ -345,7 +345,7 @@ TEST_F(ProjectFileTest, ManifestOptionsAreNotedAndLeaveTheMinimumAlone) {
             "--add-opens=java.base/java.util=ALL-UNNAMED --enable-native-access=ALL-UNNAMED "
             "--add-modules=java.instrument -Dostrel.launcher.agent=org.example.Agent, each given "
             "only to a Java version that honours it, as java -jar does.");
-  EXPECT_EQ(Project::ManifestJvmOptions(project.ManifestText),
+  EXPECT_EQ(Project::ManifestJvmOptions(project.Manifest.options),
             "{9}--add-opens=java.base/java.lang=ALL-UNNAMED "
             "{9}--add-opens=java.base/java.util=ALL-UNNAMED "
             "{22}--enable-native-access=ALL-UNNAMED {9}--add-modules=java.instrument "

@@ -33,7 +33,7 @@ void ExpectDefaults(const Project& p, uint32_t lcid) {
   EXPECT_EQ(p.Classpath, "");
   EXPECT_EQ(p.EmbeddedJars, "");
   EXPECT_EQ(p.JvmDll, "");
-  EXPECT_EQ(p.JvmOptions, "");
+  EXPECT_TRUE(p.JvmOptions.empty());
   EXPECT_EQ(p.JvmMinVer, "1.2.0");
   for (int32_t v :
        {p.Setting1006, p.Setting1015, p.Setting1016, p.Setting1029, p.Setting1037, p.Setting1021,

@@ -9,53 +9,6 @@
 #include "project/project.h"
 #include "script/limits.h"
 
-namespace {
-
-struct EntryKeys {
-  int id;
-  const char* keys[2];  // the second, when there is one, adds to the first
-};
-
-// The project-file keys behind each text entry, for messages. Entries not listed take no text a
-// user gives.
-constexpr EntryKeys kEntryKeys[] = {
-    {CFG_JVM_MIN_VER, {"jvm.min_version"}},
-    {CFG_JVM_DLL, {"jvm.dll"}},
-    {CFG_JVM_OPTIONS, {"jvm.options"}},
-    {CFG_CLASSPATH, {"app.class_path", "app.add_class_path"}},
-    {CFG_JVM_SEARCH_ORDER, {"jvm.search_order"}},
-    {CFG_INSTALL_CMD, {"service.install_arg"}},
-    {CFG_UNINSTALL_CMD, {"service.uninstall_arg"}},
-    {CFG_SETTING_1011, {"reserved.setting_1011"}},
-    {CFG_MAIN_CLASS, {"app.main_class"}},
-    {CFG_DOWNLOAD_PAGE, {"jvm.download_page"}},
-    {CFG_SERVICE_NAME, {"service.name"}},
-    {CFG_SERVICE_DESC, {"service.description"}},
-    {CFG_SERVICE_STOP_CLASS, {"service.stop_class"}},
-    {CFG_SERVICE_STOP_METHOD, {"service.stop_method"}},
-    {CFG_SERVICE_DEPENDENCY, {"service.dependencies"}},
-    {CFG_STDOUT_FILE, {"output.stdout"}},
-    {CFG_STDERR_FILE, {"output.stderr"}},
-    {CFG_SPLASH_TITLE, {"splash.title"}},
-    {CFG_SETTING_1035, {"reserved.setting_1035"}},
-    {CFG_SETTING_1038, {"reserved.setting_1038"}},
-    {CFG_SETTING_1040, {"reserved.setting_1040"}},
-    {CFG_SETTING_1041, {"reserved.setting_1041"}},
-};
-
-}  // namespace
-
-std::vector<std::string> Project::ConfigEntryKeys(int id) {
-  std::vector<std::string> keys;
-  for (const EntryKeys& entry : kEntryKeys) {
-    if (entry.id != id) continue;
-    for (const char* key : entry.keys) {
-      if (key != nullptr) keys.emplace_back(key);
-    }
-  }
-  return keys;
-}
-
 // A string table entry holds at most kStringEntryUnits UTF-16 units; the resource compiler stores
 // a longer one with its length cut to 16 bits, that is without most of its text, and slows down
 // on it out of all proportion. A narrow text never gives more UTF-16 units than it has bytes, so
@@ -102,11 +55,11 @@ std::vector<Project::ConfigEntry> Project::ConfigEntries() const {
   text(CFG_JVM_MIN_VER, JvmMinVer);
   text(CFG_JVM_DLL, JvmDll);
   // The options the JAR's manifest asks for come first, each guarded by its lowest version.
-  std::string options = ManifestJvmOptions(ManifestText);
-  std::string own = TranslateJvmOptions(FlattenList(JvmOptions, true));
+  std::string options = ManifestJvmOptions(Manifest.options);
+  std::string own = TranslateJvmOptions(JvmOptions);
   if (!options.empty() && !own.empty()) options += ' ';
   text(CFG_JVM_OPTIONS, options + own);
-  text(CFG_CLASSPATH, FlattenList(Classpath, false));
+  text(CFG_CLASSPATH, FlattenList(Classpath));
   text(CFG_JVM_SEARCH_ORDER, JvmSearchOrder);
   number(CFG_SETTING_1006, Setting1006);
   number(CFG_EXTRACT_JARS_LOCAL, ExtractJarsLocal);
@@ -126,7 +79,7 @@ std::vector<Project::ConfigEntry> Project::ConfigEntries() const {
   number(CFG_SERVICE_STOP_TIMEOUT, Setting1021);
   number(CFG_SERVICE_RESTART_DELAY, Setting1022);
   number(CFG_SERVICE_RESTARTS, Setting1023);
-  text(CFG_SERVICE_DEPENDENCY, FlattenList(ServiceDependency, false));
+  text(CFG_SERVICE_DEPENDENCY, FlattenList(ServiceDependency));
   number(CFG_STDOUT_TYPE, RedirectStdOutType);
   number(CFG_STDERR_TYPE, RedirectStdErrType);
   text(CFG_STDOUT_FILE, RedirectStdOut);

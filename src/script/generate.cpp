@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "input/manifest_options.h"
 #include "input/splash_image.h"
 #include "platform/errors.h"
 #include "platform/files.h"
@@ -156,10 +155,9 @@ void Project::WriteScript(std::FILE* script, ConsoleInterface* console,
         script, "1 BITMAP DISCARDABLE %s\n",
         StagedInput(ProjectFilePath(*this, SplashScreenBitmap), workspace, kStagedSplash).c_str());
   } else if (SplashScreenFromJar != 0 && !JarPath.empty()) {
-    std::string entry = ManifestSplashImage(ManifestText);
-    if (!entry.empty()) {
+    if (!Manifest.splashImage.empty()) {
       if (console != nullptr) console->Print("Processing splash screen ...");
-      ConvertJarSplash(JarPath, entry, workspace + kStagedSplash);
+      ConvertJarSplash(JarPath, Manifest.splashImage, workspace + kStagedSplash);
       std::fprintf(script, "1 BITMAP DISCARDABLE %s\n", RcString(kStagedSplash).c_str());
     }
   }

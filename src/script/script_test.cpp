@@ -341,7 +341,7 @@ TEST_F(ScriptTest, ValuesAreEscapedAndListsFlattened) {
   project_.SplashScreenTitle = "Say \"hi\"";
   project_.Setting1011 = "tab\tend\\";
   project_.Setting1006 = -5;
-  project_.JvmOptions = "-Xmx64m|-Dname=a b";
+  project_.JvmOptions = {"-Xmx64m", "-Dname=a b"};
   project_.ServiceDependency = "one;|two;";
   project_.JvmMinVer = "";
   std::string script = Script(nullptr);

@@ -291,15 +291,14 @@ TEST_F(RoundTripTest, LongValuesArriveWholeOrAreRefusedBeforeAnyToolRuns) {
   const Case cases[] = {
       {"class path", [](Project& p, const std::string& v) { p.Classpath = v; }, longClasspath,
        "app.class_path: is too long for the launcher: " +
-           std::to_string(Project::FlattenList(longClasspath, false).size()) +
-           " bytes, at most 65535."},
+           std::to_string(Project::FlattenList(longClasspath).size()) + " bytes, at most 65535."},
       {"main class", [](Project& p, const std::string& v) { p.AppClass = v; },
        "a." + std::string(40000, 'M'),
        "app.main_class: is too long for the launcher: 40002 bytes, at most 32767."},
       {"main class one byte over", [](Project& p, const std::string& v) { p.AppClass = v; },
        std::string(32768, 'M'),
        "app.main_class: is too long for the launcher: 32768 bytes, at most 32767."},
-      {"options", [](Project& p, const std::string& v) { p.JvmOptions = v; },
+      {"options", [](Project& p, const std::string& v) { p.JvmOptions = {v}; },
        "-Dx=" + std::string(65532, 'o'),
        "jvm.options: is too long for the launcher: 65536 bytes, at most 65535."},
       {"output file", [](Project& p, const std::string& v) { p.RedirectStdOut = v; },
