@@ -8,6 +8,7 @@
 #include "project/failure.h"
 #include "project/project.h"
 #include "script/limits.h"
+#include "script/script.h"
 
 namespace {
 
