@@ -4,6 +4,7 @@
 #include "platform/paths.h"
 #include "project/failure.h"
 #include "project/project.h"
+#include "project/target_name.h"
 #include "run/report_failure.h"
 
 namespace {
@@ -25,13 +26,6 @@ void ReportFailedRun(const CppException& failure, MainWindowView& mainWindow,
 }
 
 }  // namespace
-
-std::string TargetExeName(const std::string& jarPath, const std::string& suffix) {
-  std::string name = jarPath.substr(platform::FileNameStart(jarPath));
-  size_t dot = name.rfind('.');
-  if (dot != std::string::npos) name.erase(dot);
-  return name + suffix + ".exe";
-}
 
 std::string FolderPart(const std::string& path) {
   size_t keep = platform::FileNameStart(path);

@@ -101,10 +101,6 @@ RunOutcome RunGeneration(Project& project, const RunRequest& request, MainWindow
 RunOutcome RunGeneration(const RunRequest& request, MainWindowView& mainWindow,
                          ConsoleWindowView& console, const ConfigureProject& configure = {});
 
-/// The file-name part of the JAR path with its last extension replaced by ".exe" (a name without
-/// extension gets ".exe" appended); suffix goes before ".exe" ("-x64" names the 64-bit target).
-std::string TargetExeName(const std::string& jarPath, const std::string& suffix = std::string());
-
 /// The folder part of a path, without trailing separator except for a root folder; empty when
 /// the path has no folder part.
 std::string FolderPart(const std::string& path);

@@ -15,6 +15,7 @@
 #include "platform/paths.h"
 #include "project/project.h"
 #include "run/report_failure.h"
+#include "testing/target_name_cases.h"
 
 namespace fs = std::filesystem;
 
@@ -163,22 +164,6 @@ class GenerationRunTest : public ::testing::Test {
   ConsoleSide console_{windows_};
 };
 
-TEST(GenerationRunNames, TargetExeNameReplacesTheLastExtension) {
-  struct Case {
-    const char* jar;
-    const char* suffix;
-    const char* exe;
-  } cases[] = {
-      {"/work/app.jar", "", "app.exe"},
-      {"/work/my.app.jar", "", "my.app.exe"},
-      {"/work/app.tool.jar", "-x64", "app.tool-x64.exe"},
-      {"/work/noext", "", "noext.exe"},
-      {"/wo.rk/noext", "", "noext.exe"},  // a dot in the folder is no extension
-      {"app.jar", "-x64", "app-x64.exe"},
-  };
-  for (const Case& c : cases) EXPECT_EQ(TargetExeName(c.jar, c.suffix), c.exe) << c.jar;
-}
-
 TEST(GenerationRunNames, FolderPartKeepsOnlyARootsSeparator) {
   struct Case {
     const char* path;
@@ -312,6 +297,22 @@ TEST_F(GenerationRunTest, ARefusedFileIsShownInABoxBeforeAnythingIsBuilt) {
     EXPECT_TRUE(windows_.lines.empty()) << c.icon;
     EXPECT_TRUE(windows_.mainEnabled) << c.icon;
     EXPECT_EQ(fs::file_size(folder_ / "app.exe"), 22u);  // the previous launcher, untouched
+  }
+}
+
+// The desktop app names the launcher by the same rule as ostrelc and the project file.
+TEST_F(GenerationRunTest, NamesTheLauncherAfterTheJarByOneRule) {
+  fs::path jar = MakeJar(folder_, "app.jar", "Main");
+  int row = 0;
+  for (const auto& c : testing_support::kTargetNameCases) {
+    fs::path place = folder_ / std::to_string(row++) / c.folder;
+    fs::create_directories(place);
+    fs::copy_file(jar, place / c.jar);
+
+    ASSERT_EQ(Run(place / c.jar), RunOutcome::Succeeded) << c.jar;
+
+    EXPECT_EQ(project_.TargetExe, c.exe);
+    EXPECT_TRUE(fs::is_regular_file(place / c.exe)) << c.jar;
   }
 }
 
