@@ -184,9 +184,9 @@ void Project::CompileAndLink(const std::string& toolchainName, const std::string
   // names itself so in its messages and takes "-Bstatic" as the option it is. The trace shows the
   // arguments as the linker reads them back.
   args.insert(args.begin(), "ld.exe");
-  const std::string command = platform::JoinCommandLine(args);
-  result = RunTool(ld.c_str(), command, nullptr, output);
-  trace.WriteRun(ld.c_str(), command.substr(command.find(' ') + 1), output);
+  const std::string link = platform::JoinCommandLine(args);
+  result = RunTool(ld.c_str(), link, nullptr, output);
+  trace.WriteRun(ld.c_str(), link.substr(link.find(' ') + 1), output);
   if (result != 0) throw WriteFailure(target, LastLines(output, kToolOutputLines));
 
   // Stopped after the link: the previous launcher stays.

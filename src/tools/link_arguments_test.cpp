@@ -28,8 +28,8 @@ TEST(LinkArguments, EveryFileAndLibraryItNamesIsStagedInBothToolchains) {
   for (const char* toolchain : {"w32", "w64"}) {
     const fs::path folder = fs::path(OSTREL_STAGE_DIR) / toolchain;
     for (LinkEntry entry : {LinkEntry::Console, LinkEntry::Windowed}) {
-      std::vector<std::string> args = LinkArguments(
-          LinkRequest{.toolFolder = folder.string(), .output = "/x/app.exe", .entry = entry});
+      std::vector<std::string> args = LinkArguments(LinkRequest{
+          .toolFolder = folder.string(), .output = "/x/app.exe", .objects = {}, .entry = entry});
       for (const std::string& arg : args) {
         if (arg.rfind("-l", 0) == 0) {
           EXPECT_TRUE(fs::is_regular_file(folder / ("lib" + arg.substr(2) + ".a"))) << arg;
