@@ -46,13 +46,13 @@ class RunEvents {
   /// The run ends before anything is built, with this text for the user.
   virtual void Stopped(const std::string& text) = 0;
   /// The inputs passed their checks and the current folder is the JAR's: the build begins.
-  virtual void BuildStarted(const RunTargets& targets) { (void)targets; }
+  virtual void BuildStarted(const RunTargets& /*targets*/) {}
   /// Called once before a failure text is printed, so a front end may send it elsewhere.
   virtual void BeginFailureText() {}
   /// The build ended: Succeeded, or Failed or Refused with the failure's text and
   /// kGenerationFailedLine printed. A failure foreign to the run ends it as Failed, then goes on to
   /// the caller.
-  virtual void BuildEnded(RunOutcome outcome) { (void)outcome; }
+  virtual void BuildEnded(RunOutcome /*outcome*/) {}
 
  protected:
   ~RunEvents() = default;
@@ -78,5 +78,5 @@ std::string FolderPart(const std::string& path);
 
 /// The line the run adds after a failure text.
 inline constexpr const char* kGenerationFailedLine = "Project generation failed.";
-/// The box a JAR without a main class gets.
+/// The text a run stops with for a JAR without a main class.
 inline constexpr const char* kNotExecutableText = "Unable to parse executable JAR file.";
