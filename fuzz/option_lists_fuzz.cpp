@@ -10,6 +10,7 @@
 #include "launch_options.h"
 #include "project/project.h"
 #include "project/setting_text.h"
+#include "script/script.h"
 
 namespace {
 
@@ -87,7 +88,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // The script's string form: no control character of its own, and read back (quotes and
   // backslashes undoubled, octal escapes taken) it is the text. Only UTF-8 is written.
   if (IsValidUtf8(input)) {
-    std::string quoted = Project::RcString(input);
+    std::string quoted = RcString(input);
     if (quoted.size() < 2 || quoted.front() != '"' || quoted.back() != '"') std::abort();
     std::string back;
     for (size_t i = 1; i + 1 < quoted.size(); ++i) {

@@ -1,5 +1,5 @@
-// ostrelc build: the main window's generation run without windows. Progress lines go to standard
-// output; failures, and the box texts of the desktop app, go to standard error.
+// ostrelc build: the desktop app's generation run, printed. Progress lines go to standard output;
+// failures, and the texts the desktop app shows in a box, go to standard error.
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -28,35 +28,20 @@ void PrintToStderr(const std::string& text) {
   std::fflush(stderr);
 }
 
-class HeadlessMainWindow : public MainWindowView {
- public:
-  void SetEnabled(bool) override {}
-  void SetBusyCursor(bool) override {}
-  WindowRect Geometry() const override { return WindowRect{}; }
-  void ShowMessageBox(const std::string& text) override { PrintToStderr(text); }
-};
-
-// Prints each console line to standard output, or to standard error once a failure is reported.
-class StreamConsole : public ConsoleWindowView, public LineConsole {
+// Prints the run's lines to standard output, or to standard error once a failure is reported; a
+// text that stops the run goes to standard error.
+class StreamEvents : public RunEvents, public LineConsole {
  public:
   ConsoleInterface* Console() override { return this; }
-  void SetCallerForm(MainWindowView*) override {}
-  void SetExePaths(const std::string&, const std::string&) override {}
-  WindowRect Geometry() const override { return WindowRect{}; }
-  void MoveTo(int, int) override {}
-  void ClearLines() override {}
-  void SetButtons(const ConsoleButtons&) override {}
-  void SetBusyCursor(bool) override {}
-  void ShowAndRepaint() override {}
+  void Stopped(const std::string& text) override { PrintToStderr(text); }
+  void BeginFailureText() override {
+    std::fflush(stdout);
+    stream_ = stderr;
+  }
   void AddLine(const std::string& line) override {
     std::fputs(line.c_str(), stream_);
     std::fputc('\n', stream_);
     std::fflush(stream_);
-  }
-  void FocusDismiss() override {}
-  void BeginFailureText() override {
-    std::fflush(stdout);
-    stream_ = stderr;
   }
 
  private:
@@ -223,13 +208,12 @@ int Build(const BuildOptions& options, const std::optional<std::string>& signPas
   };
 
   SetErrorBoxHandler(&PrintToStderr);
-  HeadlessMainWindow mainWindow;
-  StreamConsole console;
+  StreamEvents events;
   // Ctrl-C or SIGTERM stops the tool that runs, removes the temporary files and leaves the
   // previous launcher in place; the command then ends with the shells' code for the signal.
   platform::CatchInterrupts();
   try {
-    RunOutcome outcome = RunGeneration(run, mainWindow, console, configure);
+    RunOutcome outcome = RunGeneration(run, events, configure);
     if (outcome == RunOutcome::Refused) return kBadUsage;
     if (outcome != RunOutcome::Succeeded) return kGenerationFailed;
     if (!signing.certificate.empty() && !SignTargets(CurrentProject, signing)) {

@@ -12,6 +12,7 @@
 #include "project/failure.h"
 #include "project/project.h"
 #include "project/project_keys.h"
+#include "project/target_name.h"
 #include "run/generation_run.h"
 #include "run/report_failure.h"
 
@@ -21,13 +22,9 @@ constexpr int kWritten = 0;
 constexpr int kFailed = 1;
 constexpr int kBadUsage = 2;
 
-// The project file's name: the JAR's path with its last extension replaced by ".ostrel.toml".
+// The project file's name: the JAR's path with its extension replaced by ".ostrel.toml".
 std::string ProjectFileNameOf(const std::string& jarPath) {
-  std::string path = jarPath;
-  size_t start = platform::FileNameStart(path);
-  size_t dot = path.rfind('.');
-  if (dot != std::string::npos && dot > start) path.erase(dot);
-  return path + ".ostrel.toml";
+  return WithoutExtension(jarPath) + ".ostrel.toml";
 }
 
 int Init(const std::string& jarArgument) {

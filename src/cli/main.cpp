@@ -20,7 +20,7 @@ constexpr int kFailed = 1;
 constexpr int kBadUsage = 2;
 
 // The names the first argument may take, in the order the help lists them.
-constexpr const char* kCommands[] = {"inspect", "init", "build"};
+constexpr const char* kCommands[] = {"inspect", "init", "build", "link-arguments"};
 
 }  // namespace
 
@@ -38,6 +38,7 @@ int main(int argc, char** argv) {
   AddInspectCommand(app, exitCode);
   AddInitCommand(app, exitCode);
   AddBuildCommand(app, exitCode, signPassword);
+  AddLinkArgumentsCommand(app, exitCode);
   platform::UseUtf8Console();
   // The arguments in UTF-8, the program's name left out.
   std::vector<std::string> arguments = platform::ProgramArguments(argc, argv);

@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "input/manifest_reader.h"
@@ -172,11 +171,6 @@ class Project {
   /// The project's own inputs of the script: icon, manifest file (when one is used), splash
   /// bitmap; those not set are left out.
   std::vector<ScriptInput> ScriptInputs() const;
-  /// The text (UTF-8) as a resource-script string, quotes included, that the resource compiler
-  /// (reading UTF-8) stores as exactly this text: a quote and a backslash doubled, each control
-  /// character a three-digit octal escape, everything else as it is. Every string the script
-  /// holds is written this way. Throws RuntimeException when the text is not valid UTF-8.
-  static std::string RcString(std::string_view text);
   /// One entry of the launcher's configuration table: its id and the text it carries (a number
   /// as its decimal text; an empty text is written as the launcher's empty marker).
   struct ConfigEntry {
@@ -192,10 +186,6 @@ class Project {
   /// Why the entry cannot carry its value (too long, or the empty marker itself), as the end of a
   /// message ("is too long ..."); empty when it can.
   static std::string ConfigEntryFault(const ConfigEntry& entry);
-  /// One version value line, nothing when the value is empty.
-  static void WriteVersionValue(std::FILE* script, const char* name, const std::u16string& value);
-  /// One message line with an explicit zero code unit at the end.
-  static void WriteMessageEntry(std::FILE* script, int id, const std::u16string& text);
 
   /// The whole resource script, front to back, into an open file. Every file the script uses
   /// (icon, manifest, splash bitmap, message table, the archive of embedded JAR files) is put into
@@ -216,9 +206,6 @@ class Project {
   /// Every field at its default, without asking the system anything.
   explicit Project(DefaultsTag);
 };
-
-/// The main class name encoded with the folder key: two upper-case hex digits per byte.
-std::string EncodeFolderName(const std::string& text);
 
 /// The program's one project.
 extern Project CurrentProject;

@@ -11,6 +11,7 @@
 #include "platform/paths.h"
 #include "project/project_keys.h"
 #include "project/setting_text.h"
+#include "project/target_name.h"
 
 const std::array<const char*, MessageSet::kCount> kMessageNames = {
     "already_running",
@@ -37,14 +38,6 @@ const std::array<const char*, MessageSet::kCount> kMessageNames = {
 };
 
 namespace {
-
-// The file name of the JAR with its last extension replaced by the suffix and ".exe".
-std::string ExeNameOf(const std::string& jarPath, const char* suffix) {
-  std::string name = jarPath.substr(platform::FileNameStart(jarPath));
-  size_t dot = name.rfind('.');
-  if (dot != std::string::npos && dot > 0) name.erase(dot);
-  return name + suffix + ".exe";
-}
 
 std::string FolderOf(const std::string& fullPath) {
   size_t start = platform::FileNameStart(fullPath);
@@ -134,7 +127,7 @@ BuildSettings DefaultBuildSettings(const std::string& jarPath) {
 std::string TargetPath(const BuildSettings& settings, bool x64) {
   if (x64 ? !settings.build64 : !settings.build32) return std::string();
   std::string name = x64 ? settings.exe64Name : settings.exeName;
-  if (name.empty()) name = ExeNameOf(settings.jarPath, x64 ? "-x64" : "");
+  if (name.empty()) name = TargetExeName(settings.jarPath, x64 ? "-x64" : "");
   std::string folder = settings.outputDir;
   if (!folder.empty() && folder.back() != platform::kPathSeparator) {
     folder += platform::kPathSeparator;

@@ -12,12 +12,14 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "testing/scratch_folder.h"
 #include "testing/shell.h"
+#include "testing/target_name_cases.h"
 
 extern char** environ;
 
@@ -731,6 +733,32 @@ TEST_F(BuildCommandTest, BuildsBothLaunchersBesideTheJarFromRelativeNames) {
   EXPECT_TRUE(fs::is_regular_file(folder_ / "jars" / "tool.v2.exe"));
   EXPECT_TRUE(fs::is_regular_file(folder_ / "jars" / "tool.v2-x64.exe"));
   EXPECT_FALSE(fs::exists(folder_ / "tool.v2.exe"));
+}
+
+// The launcher and the project file are named after the JAR by the one rule the desktop app uses
+// too, whatever the JAR's name or its folder's.
+TEST_F(BuildCommandTest, NamesTheLauncherAndTheProjectFileAfterTheJarByOneRule) {
+  MakeJar("app.jar", "org.example.App");
+  int row = 0;
+  for (const auto& c : testing_support::kTargetNameCases) {
+    fs::path place = folder_ / "named" / std::to_string(row++) / c.folder;
+    fs::create_directories(place);
+    fs::copy_file(folder_ / "jars" / "app.jar", place / c.jar);
+    const std::string jar = ShellQuote((place / c.jar).string());
+
+    Result built = Ostrelc("build " + jar);
+    Result init = Ostrelc("init " + jar);
+
+    EXPECT_EQ(built.exitCode, 0) << c.jar << ": " << built.err;
+    EXPECT_EQ(init.exitCode, 0) << c.jar << ": " << init.err;
+    std::string projectFile = c.exe;
+    projectFile.replace(projectFile.size() - 4, 4, ".ostrel.toml");
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(place)) {
+      if (!entry.is_directory()) names.insert(entry.path().filename().string());
+    }
+    EXPECT_EQ(names, (std::set<std::string>{c.jar, c.exe, projectFile})) << c.jar;
+  }
 }
 
 TEST_F(BuildCommandTest, FailuresGoToStandardErrorWithANonZeroExit) {

@@ -4,34 +4,20 @@
 #include "platform/paths.h"
 #include "project/failure.h"
 #include "project/project.h"
+#include "project/target_name.h"
 #include "run/report_failure.h"
 
 namespace {
 
-// Puts the windows in the state of a failed run: the failure's lines are already printed.
-void ShowFailedState(MainWindowView& mainWindow, ConsoleWindowView& console) {
-  console.AddLine(kGenerationFailedLine);
-  console.SetButtons(ConsoleButtons{.dismiss = true});
-  console.SetBusyCursor(false);
-  mainWindow.SetBusyCursor(false);
-}
-
-// Prints the failure's text in the console and leaves the windows as a failed run does.
-void ReportFailedRun(const CppException& failure, MainWindowView& mainWindow,
-                     ConsoleWindowView& console) {
-  console.BeginFailureText();
-  ReportFailure(failure, console.Console());
-  ShowFailedState(mainWindow, console);
+// Prints the failure's text and the closing line, and ends the build as failed.
+void EndFailedBuild(const CppException& failure, RunOutcome outcome, RunEvents& events) {
+  events.BeginFailureText();
+  ReportFailure(failure, events.Console());
+  events.Console()->Print("%s", kGenerationFailedLine);
+  events.BuildEnded(outcome);
 }
 
 }  // namespace
-
-std::string TargetExeName(const std::string& jarPath, const std::string& suffix) {
-  std::string name = jarPath.substr(platform::FileNameStart(jarPath));
-  size_t dot = name.rfind('.');
-  if (dot != std::string::npos) name.erase(dot);
-  return name + suffix + ".exe";
-}
 
 std::string FolderPart(const std::string& path) {
   size_t keep = platform::FileNameStart(path);
@@ -42,13 +28,8 @@ std::string FolderPart(const std::string& path) {
   return path.substr(0, keep);
 }
 
-void CentreOver(const WindowRect& mainWindow, const WindowRect& console, int& left, int& top) {
-  left = mainWindow.left + (mainWindow.width - console.width) / 2;
-  top = mainWindow.top + (mainWindow.height - console.height) / 2;
-}
-
-RunOutcome RunGeneration(Project& project, const RunRequest& request, MainWindowView& mainWindow,
-                         ConsoleWindowView& console, const ConfigureProject& configure) {
+RunOutcome RunGeneration(Project& project, const RunRequest& request, RunEvents& events,
+                         const ConfigureProject& configure) {
   // Reading the manifest resets the project, so nothing of an earlier run survives.
   bool executable = false;
   try {
@@ -62,7 +43,7 @@ RunOutcome RunGeneration(Project& project, const RunRequest& request, MainWindow
   }
 
   if (!executable && !configure) {
-    mainWindow.ShowMessageBox(kNotExecutableText);
+    events.Stopped(kNotExecutableText);
     return RunOutcome::NotExecutable;
   }
 
@@ -70,60 +51,48 @@ RunOutcome RunGeneration(Project& project, const RunRequest& request, MainWindow
   if (request.build64) project.TargetExe64 = TargetExeName(request.jarPath, "-x64");
   project.AppIcon = request.iconPath;
   if (configure && !configure(project, executable)) {
-    mainWindow.ShowMessageBox(kNotExecutableText);
+    events.Stopped(kNotExecutableText);
     return RunOutcome::NotExecutable;
   }
 
-  // Relative names (the targets, the Run buttons' programs) resolve against the JAR's folder
-  // from here on. A folder that cannot be entered is ignored: the previous one stays.
+  // Relative names (the targets, the programs a front end starts) resolve against the JAR's
+  // folder from here on. A folder that cannot be entered is ignored: the previous one stays.
   platform::SetCurrentFolder(FolderPart(request.jarPath));
 
   // Nothing is built from a file that is not what it claims to be, nor over an input.
   InputCheck check = CheckBuildFiles(project, request.otherInputs);
   if (!check.refusal.empty()) {
-    mainWindow.ShowMessageBox(check.refusal);
+    events.Stopped(check.refusal);
     return RunOutcome::Refused;
   }
 
   try {
-    mainWindow.SetEnabled(false);
-    mainWindow.SetBusyCursor(true);
+    RunTargets targets;
+    if (!project.TargetExe.empty()) targets.exe32 = platform::FullPath(project.TargetExe);
+    if (!project.TargetExe64.empty()) targets.exe64 = platform::FullPath(project.TargetExe64);
+    events.BuildStarted(targets);
+    for (const std::string& note : check.notes) events.Console()->Print("%s", note.c_str());
 
-    console.SetCallerForm(&mainWindow);
-    console.SetExePaths(project.TargetExe, project.TargetExe64);
-    int left = 0;
-    int top = 0;
-    CentreOver(mainWindow.Geometry(), console.Geometry(), left, top);
-    console.MoveTo(left, top);
-    console.ClearLines();
-    console.SetButtons(ConsoleButtons{});
-    console.SetBusyCursor(true);
-    console.ShowAndRepaint();
-    for (const std::string& note : check.notes) console.Console()->Print("%s", note.c_str());
+    project.Generate(events.Console());
 
-    project.Generate(console.Console());
-
-    console.SetButtons(ConsoleButtons{
-        .dismiss = true, .copy = true, .run32 = true, .run64 = !project.TargetExe64.empty()});
-    console.FocusDismiss();
-    console.SetBusyCursor(false);
-    mainWindow.SetBusyCursor(false);
+    events.BuildEnded(RunOutcome::Succeeded);
     return RunOutcome::Succeeded;
   } catch (const InputRefused& failure) {
-    ReportFailedRun(failure, mainWindow, console);
+    EndFailedBuild(failure, RunOutcome::Refused, events);
     return RunOutcome::Refused;
   } catch (const CppException& failure) {
-    ReportFailedRun(failure, mainWindow, console);
+    EndFailedBuild(failure, RunOutcome::Failed, events);
     return RunOutcome::Failed;
   } catch (...) {
-    // Not a failure of the run's own family: leave the windows usable (Dismiss brings the main
-    // window back), then let the front end's default error handling report it.
-    ShowFailedState(mainWindow, console);
+    // Not a failure of the run's own family: end the build (a front end leaves its windows
+    // usable), then let the caller's default error handling report it.
+    events.Console()->Print("%s", kGenerationFailedLine);
+    events.BuildEnded(RunOutcome::Failed);
     throw;
   }
 }
 
-RunOutcome RunGeneration(const RunRequest& request, MainWindowView& mainWindow,
-                         ConsoleWindowView& console, const ConfigureProject& configure) {
-  return RunGeneration(CurrentProject, request, mainWindow, console, configure);
+RunOutcome RunGeneration(const RunRequest& request, RunEvents& events,
+                         const ConfigureProject& configure) {
+  return RunGeneration(CurrentProject, request, events, configure);
 }

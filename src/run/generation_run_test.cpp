@@ -1,5 +1,5 @@
-// The generation run with the real manifest reader, generator and staged toolchain; the two
-// windows are a recording double, since the run is the thing under test and not the toolkit.
+// The generation run with the real manifest reader, generator and staged toolchain; its events go
+// to a recording double, since the run is the thing under test and not what a front end shows.
 #include "run/generation_run.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +15,7 @@
 #include "platform/paths.h"
 #include "project/project.h"
 #include "run/report_failure.h"
+#include "testing/target_name_cases.h"
 
 namespace fs = std::filesystem;
 
@@ -26,73 +27,31 @@ void PrintTo(RunOutcome outcome, std::ostream* out) {
 
 namespace {
 
-// Records every call the run makes on either window, in order, as one text each. The main
-// window's side is this class; the console's side is ConsoleSide below, writing to the same
-// record, so that the order across both windows is kept.
-class RecordingWindows : public MainWindowView, public LineConsole {
+// Records every event of the run, in order, as one text each, and the lines it prints.
+class RecordingEvents : public RunEvents, public LineConsole {
  public:
   std::vector<std::string> events;
   std::vector<std::string> lines;
-  std::vector<std::string> boxes;
-  ConsoleButtons buttons{.dismiss = true, .copy = true, .run32 = true, .run64 = true};
-  bool mainEnabled = true;
-  std::string exe32;
-  std::string exe64;
-  WindowRect mainRect{100, 50, 505, 500};
-  WindowRect consoleRect{0, 0, 637, 486};
+  std::vector<std::string> boxes;  // the texts the run stopped with, and the error box's
+  RunTargets targets;
 
-  void SetEnabled(bool enabled) override {
-    mainEnabled = enabled;
-    events.push_back(enabled ? "main enable" : "main disable");
-  }
-  void SetBusyCursor(bool busy) override { events.push_back(busy ? "main busy" : "main normal"); }
-  WindowRect Geometry() const override { return mainRect; }
-  void ShowMessageBox(const std::string& text) override {
+  ConsoleInterface* Console() override { return this; }
+  void Stopped(const std::string& text) override {
     boxes.push_back(text);
-    events.push_back("box");
+    events.push_back("stopped");
+  }
+  void BuildStarted(const RunTargets& started) override {
+    targets = started;
+    events.push_back("started");
+  }
+  void BeginFailureText() override { events.push_back("failure text"); }
+  void BuildEnded(RunOutcome outcome) override {
+    events.push_back("ended " + ::testing::PrintToString(outcome));
   }
   void AddLine(const std::string& line) override {
     lines.push_back(line);
     if (events.empty() || events.back() != "line") events.push_back("line");
   }
-};
-
-class ConsoleSide : public ConsoleWindowView {
- public:
-  explicit ConsoleSide(RecordingWindows& w) : w_(w) {}
-  ConsoleInterface* Console() override { return &w_; }
-  void SetCallerForm(MainWindowView* caller) override {
-    w_.events.push_back(caller == &w_ ? "caller main" : "caller ?");
-  }
-  void SetExePaths(const std::string& a, const std::string& b) override {
-    w_.exe32 = a.empty() ? a : platform::FullPath(a);
-    w_.exe64 = b.empty() ? b : platform::FullPath(b);
-    w_.events.push_back("exe paths");
-  }
-  WindowRect Geometry() const override { return w_.consoleRect; }
-  void MoveTo(int left, int top) override {
-    w_.consoleRect.left = left;
-    w_.consoleRect.top = top;
-    w_.events.push_back("move");
-  }
-  void ClearLines() override {
-    w_.lines.clear();
-    w_.events.push_back("clear");
-  }
-  void SetButtons(const ConsoleButtons& b) override {
-    w_.buttons = b;
-    w_.events.push_back("buttons " + std::to_string(b.dismiss) + std::to_string(b.copy) +
-                        std::to_string(b.run32) + std::to_string(b.run64));
-  }
-  void SetBusyCursor(bool busy) override {
-    w_.events.push_back(busy ? "console busy" : "console normal");
-  }
-  void ShowAndRepaint() override { w_.events.push_back("show"); }
-  void AddLine(const std::string& line) override { w_.AddLine(line); }
-  void FocusDismiss() override { w_.events.push_back("focus dismiss"); }
-
- private:
-  RecordingWindows& w_;
 };
 
 std::vector<std::string>* g_errorBoxes = nullptr;
@@ -142,7 +101,7 @@ class GenerationRunTest : public ::testing::Test {
               (std::string(info->name()) + " dir");
     fs::remove_all(folder_);
     fs::create_directories(folder_);
-    g_errorBoxes = &windows_.boxes;
+    g_errorBoxes = &events_.boxes;
     SetErrorBoxHandler(&RecordErrorBox);
   }
   void TearDown() override {
@@ -153,31 +112,14 @@ class GenerationRunTest : public ::testing::Test {
 
   RunOutcome Run(const fs::path& jar, const std::string& icon = std::string(),
                  bool build64 = false) {
-    return RunGeneration(project_, RunRequest{jar.string(), icon, build64, {}}, windows_, console_);
+    return RunGeneration(project_, RunRequest{jar.string(), icon, build64, {}}, events_);
   }
 
   fs::path folder_;
   std::string savedFolder_;
   Project project_;
-  RecordingWindows windows_;
-  ConsoleSide console_{windows_};
+  RecordingEvents events_;
 };
-
-TEST(GenerationRunNames, TargetExeNameReplacesTheLastExtension) {
-  struct Case {
-    const char* jar;
-    const char* suffix;
-    const char* exe;
-  } cases[] = {
-      {"/work/app.jar", "", "app.exe"},
-      {"/work/my.app.jar", "", "my.app.exe"},
-      {"/work/app.tool.jar", "-x64", "app.tool-x64.exe"},
-      {"/work/noext", "", "noext.exe"},
-      {"/wo.rk/noext", "", "noext.exe"},  // a dot in the folder is no extension
-      {"app.jar", "-x64", "app-x64.exe"},
-  };
-  for (const Case& c : cases) EXPECT_EQ(TargetExeName(c.jar, c.suffix), c.exe) << c.jar;
-}
 
 TEST(GenerationRunNames, FolderPartKeepsOnlyARootsSeparator) {
   struct Case {
@@ -192,53 +134,34 @@ TEST(GenerationRunNames, FolderPartKeepsOnlyARootsSeparator) {
   for (const Case& c : cases) EXPECT_EQ(FolderPart(c.path), c.folder) << c.path;
 }
 
-TEST(GenerationRunNames, CentresOnOuterSizesTruncatingTowardZero) {
-  struct Case {
-    WindowRect main, console;
-    int left, top;
-  } cases[] = {
-      {{425, 226, 505, 500}, {0, 0, 637, 486}, 359, 233},  // (505-637)/2 = -66
-      {{0, 0, 505, 500}, {0, 0, 638, 487}, -66, 6},        // -133/2 truncates to -66
-      {{10, 20, 100, 100}, {0, 0, 50, 51}, 35, 44},
-  };
-  for (const Case& c : cases) {
-    int left = 0;
-    int top = 0;
-    CentreOver(c.main, c.console, left, top);
-    EXPECT_EQ(left, c.left);
-    EXPECT_EQ(top, c.top);
-  }
-}
-
 TEST_F(GenerationRunTest, UnreadableJarShowsTheFileReadBoxAndNothingElse) {
   fs::path jar = folder_ / "100%s broken.jar";
   WriteFile(jar, "this is no zip archive");
 
   EXPECT_EQ(Run(jar), RunOutcome::Unreadable);
 
-  ASSERT_EQ(windows_.boxes.size(), 1u);
-  EXPECT_EQ(windows_.boxes[0], "Unable to read from file: " + jar.string() +
-                                   "\nPlease check that the path is correct, and the file is not "
-                                   "locked or corrupted.");
-  EXPECT_EQ(windows_.events, std::vector<std::string>{});  // no window was touched
+  ASSERT_EQ(events_.boxes.size(), 1u);
+  EXPECT_EQ(events_.boxes[0], "Unable to read from file: " + jar.string() +
+                                  "\nPlease check that the path is correct, and the file is not "
+                                  "locked or corrupted.");
+  EXPECT_EQ(events_.events, std::vector<std::string>{});  // through the error box handler
   EXPECT_EQ(platform::CurrentFolder(), savedFolder_);
 }
 
-TEST_F(GenerationRunTest, JarWithoutMainClassGetsTheParseBox) {
+TEST_F(GenerationRunTest, JarWithoutMainClassStopsWithTheParseText) {
   fs::path jar = MakeJar(folder_, "library.jar", "");
 
   EXPECT_EQ(Run(jar), RunOutcome::NotExecutable);
 
-  EXPECT_EQ(windows_.boxes, std::vector<std::string>{"Unable to parse executable JAR file."});
-  EXPECT_EQ(windows_.events, std::vector<std::string>{"box"});
-  EXPECT_TRUE(windows_.mainEnabled);
+  EXPECT_EQ(events_.boxes, std::vector<std::string>{"Unable to parse executable JAR file."});
+  EXPECT_EQ(events_.events, std::vector<std::string>{"stopped"});
   EXPECT_EQ(platform::CurrentFolder(), savedFolder_);
 }
 
-TEST_F(GenerationRunTest, SuccessfulRunBuildsTheLauncherAndEnablesTheConsole) {
+TEST_F(GenerationRunTest, SuccessfulRunBuildsTheLauncherBetweenItsStartAndEnd) {
   fs::path jar = MakeJar(folder_, "my.app.jar", "org.example.Main", "lib/a.jar lib/b.jar");
 
-  ASSERT_EQ(Run(jar), RunOutcome::Succeeded) << ::testing::PrintToString(windows_.lines);
+  ASSERT_EQ(Run(jar), RunOutcome::Succeeded) << ::testing::PrintToString(events_.lines);
 
   EXPECT_EQ(project_.TargetExe, "my.app.exe");
   EXPECT_EQ(project_.TargetExe64, "");
@@ -246,23 +169,15 @@ TEST_F(GenerationRunTest, SuccessfulRunBuildsTheLauncherAndEnablesTheConsole) {
   EXPECT_EQ(project_.AppClass, "org.example.Main");
   EXPECT_EQ(platform::CurrentFolder(), folder_.string());
   EXPECT_TRUE(fs::is_regular_file(folder_ / "my.app.exe"));
-  EXPECT_EQ(windows_.exe32, (folder_ / "my.app.exe").string());
-  EXPECT_EQ(windows_.exe64, "");
-  EXPECT_FALSE(windows_.lines.empty());
-
-  // Every step in its order; the generator's lines come after the console is shown.
-  std::vector<std::string> expected = {
-      "main disable", "main busy",     "caller main",    "exe paths",  "move",
-      "clear",        "buttons 0000",  "console busy",   "show",       "line",
-      "buttons 1110", "focus dismiss", "console normal", "main normal"};
-  EXPECT_EQ(windows_.events, expected);
-  EXPECT_FALSE(windows_.mainEnabled);  // until Dismiss
-  EXPECT_EQ(windows_.consoleRect.left, 100 + (505 - 637) / 2);
-  EXPECT_EQ(windows_.consoleRect.top, 50 + (500 - 486) / 2);
-  EXPECT_TRUE(windows_.boxes.empty());
+  EXPECT_EQ(events_.targets.exe32, (folder_ / "my.app.exe").string());
+  EXPECT_EQ(events_.targets.exe64, "");
+  EXPECT_FALSE(events_.lines.empty());
+  // The generator's lines come between the start and the end.
+  EXPECT_EQ(events_.events, (std::vector<std::string>{"started", "line", "ended Succeeded"}));
+  EXPECT_TRUE(events_.boxes.empty());
 }
 
-TEST_F(GenerationRunTest, FailedGenerationEndsWithTheFailureTextAndOnlyDismiss) {
+TEST_F(GenerationRunTest, FailedGenerationEndsWithTheFailureText) {
   fs::path jar = MakeJar(folder_, "app.jar", "Main");
   // A file the resource compiler cannot read as an icon: only the build itself finds that out.
   std::string icon = (folder_ / "text.ico").string();
@@ -271,24 +186,22 @@ TEST_F(GenerationRunTest, FailedGenerationEndsWithTheFailureTextAndOnlyDismiss) 
   EXPECT_EQ(Run(jar, icon), RunOutcome::Failed);
 
   EXPECT_EQ(project_.AppIcon, icon);
-  ASSERT_GE(windows_.lines.size(), 3u);
+  ASSERT_GE(events_.lines.size(), 3u);
   EXPECT_NE(
-      std::find(windows_.lines.begin(), windows_.lines.end(), "Unable to read from file: " + icon),
-      windows_.lines.end())
-      << ::testing::PrintToString(windows_.lines);
-  EXPECT_EQ(windows_.lines.back(), "Project generation failed.");
-  EXPECT_EQ(windows_.buttons, ConsoleButtons{.dismiss = true});
-  EXPECT_FALSE(windows_.mainEnabled);
-  std::vector<std::string> ending(windows_.events.end() - 3, windows_.events.end());
-  EXPECT_EQ(ending, (std::vector<std::string>{"buttons 1000", "console normal", "main normal"}));
-  for (const std::string& e : windows_.events) EXPECT_NE(e, "focus dismiss");
+      std::find(events_.lines.begin(), events_.lines.end(), "Unable to read from file: " + icon),
+      events_.lines.end())
+      << ::testing::PrintToString(events_.lines);
+  EXPECT_EQ(events_.lines.back(), "Project generation failed.");
+  std::vector<std::string> ending(events_.events.end() - 3, events_.events.end());
+  EXPECT_EQ(ending, (std::vector<std::string>{"failure text", "line", "ended Failed"}));
+  EXPECT_EQ(events_.events.front(), "started");
   EXPECT_FALSE(fs::exists(folder_ / "app.exe"));
-  EXPECT_TRUE(windows_.boxes.empty());
+  EXPECT_TRUE(events_.boxes.empty());
 }
 
 // A file the build would read that is missing or is no file, or a launcher that would replace
-// an input, is refused in a box before anything is built: the console never shows.
-TEST_F(GenerationRunTest, ARefusedFileIsShownInABoxBeforeAnythingIsBuilt) {
+// an input, stops the run before anything is built: no build starts.
+TEST_F(GenerationRunTest, ARefusedFileStopsTheRunBeforeAnythingIsBuilt) {
   fs::path jar = MakeJar(folder_, "app.jar", "Main");
   WriteFile(folder_ / "app.exe", "the previous launcher\n");
   struct Case {
@@ -304,33 +217,45 @@ TEST_F(GenerationRunTest, ARefusedFileIsShownInABoxBeforeAnythingIsBuilt) {
            ": the launcher would replace an input of its own build."},
   };
   for (const Case& c : cases) {
-    windows_.boxes.clear();
-    windows_.lines.clear();
+    events_ = RecordingEvents();
     EXPECT_EQ(Run(jar, c.icon), RunOutcome::Refused) << c.icon;
-    ASSERT_EQ(windows_.boxes.size(), 1u) << c.icon;
-    EXPECT_EQ(windows_.boxes[0].rfind(c.box, 0), 0u) << windows_.boxes[0];
-    EXPECT_TRUE(windows_.lines.empty()) << c.icon;
-    EXPECT_TRUE(windows_.mainEnabled) << c.icon;
+    ASSERT_EQ(events_.boxes.size(), 1u) << c.icon;
+    EXPECT_EQ(events_.boxes[0].rfind(c.box, 0), 0u) << events_.boxes[0];
+    EXPECT_EQ(events_.events, std::vector<std::string>{"stopped"}) << c.icon;
     EXPECT_EQ(fs::file_size(folder_ / "app.exe"), 22u);  // the previous launcher, untouched
   }
 }
 
-TEST_F(GenerationRunTest, SecondRunClearsTheConsoleAndKeepsNothingOfTheFirst) {
+// The desktop app names the launcher by the same rule as ostrelc and the project file.
+TEST_F(GenerationRunTest, NamesTheLauncherAfterTheJarByOneRule) {
+  fs::path jar = MakeJar(folder_, "app.jar", "Main");
+  int row = 0;
+  for (const auto& c : testing_support::kTargetNameCases) {
+    fs::path place = folder_ / std::to_string(row++) / c.folder;
+    fs::create_directories(place);
+    fs::copy_file(jar, place / c.jar);
+
+    ASSERT_EQ(Run(place / c.jar), RunOutcome::Succeeded) << c.jar;
+
+    EXPECT_EQ(project_.TargetExe, c.exe);
+    EXPECT_TRUE(fs::is_regular_file(place / c.exe)) << c.jar;
+  }
+}
+
+TEST_F(GenerationRunTest, SecondRunKeepsNothingOfTheFirst) {
   fs::path first = MakeJar(folder_, "first.jar", "First", "dep.jar");
   std::string icon = StagedIcon();
   ASSERT_FALSE(icon.empty());
   ASSERT_EQ(Run(first, icon, /*build64=*/true), RunOutcome::Succeeded)
-      << ::testing::PrintToString(windows_.lines);
+      << ::testing::PrintToString(events_.lines);
   EXPECT_EQ(project_.TargetExe64, "first-x64.exe");
-  EXPECT_EQ(windows_.buttons, (ConsoleButtons{true, true, true, true}));
-  EXPECT_EQ(windows_.exe64, (folder_ / "first-x64.exe").string());
+  EXPECT_EQ(events_.targets.exe64, (folder_ / "first-x64.exe").string());
   EXPECT_TRUE(fs::is_regular_file(folder_ / "first-x64.exe"));
 
   fs::create_directories(folder_ / "other");
   fs::path second = MakeJar(folder_ / "other", "second.jar", "Second");
-  windows_.events.clear();
-  windows_.lines.push_back("a line of the first run that must go");
-  ASSERT_EQ(Run(second), RunOutcome::Succeeded) << ::testing::PrintToString(windows_.lines);
+  events_ = RecordingEvents();
+  ASSERT_EQ(Run(second), RunOutcome::Succeeded) << ::testing::PrintToString(events_.lines);
 
   EXPECT_EQ(project_.TargetExe, "second.exe");
   EXPECT_EQ(project_.TargetExe64, "");
@@ -338,14 +263,8 @@ TEST_F(GenerationRunTest, SecondRunClearsTheConsoleAndKeepsNothingOfTheFirst) {
   EXPECT_EQ(project_.Classpath.find("dep.jar"), std::string::npos) << project_.Classpath;
   EXPECT_EQ(project_.AppClass, "Second");
   EXPECT_EQ(platform::CurrentFolder(), (folder_ / "other").string());
-  for (const std::string& line : windows_.lines)
-    EXPECT_NE(line, "a line of the first run that must go");
-  EXPECT_EQ(windows_.buttons, (ConsoleButtons{true, true, true, false}));
-  EXPECT_EQ(windows_.exe64, "");
-  // All four buttons were disabled while the second run worked.
-  auto show = std::find(windows_.events.begin(), windows_.events.end(), "show");
-  ASSERT_NE(show, windows_.events.end());
-  EXPECT_NE(std::find(windows_.events.begin(), show, "buttons 0000"), show);
+  EXPECT_EQ(events_.targets.exe32, (folder_ / "other" / "second.exe").string());
+  EXPECT_EQ(events_.targets.exe64, "");
 }
 
 }  // namespace

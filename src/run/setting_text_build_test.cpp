@@ -20,6 +20,7 @@
 #include "project/failure.h"
 #include "project/project.h"
 #include "project/setting_text.h"
+#include "script/script.h"
 #include "testing/resource_file.h"
 #include "testing/scratch_folder.h"
 #include "testing/shell.h"

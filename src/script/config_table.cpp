@@ -8,6 +8,7 @@
 #include "project/failure.h"
 #include "project/project.h"
 #include "script/limits.h"
+#include "script/script.h"
 
 // A string table entry holds at most kStringEntryUnits UTF-16 units; the resource compiler stores
 // a longer one with its length cut to 16 bits, that is without most of its text, and slows down

@@ -12,6 +12,7 @@
 #include "project/console.h"
 #include "project/failure.h"
 #include "project/project.h"
+#include "script/script.h"
 
 namespace {
 
@@ -96,7 +97,7 @@ std::string StagedInput(const std::string& path, const std::string& workspace, c
     e.detail = platform::ErrorText(platform::LastError());
     throw e;
   }
-  return Project::RcString(name);
+  return RcString(name);
 }
 
 // A file of the installation's resource folder, staged the same way. It is not tested: when it
@@ -104,7 +105,7 @@ std::string StagedInput(const std::string& path, const std::string& workspace, c
 std::string StagedResource(const char* file, const std::string& workspace) {
   std::string path = Project::ResourcePath(file);
   if (platform::IsRegularFile(path)) CopyIntoWorkspace(path, workspace, file);
-  return Project::RcString(file);
+  return RcString(file);
 }
 
 // A file of the project by its full path, made while the current folder is still the one a

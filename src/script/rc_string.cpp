@@ -18,8 +18,9 @@
 #include "project/failure.h"
 #include "project/project.h"
 #include "project/setting_text.h"
+#include "script/script.h"
 
-std::string Project::RcString(std::string_view text) {
+std::string RcString(std::string_view text) {
   // A text that is no UTF-8 would be cut or changed by the code page; the settings are checked
   // when they are read, so this is a fault of the program.
   if (!IsValidUtf8(text)) {

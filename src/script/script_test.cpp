@@ -1,3 +1,5 @@
+#include "script/script.h"
+
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
@@ -375,11 +377,11 @@ TEST(RcString, QuotesDoublesAndEscapesControlsOnly) {
       {"100%s \xC3\xA9\xE4\xB8\xAD\xF0\x9F\x98\x80\xC2\x85",
        "\"100%s \xC3\xA9\xE4\xB8\xAD\xF0\x9F\x98\x80\xC2\x85\""},
   };
-  for (const Case& c : cases) EXPECT_EQ(Project::RcString(c.text), c.quoted) << c.text;
+  for (const Case& c : cases) EXPECT_EQ(RcString(c.text), c.quoted) << c.text;
   // No code page holds text that is no UTF-8 whole: it is never written.
   for (const char* bad :
        {"M\xFCller", "\xED\xA0\x80", "\xC0\xAF", "\xF4\x90\x80\x80", "a\xE4\xB8"}) {
-    EXPECT_THROW(Project::RcString(bad), RuntimeException) << bad;
+    EXPECT_THROW(RcString(bad), RuntimeException) << bad;
   }
 }
 
@@ -443,9 +445,9 @@ TEST(VersionInfo, UsesTheLow16BitsOfTheLanguageEverywhere) {
 
 TEST(MessageEntry, EndsWithAZeroAndWritesTheScriptsStringForm) {
   std::FILE* file = std::tmpfile();
-  Project::WriteMessageEntry(file, 4, u"\"\\%s\n\u00e9\u4e2d\U0001F600");
-  Project::WriteMessageEntry(file, 5, u"");
-  Project::WriteVersionValue(file, "Comments", u"");
+  WriteMessageEntry(file, 4, u"\"\\%s\n\u00e9\u4e2d\U0001F600");
+  WriteMessageEntry(file, 5, u"");
+  WriteVersionValue(file, "Comments", u"");
   std::rewind(file);
   char buffer[256] = {};
   size_t got = std::fread(buffer, 1, sizeof buffer - 1, file);
@@ -455,9 +457,9 @@ TEST(MessageEntry, EndsWithAZeroAndWritesTheScriptsStringForm) {
             "5 \"\\000\"\n");
   // A lone surrogate has no UTF-8 form: it is refused, never written as something else.
   std::FILE* other = std::tmpfile();
-  EXPECT_THROW(Project::WriteMessageEntry(other, 4,
-                                          u"a\xD800"
-                                          u"b"),
+  EXPECT_THROW(WriteMessageEntry(other, 4,
+                                 u"a\xD800"
+                                 u"b"),
                RuntimeException);
   std::fclose(other);
 }

@@ -9,6 +9,7 @@
 #include "project/project_file.h"
 #include "project/setting_text.h"
 #include "script/limits.h"
+#include "script/script.h"
 
 namespace {
 
@@ -22,12 +23,12 @@ constexpr uint32_t kUnicodeCodePage = 1200;
 
 }  // namespace
 
-void Project::WriteVersionValue(std::FILE* script, const char* name, const std::u16string& value) {
+void WriteVersionValue(std::FILE* script, const char* name, const std::u16string& value) {
   if (value.empty()) return;
   std::fprintf(script, "VALUE %s, %s\n", RcString(name).c_str(), RcString(Utf8Of(value)).c_str());
 }
 
-void Project::WriteMessageEntry(std::FILE* script, int id, const std::u16string& text) {
+void WriteMessageEntry(std::FILE* script, int id, const std::u16string& text) {
   // The entry carries a terminating zero unit of its own.
   if (text.size() > kMessageUnits) {
     // The last guard: messages are checked when they are read, so a user never meets this.

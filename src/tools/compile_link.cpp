@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/environment.h"
 #include "platform/errors.h"
@@ -19,6 +20,7 @@
 #include "platform/process.h"
 #include "project/failure.h"
 #include "project/project.h"
+#include "tools/link_arguments.h"
 #include "tools/run_tool.h"
 #include "tools/temporary_file.h"
 #include "tools/trace_file.h"
@@ -169,26 +171,22 @@ void Project::CompileAndLink(const std::string& toolchainName, const std::string
   if (linked.Path().empty()) throw WriteFailure(target, SystemReason());
 
   const bool windowed = ApplicationType != 0;
-  std::string link = "-Bstatic -s --gc-sections ";
-  if (windowed) link += "--subsystem windows ";
   // The linker opens its output through the narrow (on Windows ANSI) interfaces, which cannot
   // name every folder: it links into the workspace under an ASCII name, and the launcher is then
   // copied to the unique name beside the target.
   const std::string image = platform::FullPath(workspace + "launcher.exe");
-  link += "-o " + QuoteArgument(image) + " ";
-  link += QuoteArgument(ToolPath(toolchain, windowed ? "w.o" : "c.o")) + " ";
-  link += QuoteArgument(platform::FullPath(object)) + " ";
-  link += QuoteArgument(ToolPath(toolchain, "crt2.o")) + " ";
-  link += QuoteArgument(ToolPath(toolchain, "crtbegin.o")) + " ";
-  link += QuoteArgument(ToolPath(toolchain, "crtend.o")) + " ";
-  link += "-L" + QuoteArgument(ToolPath(toolchain, "")) + " ";
-  link += "-lruntime -lmingw32 -lgcc -lmoldname -lmingwex ";
-  link += "-lmsvcrt -lgdi32 -luser32 -lkernel32 -ladvapi32 -lshell32 -lcomctl32";
+  std::vector<std::string> args =
+      LinkArguments(LinkRequest{.toolFolder = ToolPath(toolchain, ""),
+                                .output = image,
+                                .objects = {platform::FullPath(object)},
+                                .entry = windowed ? LinkEntry::Windowed : LinkEntry::Console});
   // The linker's start-up code takes the first word as its own name: given its name first, it
   // names itself so in its messages and takes "-Bstatic" as the option it is. The trace shows the
-  // command line as built.
-  result = RunTool(ld.c_str(), "ld.exe " + link, nullptr, output);
-  trace.WriteRun(ld.c_str(), link, output);
+  // arguments as the linker reads them back.
+  args.insert(args.begin(), "ld.exe");
+  const std::string link = platform::JoinCommandLine(args);
+  result = RunTool(ld.c_str(), link, nullptr, output);
+  trace.WriteRun(ld.c_str(), link.substr(link.find(' ') + 1), output);
   if (result != 0) throw WriteFailure(target, LastLines(output, kToolOutputLines));
 
   // Stopped after the link: the previous launcher stays.

@@ -10,10 +10,12 @@
 #include <vector>
 
 #include "platform/paths.h"
+#include "platform/process.h"
 #include "project/failure.h"
 #include "project/project.h"
 #include "testing/scratch_folder.h"
 #include "testing/shell.h"
+#include "tools/link_arguments.h"
 
 namespace fs = std::filesystem;
 
@@ -93,17 +95,6 @@ class CompileLinkTest : public ::testing::Test {
   std::unique_ptr<EnvironmentGuard> config_env_;
 };
 
-std::string ExpectedLinkLine(const std::string& folder, bool windowed, const std::string& target,
-                             const std::string& object) {
-  auto quoted = [](const std::string& text) { return "\"" + text + "\""; };
-  return std::string("-Bstatic -s --gc-sections ") + (windowed ? "--subsystem windows " : "") +
-         "-o " + quoted(target) + " " + quoted(folder + (windowed ? "/w.o" : "/c.o")) + " " +
-         quoted(object) + " " + quoted(folder + "/crt2.o") + " " + quoted(folder + "/crtbegin.o") +
-         " " + quoted(folder + "/crtend.o") + " -L" + quoted(folder) + " " +
-         "-lruntime -lmingw32 -lgcc -lmoldname -lmingwex " +
-         "-lmsvcrt -lgdi32 -luser32 -lkernel32 -ladvapi32 -lshell32 -lcomctl32";
-}
-
 struct BuildCase {
   const char* toolchain;
   int32_t applicationType;
@@ -143,14 +134,25 @@ TEST_F(CompileLinkTest, BuildsEachToolchainAndApplicationType) {
                                 "/cpp.exe\" --use-temp-file --codepage=65001 \"app.rc\" \"app.o\"";
     std::string trace = ReadWholeFile(trace_);
     const std::string linked = (root_ / "launcher.exe").string();
-    EXPECT_NE(trace.find("-o \"" + linked + "\""), std::string::npos) << trace;
     for (const auto& entry : fs::directory_iterator(root_ / "work")) {
       EXPECT_EQ(entry.path().filename().string(), "app.exe");
     }
-    EXPECT_EQ(trace, "cmd: [" + folder + "/windres.exe] " + windres + "\nout: \n" + "cmd: [" +
-                         folder + "/ld.exe] " +
-                         ExpectedLinkLine(folder, c.applicationType != 0, linked, object_) +
-                         "\nout: \n");
+    const std::string windresRun = "cmd: [" + folder + "/windres.exe] " + windres + "\nout: \n";
+    const std::string ldRun = "cmd: [" + folder + "/ld.exe] ";
+    ASSERT_EQ(trace.substr(0, windresRun.size() + ldRun.size()), windresRun + ldRun) << trace;
+    ASSERT_EQ(trace.substr(trace.size() - 7), "\nout: \n") << trace;
+    // The link line reads back, by the start-up code's rules, as the one link line of a launcher.
+    const std::string link = trace.substr(windresRun.size() + ldRun.size(),
+                                          trace.size() - 7 - windresRun.size() - ldRun.size());
+    std::vector<std::string> args = platform::SplitCommandLine("ld.exe " + link);
+    args.erase(args.begin());
+    EXPECT_EQ(args,
+              LinkArguments(LinkRequest{
+                  .toolFolder = folder,
+                  .output = linked,
+                  .objects = {object_},
+                  .entry = c.applicationType != 0 ? LinkEntry::Windowed : LinkEntry::Console}))
+        << link;
     // The resource compiler's temporary files went to the script's folder, and were removed.
     std::vector<std::string> left;
     for (const auto& entry : fs::directory_iterator(root_)) {

@@ -19,6 +19,7 @@
 #include "platform/paths.h"
 #include "project/failure.h"
 #include "project/project.h"
+#include "script/script.h"
 #include "testing/scratch_folder.h"
 #include "testing/shell.h"
 

@@ -109,13 +109,13 @@ void TGenerateForm::keyPressEvent(QKeyEvent* event) {
 }
 
 void TGenerateForm::SetExePaths(const std::string& exe32, const std::string& exe64) {
-  Exe32Path = exe32.empty() ? std::string() : platform::FullPath(exe32);
-  Exe64Path = exe64.empty() ? std::string() : platform::FullPath(exe64);
+  Exe32Path = exe32;
+  Exe64Path = exe64;
 }
 
-WindowRect TGenerateForm::Geometry() const {
+window_rules::WindowRect TGenerateForm::Geometry() const {
   QRect r = frameGeometry();
-  return WindowRect{r.x(), r.y(), r.width(), r.height()};
+  return window_rules::WindowRect{r.x(), r.y(), r.width(), r.height()};
 }
 
 void TGenerateForm::MoveTo(int left, int top) {
@@ -127,7 +127,7 @@ void TGenerateForm::ClearLines() {
   List->clear();
 }
 
-void TGenerateForm::SetButtons(const ConsoleButtons& buttons) {
+void TGenerateForm::SetButtons(const window_rules::ConsoleButtons& buttons) {
   // Dismiss last: once it is usable, the other buttons already show the run's end.
   CopyClipboardBtn->setEnabled(buttons.copy);
   RunExe->setEnabled(buttons.run32);

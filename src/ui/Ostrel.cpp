@@ -252,7 +252,8 @@ void TOstrelForm::GenExeBtnClick() {
   request.jarPath = JarFile->text().toUtf8().toStdString();
   request.iconPath = IconFile->text().toUtf8().toStdString();
   try {
-    RunGeneration(request, *this, *GenerateForm);
+    RunWindows windows(*this, *GenerateForm);
+    RunGeneration(request, windows);
   } catch (const std::exception& failure) {
     // Not one of the run's own failures; the run has left Dismiss usable.
     ShowError(QString::fromUtf8(failure.what()));
@@ -298,9 +299,9 @@ void TOstrelForm::SetBusyCursor(bool busy) {
   }
 }
 
-WindowRect TOstrelForm::Geometry() const {
+window_rules::WindowRect TOstrelForm::Geometry() const {
   QRect r = frameGeometry();
-  return WindowRect{r.x(), r.y(), r.width(), r.height()};
+  return window_rules::WindowRect{r.x(), r.y(), r.width(), r.height()};
 }
 
 void TOstrelForm::ShowMessageBox(const std::string& text) {

@@ -5,7 +5,7 @@
 #include <functional>
 #include <string>
 
-#include "run/generation_run.h"
+#include "ui/run_windows.h"
 
 class QCheckBox;
 class QFileDialog;
@@ -59,7 +59,7 @@ class TOstrelForm : public QWidget, public MainWindowView {
   // MainWindowView
   void SetEnabled(bool enabled) override;
   void SetBusyCursor(bool busy) override;
-  WindowRect Geometry() const override;
+  window_rules::WindowRect Geometry() const override;
   void ShowMessageBox(const std::string& text) override;
 
  public slots:

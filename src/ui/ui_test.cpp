@@ -404,7 +404,7 @@ TEST_F(FormsTest, JarWithoutMainClassGetsABoxAndNoConsole) {
 
 TEST_F(FormsTest, RunButtonWithoutALauncherSaysItCannotLaunch) {
   console_->SetExePaths((folder_ / "missing.exe").string(), std::string());
-  console_->SetButtons(ConsoleButtons{true, true, true, true});
+  console_->SetButtons(window_rules::ConsoleButtons{true, true, true, true});
   Click(console_->RunExe);
   Click(console_->RunExe64);  // no 64-bit path at all
   EXPECT_EQ(boxes_, (std::vector<QString>{"Cannot launch executable", "Cannot launch executable"}));

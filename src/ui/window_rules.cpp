@@ -35,6 +35,25 @@ std::vector<uint32_t> KeyboardCuesFor(unsigned keyCode, uint32_t keyData) {
   return cues;
 }
 
+void CentreOver(const WindowRect& mainWindow, const WindowRect& console, int& left, int& top) {
+  left = mainWindow.left + (mainWindow.width - console.width) / 2;
+  top = mainWindow.top + (mainWindow.height - console.height) / 2;
+}
+
+RunWindowsState RunWindowsFor(RunStage stage, bool has64) {
+  switch (stage) {
+    case RunStage::Building:
+      return RunWindowsState{.busy = true, .buttons = {}, .focusDismiss = false};
+    case RunStage::Succeeded:
+      return RunWindowsState{
+          .buttons = {.dismiss = true, .copy = true, .run32 = true, .run64 = has64},
+          .focusDismiss = true};
+    case RunStage::Failed:
+      break;
+  }
+  return RunWindowsState{.buttons = {.dismiss = true}};
+}
+
 std::string ClipboardText(const std::vector<std::string>& lines) {
   std::string text;
   for (const std::string& line : lines) text += line + "\r\n";

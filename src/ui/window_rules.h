@@ -62,6 +62,39 @@ SysCommandAction SysCommandFor(uint64_t commandParameter);
 /// data) shows the accelerator underlines (0x20002).
 std::vector<uint32_t> KeyboardCuesFor(unsigned keyCode, uint32_t keyData);
 
+/// Outer geometry of a window in screen coordinates (frame included).
+struct WindowRect {
+  int left = 0;
+  int top = 0;
+  int width = 0;
+  int height = 0;
+};
+/// Where the console goes: centred over the main window on their outer sizes.
+void CentreOver(const WindowRect& mainWindow, const WindowRect& console, int& left, int& top);
+
+/// Enabled state of the console's four buttons.
+struct ConsoleButtons {
+  bool dismiss = false;
+  bool copy = false;
+  bool run32 = false;
+  bool run64 = false;
+  bool operator==(const ConsoleButtons&) const = default;
+};
+/// The stages of a generation run the windows show; the main window stays disabled through all of
+/// them, until Dismiss.
+enum class RunStage { Building, Succeeded, Failed };
+/// What the windows show at a stage.
+struct RunWindowsState {
+  bool busy = false;          // both windows show the busy cursor
+  ConsoleButtons buttons;     // the console's buttons
+  bool focusDismiss = false;  // Dismiss takes the focus
+  bool operator==(const RunWindowsState&) const = default;
+};
+/// While building every button is disabled and the cursors are busy; a built run enables every
+/// button (Run 64-bit EXE only with a 64-bit launcher) and focuses Dismiss; a failed run leaves
+/// Dismiss alone usable.
+RunWindowsState RunWindowsFor(RunStage stage, bool has64);
+
 /// What Copy to clipboard puts on the clipboard: every line followed by CR LF.
 std::string ClipboardText(const std::vector<std::string>& lines);
 

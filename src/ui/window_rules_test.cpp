@@ -53,6 +53,46 @@ TEST(KeyboardCues, TabShowsFocusAltShowsAcceleratorsBothInThatOrder) {
   }
 }
 
+TEST(RunWindows, BusyWhileBuildingThenTheButtonsOfTheEnd) {
+  struct Case {
+    RunStage stage;
+    bool has64;
+    RunWindowsState expected;
+  };
+  const ConsoleButtons none;
+  for (const Case& c : {
+           Case{RunStage::Building, true, {.busy = true, .buttons = none}},
+           Case{RunStage::Succeeded,
+                false,
+                {.buttons = {true, true, true, false}, .focusDismiss = true}},
+           Case{RunStage::Succeeded,
+                true,
+                {.buttons = {true, true, true, true}, .focusDismiss = true}},
+           Case{RunStage::Failed, true, {.buttons = {.dismiss = true}}},
+       }) {
+    EXPECT_EQ(RunWindowsFor(c.stage, c.has64), c.expected)
+        << static_cast<int>(c.stage) << " " << c.has64;
+  }
+}
+
+TEST(CentreOver, CentresOnOuterSizesTruncatingTowardZero) {
+  struct Case {
+    WindowRect main, console;
+    int left, top;
+  } cases[] = {
+      {{425, 226, 505, 500}, {0, 0, 637, 486}, 359, 233},  // (505-637)/2 = -66
+      {{0, 0, 505, 500}, {0, 0, 638, 487}, -66, 6},        // -133/2 truncates to -66
+      {{10, 20, 100, 100}, {0, 0, 50, 51}, 35, 44},
+  };
+  for (const Case& c : cases) {
+    int left = 0;
+    int top = 0;
+    CentreOver(c.main, c.console, left, top);
+    EXPECT_EQ(left, c.left);
+    EXPECT_EQ(top, c.top);
+  }
+}
+
 TEST(ClipboardText, EveryLineEndsInCrLfAndEmptyLinesStay) {
   EXPECT_EQ(ClipboardText({}), "");
   EXPECT_EQ(ClipboardText({"one", "", "Привет ü"}), "one\r\n\r\nПривет ü\r\n");

@@ -53,14 +53,14 @@ void TGenerateForm::FormCreate() {
 }
 
 void TGenerateForm::SetExePaths(const std::string& exe32, const std::string& exe64) {
-  Exe32Path = exe32.empty() ? std::string() : platform::FullPath(exe32);
-  Exe64Path = exe64.empty() ? std::string() : platform::FullPath(exe64);
+  Exe32Path = exe32;
+  Exe64Path = exe64;
 }
 
-WindowRect TGenerateForm::Geometry() const {
+window_rules::WindowRect TGenerateForm::Geometry() const {
   RECT r{};
   GetWindowRect(hwnd_, &r);
-  return WindowRect{r.left, r.top, r.right - r.left, r.bottom - r.top};
+  return window_rules::WindowRect{r.left, r.top, r.right - r.left, r.bottom - r.top};
 }
 
 void TGenerateForm::MoveTo(int left, int top) {
@@ -72,7 +72,7 @@ void TGenerateForm::ClearLines() {
   SetWindowTextW(List, L"");
 }
 
-void TGenerateForm::SetButtons(const ConsoleButtons& buttons) {
+void TGenerateForm::SetButtons(const window_rules::ConsoleButtons& buttons) {
   // Dismiss last: once it is usable, the other buttons already show the run's end.
   EnableWindow(CopyClipboardBtn, buttons.copy);
   EnableWindow(RunExe, buttons.run32);

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "project/console.h"
-#include "run/generation_run.h"
+#include "ui/run_windows.h"
 #include "ui/win32/WindowBehaviour.h"
 
 class TGenerateForm : public Form, public LineConsole, public ConsoleWindowView {
@@ -34,14 +34,15 @@ class TGenerateForm : public Form, public LineConsole, public ConsoleWindowView 
   ConsoleInterface* Console() override { return this; }
   void SetCallerForm(MainWindowView* caller) override { CallerForm = caller; }
   void SetExePaths(const std::string& exe32, const std::string& exe64) override;
-  WindowRect Geometry() const override;
+  window_rules::WindowRect Geometry() const override;
   void MoveTo(int left, int top) override;
   void ClearLines() override;
-  void SetButtons(const ConsoleButtons& buttons) override;
+  void SetButtons(const window_rules::ConsoleButtons& buttons) override;
   void SetBusyCursor(bool busy) override;
   void ShowAndRepaint() override;
-  void AddLine(const std::string& line) override;
   void FocusDismiss() override;
+  // LineConsole
+  void AddLine(const std::string& line) override;
 
  protected:
   LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;

@@ -213,7 +213,8 @@ void TOstrelForm::GenExeBtnClick() {
   request.jarPath = platform::Narrow(WindowText(JarFile));
   request.iconPath = platform::Narrow(WindowText(IconFile));
   try {
-    RunGeneration(request, *this, *GenerateForm);
+    RunWindows windows(*this, *GenerateForm);
+    RunGeneration(request, windows);
   } catch (const std::exception& failure) {
     // Not one of the run's own failures; the run has left Dismiss usable.
     MessageBoxW(hwnd_, platform::Wide(failure.what()).c_str(), L"Error", MB_OK | MB_ICONERROR);
@@ -245,10 +246,10 @@ void TOstrelForm::SetBusyCursor(bool busy) {
   }
 }
 
-WindowRect TOstrelForm::Geometry() const {
+window_rules::WindowRect TOstrelForm::Geometry() const {
   RECT r{};
   GetWindowRect(hwnd_, &r);
-  return WindowRect{r.left, r.top, r.right - r.left, r.bottom - r.top};
+  return window_rules::WindowRect{r.left, r.top, r.right - r.left, r.bottom - r.top};
 }
 
 void TOstrelForm::ShowMessageBox(const std::string& text) {

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "run/generation_run.h"
+#include "ui/run_windows.h"
 #include "ui/win32/WindowBehaviour.h"
 
 class TOstrelForm : public Form, public MainWindowView {
@@ -42,7 +42,7 @@ class TOstrelForm : public Form, public MainWindowView {
   // MainWindowView
   void SetEnabled(bool enabled) override;
   void SetBusyCursor(bool busy) override;
-  WindowRect Geometry() const override;
+  window_rules::WindowRect Geometry() const override;
   void ShowMessageBox(const std::string& text) override;
 
  protected:

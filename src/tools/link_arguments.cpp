@@ -1,0 +1,28 @@
+#include "tools/link_arguments.h"
+
+#include <sstream>
+
+#include "platform/paths.h"
+
+std::vector<std::string> LinkArguments(const LinkRequest& request) {
+  std::string folder = request.toolFolder;
+  while (!folder.empty() && (folder.back() == platform::kPathSeparator || folder.back() == '/')) {
+    folder.pop_back();
+  }
+  const std::string in = folder + platform::kPathSeparator;
+
+  std::vector<std::string> args = {"-Bstatic", "-s", "--gc-sections"};
+  if (request.entry == LinkEntry::Windowed) args.insert(args.end(), {"--subsystem", "windows"});
+  args.insert(args.end(), {"-o", request.output});
+  if (request.entry != LinkEntry::None) {
+    args.push_back(in + (request.entry == LinkEntry::Windowed ? "w.o" : "c.o"));
+  }
+  args.insert(args.end(), request.objects.begin(), request.objects.end());
+  for (const char* startUp : {"crt2.o", "crtbegin.o", "crtend.o"}) args.push_back(in + startUp);
+  args.push_back("-L" + folder);
+  if (request.runtime) args.push_back("-lruntime");
+  // tools/link_libraries.txt, which the build also stages the toolchain folders from.
+  std::istringstream libraries(OSTREL_LINK_LIBRARIES);
+  for (std::string library; libraries >> library;) args.push_back("-l" + library);
+  return args;
+}
