@@ -9,6 +9,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -113,18 +114,21 @@ TEST(DocumentedCommands, ReadmeExamplesRunAsWritten) {
 }
 
 // Every `--flag` in a command the documents show (`ostrelc ...` in a code block or a code span)
-// is one that ostrelc's help, of the program or of one of its commands, names.
+// is one that the help of that command, or of the program, names. (A command without flags may
+// be one the documents show as wrong, such as an unknown command.)
 TEST(DocumentedCommands, EveryDocumentedFlagIsOneOstrelcTakes) {
   testing_support::ScratchFolder scratch;
-  std::string help;
-  for (const char* command : {"", "inspect", "init", "build"}) {
+  std::map<std::string, std::string> helps;  // by command; "" for the program's own
+  auto help = [&](const std::string& command) -> const std::string& {
+    auto found = helps.find(command);
+    if (found != helps.end()) return found->second;
     std::vector<std::string> arguments = {kOstrelc.string()};
-    if (*command != '\0') arguments.push_back(command);
+    if (!command.empty()) arguments.push_back(command);
     arguments.push_back("--help");
     Ran ran = RunProgram(scratch.path(), arguments);
-    ASSERT_EQ(ran.code, 0) << command << "\n" << ran.output;
-    help += ran.output;
-  }
+    EXPECT_EQ(ran.code, 0) << "ostrelc " << command << " --help\n" << ran.output;
+    return helps[command] = ran.output;
+  };
   const std::regex span("`((?:build/ostrel/)?ostrelc(?:\\.exe)? [^`]*)`");
   const std::regex flag("--[a-z][a-z0-9-]*");
   int checked = 0;
@@ -140,10 +144,12 @@ TEST(DocumentedCommands, EveryDocumentedFlagIsOneOstrelcTakes) {
       commands.push_back((*it)[1]);
     }
     for (const std::string& command : commands) {
+      std::vector<std::string> words = Words(command);
+      std::string name = words.size() > 1 && words[1].rfind("-", 0) != 0 ? words[1] : "";
       for (std::sregex_iterator it(command.begin(), command.end(), flag), end; it != end; ++it) {
-        std::string name = it->str();
-        EXPECT_TRUE(std::regex_search(help, std::regex(name + "(?![a-z0-9-])")))
-            << document << ": " << command << ": ostrelc takes no " << name;
+        std::regex named(it->str() + "(?![a-z0-9-])");
+        EXPECT_TRUE(std::regex_search(help(name), named) || std::regex_search(help(""), named))
+            << document << ": " << command << ": ostrelc " << name << " takes no " << it->str();
         ++checked;
       }
     }
