@@ -18,8 +18,24 @@ const Bitness& Launcher() {
   return bits && std::string(bits) == "32" ? x86 : x64;
 }
 
+const fs::path& Prefix() {
+  static const fs::path prefix = []() -> fs::path {
+    // CTEST_RESOURCE_GROUP_0_WINE_PREFIX holds "id:K,slots:1"; the ids are the pool's numbers.
+    const char* group = std::getenv("CTEST_RESOURCE_GROUP_0_WINE_PREFIX");
+    std::string id = "0";
+    if (group) {
+      const std::string text = group;
+      if (text.rfind("id:", 0) != 0) return {};
+      id = text.substr(3, text.find(',') - 3);
+      if (id.empty() || id.find_first_not_of("0123456789") != std::string::npos) return {};
+    }
+    return fs::path(OSTREL_WORK_DIR) / "wineprefixes" / id;
+  }();
+  return prefix;
+}
+
 std::string WineEnvironment() {
-  return "WINEPREFIX=" + ShellQuote(kPrefix.string()) +
+  return "WINEPREFIX=" + ShellQuote(Prefix().string()) +
          " WINEDEBUG=-all WINEDLLOVERRIDES='mscoree,mshtml=;winedbg.exe=d' LC_ALL=C.UTF-8 ";
 }
 
@@ -104,10 +120,15 @@ VirtualDisplay::~VirtualDisplay() {
 }
 
 void LauncherScenario::SetUpTestSuite() {
-  // One prefix for every scenario; wineboot runs once, when it does not exist yet.
-  if (!fs::exists(kPrefix / "system.reg")) {
-    ASSERT_EQ(Shell(WineEnvironment() + OSTREL_WINE " wineboot -i >/dev/null 2>&1"), 0);
-  }
+  const char* group = std::getenv("CTEST_RESOURCE_GROUP_0_WINE_PREFIX");
+  ASSERT_FALSE(Prefix().empty()) << "ctest's wine prefix slot is not of the form id:N,slots:1: "
+                                 << (group ? group : "");
+  // The set-up tests made the pool's prefixes; this makes the one a scenario run by hand needs,
+  // and returns at once for a prefix that is ready.
+  std::string command = ShellQuote(OSTREL_MAKE_WINE_PREFIX) + " " + ShellQuote(Prefix().string()) +
+                        " " + ShellQuote(OSTREL_WINE);
+  if (!std::string(OSTREL_WINE32).empty()) command += " " + ShellQuote(OSTREL_WINE32);
+  ASSERT_EQ(Shell(command + " </dev/null"), 0) << command;
 }
 
 void LauncherScenario::SetUp() {
@@ -140,11 +161,14 @@ void LauncherScenario::ExpectThirtyTwoBitProgramsStart() {
     if (std::string(OSTREL_WINE32).empty()) {
       return std::string("wine's 32-bit loader was not found when the build was configured");
     }
-    fs::path out = fs::path(OSTREL_WORK_DIR) / "wine32-probe.txt";
-    if (Shell(OSTREL_WINE32 " --version >" + ShellQuote(out.string()) + " 2>&1") == 0) {
-      return std::string();
-    }
-    return OSTREL_WINE32 " does not start: " + ReadWholeFile(out);
+    // Scenarios run side by side: each probe writes a file of its own.
+    fs::path out =
+        fs::path(OSTREL_WORK_DIR) / ("wine32-probe-" + std::to_string(getpid()) + ".txt");
+    const bool starts =
+        Shell(OSTREL_WINE32 " --version >" + ShellQuote(out.string()) + " 2>&1") == 0;
+    std::string printed = ReadWholeFile(out);
+    fs::remove(out);
+    return starts ? std::string() : OSTREL_WINE32 " does not start: " + printed;
   }();
   ASSERT_EQ(problem, "") << "32-bit launchers cannot run here: " << problem
                          << "\nscripts/install-deps installs wine32 and qemu-user-static;"
@@ -256,7 +280,7 @@ Outcome LauncherScenario::RunStarted(const fs::path& exe, const std::string& env
 
 fs::path LauncherScenario::UserFolder() {
   fs::path user;
-  for (const auto& entry : fs::directory_iterator(kPrefix / "drive_c/users")) {
+  for (const auto& entry : fs::directory_iterator(Prefix() / "drive_c/users")) {
     if (entry.path().filename() != "Public") user = entry.path() / "AppData/Local/app";
   }
   return user;
@@ -268,7 +292,7 @@ std::string LauncherScenario::UserFolderWindows() {
 }
 
 void LauncherScenario::RemoveExtractionFolders() {
-  for (const auto& user : fs::directory_iterator(kPrefix / "drive_c/users")) {
+  for (const auto& user : fs::directory_iterator(Prefix() / "drive_c/users")) {
     for (const char* temp : {"Temp", "AppData/Local/Temp"}) {
       std::error_code error;
       for (const auto& entry : fs::directory_iterator(user.path() / temp, error)) {
@@ -289,7 +313,7 @@ std::string LauncherScenario::ExtractionFolder(const Outcome& run) {
 
 fs::path LauncherScenario::HostPath(std::string windows) {
   for (char& c : windows) c = c == '\\' ? '/' : c;
-  if (windows.rfind("C:/", 0) == 0) return kPrefix / "drive_c" / windows.substr(3);
+  if (windows.rfind("C:/", 0) == 0) return Prefix() / "drive_c" / windows.substr(3);
   return windows.rfind("Z:", 0) == 0 ? fs::path(windows.substr(2)) : fs::path(windows);
 }
 

@@ -26,7 +26,11 @@ namespace fs = std::filesystem;
 inline const fs::path kStage = OSTREL_STAGE_DIR;
 inline const fs::path kFake = OSTREL_FAKE_DIR;
 inline const fs::path kWork = fs::path(OSTREL_WORK_DIR) / "scenarios";
-inline const fs::path kPrefix = fs::path(OSTREL_WORK_DIR) / "wineprefix";
+
+// The wine prefix of this scenario: the slot of the prefix pool that ctest handed it (no other
+// scenario running meanwhile uses it), or the pool's first when the scenario is run by hand.
+// Empty when ctest's slot cannot be read.
+const fs::path& Prefix();
 
 using testing_support::ReadWholeFile;
 using testing_support::Shell;
