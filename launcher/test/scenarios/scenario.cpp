@@ -2,14 +2,30 @@
 // link line.
 #include "scenario.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
+#include <regex>
 #include <sstream>
 
 namespace scenarios {
+
+namespace {
+
+// Starts wine spoiled in the running scenario (one per test process under ctest, but a run by
+// hand may hold several), set back by SetUp.
+int wine_retries = 0;
+
+// Whether a line of standard error is one of wine's diagnostics ("0024:trace:loaddll:...").
+bool IsWineDiagnostic(const std::string& line) {
+  static const std::regex form("[0-9a-f]{4,8}:(trace|warn|fixme|err):.*");
+  return std::regex_match(line, form);
+}
+
+}  // namespace
 
 const Bitness& Launcher() {
   static const Bitness x64{64, "w64", "jvm64.dll", "java.dll", OSTREL_WINE, "/reg:64"};
@@ -132,6 +148,7 @@ void LauncherScenario::SetUpTestSuite() {
 }
 
 void LauncherScenario::SetUp() {
+  wine_retries = 0;
   if (Launcher().bits == 32) {
     ASSERT_NO_FATAL_FAILURE(ExpectThirtyTwoBitProgramsStart());
   }
@@ -246,6 +263,65 @@ fs::path LauncherScenario::Build(bool console, const std::string& folder,
   return exe;
 }
 
+bool LauncherScenario::CountWineRetry(const std::string& what) {
+  ++wine_retries;
+  const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+  const std::string test = std::string(Launcher().bits == 32 ? "x86." : "") +
+                           info->test_suite_name() + "." + info->name();
+  std::cerr << "note: " << what << "; wine retries in this test: " << wine_retries << "\n";
+  // One line per retry, for scripts/run-tests to total when the run ends.
+  const std::string line = test + ": " + what + "\n";
+  int summary = open((fs::path(OSTREL_WORK_DIR) / kWineRetrySummary).c_str(),
+                     O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+  if (summary >= 0) {
+    EXPECT_EQ(write(summary, line.data(), line.size()), static_cast<ssize_t>(line.size()));
+    close(summary);
+  }
+  if (wine_retries > 1) {
+    ADD_FAILURE() << "wine spoiled a start " << wine_retries
+                  << " times in this scenario; one retry is allowed: " << what;
+    return false;
+  }
+  return true;
+}
+
+void LauncherScenario::ShowWineDiagnostics(const fs::path& err) {
+  std::istringstream text(ReadWholeFile(err));
+  std::string own, diagnostics;
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(text, line);) {
+    if (IsWineDiagnostic(line)) {
+      lines.push_back(line);
+      diagnostics += line + "\n";
+    } else {
+      own += line + "\n";
+    }
+  }
+  // The program's own standard error stays what the scenario reads; the diagnostics are kept
+  // whole beside it and shown in the test's output, their middle left out when they are long.
+  WriteWholeFile(err, own);
+  const fs::path kept =
+      err.parent_path() / ("wine-diagnostics-" + std::to_string(wine_retries) + ".txt");
+  WriteWholeFile(kept, diagnostics);
+  constexpr size_t kHead = 60, kTail = 140;
+  std::cerr << "note: wine's diagnostics (" << kWineDiagnostics << ") of the run made once more, "
+            << lines.size() << " lines, kept whole in " << kept.string() << ":\n";
+  for (size_t i = 0; i < lines.size(); ++i) {
+    if (lines.size() > kHead + kTail && i == kHead) {
+      std::cerr << "[... " << lines.size() - kHead - kTail << " lines left out here ...]\n";
+      i = lines.size() - kTail;
+    }
+    std::cerr << lines[i] << "\n";
+  }
+}
+
+void LauncherScenario::TearDown() {
+  if (wine_retries > 0) {
+    std::cerr << "note: wine retries in this test: " << wine_retries << "\n";
+    RecordProperty("wine_retries", wine_retries);
+  }
+}
+
 Outcome LauncherScenario::Run(const fs::path& exe, const std::string& arguments,
                               const std::string& environment, const std::string& wine) {
   Outcome outcome;
@@ -259,13 +335,19 @@ Outcome LauncherScenario::Run(const fs::path& exe, const std::string& arguments,
                         ShellQuote(out.string()) + " 2>" + ShellQuote(err.string()) + " </dev/null";
   outcome.code = Shell(command);
   // Now and then, in full runs under load, wine ends a program with exit code 1 before any of
-  // its code runs, writing nothing (not reproduced alone). The launcher logs a line before
-  // anything else, so that case is told apart from every outcome of the launcher's own, and
-  // the run is made once more, saying so.
-  if (outcome.code == 1 && ReadWholeFile(log).empty() && ReadWholeFile(err).empty() &&
-      ReadWholeFile(out).empty()) {
-    std::cerr << "note: wine ended the launcher with 1 before it ran; running it again\n";
-    outcome.code = Shell(command);
+  // its code runs, writing nothing (not reproduced alone). A launcher logs a line before anything
+  // else, so only there does an empty log prove that case apart from every outcome of the
+  // program's own. The run is then made once more with wine's diagnostics on, counted and shown;
+  // a scenario that needs it twice fails.
+  while (runs_a_launcher_ && outcome.code == 1 && ReadWholeFile(log).empty() &&
+         ReadWholeFile(err).empty() && ReadWholeFile(out).empty()) {
+    if (!CountWineRetry("wine ended " + exe.filename().string() +
+                        " with exit code 1 before the launcher ran")) {
+      break;
+    }
+    outcome.code = Shell(WineEnvironment() + "WINEDEBUG=" + kWineDiagnostics + " " +
+                         command.substr(WineEnvironment().size()));
+    ShowWineDiagnostics(err);
   }
   outcome.log = ReadWholeFile(log);
   outcome.record = ReadWholeFile(record);

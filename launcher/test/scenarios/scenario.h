@@ -106,6 +106,21 @@ class LauncherScenario : public ::testing::Test {
  protected:
   static void SetUpTestSuite();
   void SetUp() override;
+  // Says how many runs wine spoiled in this scenario, when it spoiled any.
+  void TearDown() override;
+
+  // Counts a start that wine spoiled before the program's own code ran: says so in the test's
+  // output and adds a line to the build's summary (OSTREL_WORK_DIR/wine-retries.txt), which
+  // scripts/run-tests totals. Returns whether the start may be made once more: once per
+  // scenario; the second time the scenario fails instead.
+  static bool CountWineRetry(const std::string& what);
+
+  // Moves wine's diagnostics out of the standard error file `err` of a run made with them on,
+  // into a file beside it, and shows them in the test's output (long ones cut in the middle).
+  static void ShowWineDiagnostics(const fs::path& err);
+
+  static constexpr const char* kWineDiagnostics = "+seh,+loaddll,+process";
+  static constexpr const char* kWineRetrySummary = "wine-retries.txt";
 
   // Wine's 32-bit loader is a 32-bit Linux program: on a kernel without 32-bit support it starts
   // only through the emulator that scripts/enable-i386-emulation registers.
@@ -147,6 +162,9 @@ class LauncherScenario : public ::testing::Test {
   // The host path of a Windows path below the prefix's C: drive.
   static fs::path HostPath(std::string windows);
 
+  // False for a program that is no launcher and writes no log: nothing then proves that wine
+  // spoiled its start, and a run of it is never made again.
+  bool runs_a_launcher_ = true;
   fs::path dir_, app_, archive_, bitmap_;
   std::string message_language_ = "9,1";
   std::map<int, std::string> config_;

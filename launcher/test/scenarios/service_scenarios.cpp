@@ -60,6 +60,7 @@ class ServiceScenario : public LauncherScenario {
     return false;
   }
   void TearDown() override {
+    LauncherScenario::TearDown();
     Wine("sc delete " + name_);
     Wine("reg delete " + ShellQuote(kSystemEnvironment) + " /v OSTREL_LAUNCHER_LOG /f");
     if (keeper_ >= 0) close(keeper_);
@@ -188,11 +189,15 @@ TEST_F(ServiceScenario, ServiceTakesOnlyARuntimeOfItsOwnBitness) {
   int started = Wine("net start " + name_);
   // Once, in a full run under load, wine's service manager never started the process at all (no
   // line of its own in 90 s; not reproduced alone). That is told apart from every outcome of the
-  // launcher, which logs its search first, and the start is made once more, saying so.
+  // launcher, which logs its search first, and the start is made once more, counted as a retry
+  // of wine's.
   if (!WaitForLine(service_log_, "search 0", 60)) {
-    std::cerr << "note: wine did not start the service " << name_ << " (net start exit code "
-              << started << "); starting it once more\n";
-    Wine("net start " + name_);
+    fs::path query = dir_ / "service-query.txt";
+    Wine("sc query " + name_, query.string());
+    if (CountWineRetry("wine did not start the service " + name_ + " (net start exit code " +
+                       std::to_string(started) + "; sc query: " + ReadWholeFile(query) + ")")) {
+      Wine("net start " + name_);
+    }
   }
   const std::string reason =
       "not a " + std::to_string(Launcher().bits) + "-bit library, which a service needs";

@@ -64,6 +64,8 @@ TEST_F(LauncherScenario, StartUpHooksServeOnlyWhatALauncherUses) {
       continue;
     }
     ASSERT_EQ(linked, 0) << ReadWholeFile(errors);
+    // A stand-in for the runtime writes no log: its runs are never made again.
+    runs_a_launcher_ = false;
     Outcome outcome = Run(exe);
     if (c.code < 0) {
       EXPECT_TRUE(outcome.code != 42 && outcome.code != 43) << outcome.code;
