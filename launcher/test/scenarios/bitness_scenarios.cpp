@@ -119,19 +119,18 @@ std::vector<std::string> ImportedLibraries(const fs::path& exe, const std::strin
   return dlls;
 }
 
-// The image of a 32-bit launcher: PE32, and only the system libraries the link line names.
-TEST_F(LauncherScenario, ThirtyTwoBitLauncherLinksAgainstOnlyTheNamedLibraries) {
-  std::string text;
-  std::vector<std::string> dlls =
-      ImportedLibraries(Build(false, "w32"), "i686-w64-mingw32-objdump", &text);
-  EXPECT_NE(text.find("Magic\t\t\t010b\t(PE32)"), std::string::npos);
-  EXPECT_NE(text.find("Subsystem\t\t00000002\t(Windows GUI)"), std::string::npos);
-  EXPECT_FALSE(dlls.empty());
-  for (const std::string& upper : dlls) {
-    EXPECT_TRUE(upper == "KERNEL32.DLL" || upper == "USER32.DLL" || upper == "ADVAPI32.DLL" ||
-                upper == "SHELL32.DLL" || upper == "MSVCRT.DLL" || upper == "GDI32.DLL" ||
-                upper == "COMCTL32.DLL")
-        << upper;
+// The image of a 32-bit launcher: PE32 of its subsystem, importing only what every start needs,
+// as a 64-bit launcher does; the other libraries are loaded when a feature first calls them.
+TEST_F(LauncherScenario, ThirtyTwoBitLauncherImportsOnlyKernel32AndMsvcrt) {
+  for (bool console : {true, false}) {
+    SCOPED_TRACE(console ? "console" : "windowed");
+    std::string text;
+    EXPECT_EQ(ImportedLibraries(Build(console, "w32"), "i686-w64-mingw32-objdump", &text),
+              (std::vector<std::string>{"KERNEL32.DLL", "MSVCRT.DLL"}));
+    EXPECT_NE(text.find("Magic\t\t\t010b\t(PE32)"), std::string::npos);
+    EXPECT_NE(text.find(console ? "Subsystem\t\t00000003\t(Windows CUI)"
+                                : "Subsystem\t\t00000002\t(Windows GUI)"),
+              std::string::npos);
   }
 }
 
