@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -19,6 +20,10 @@ struct FailureCase {
   int code;
   const char* message;
 };
+
+void PrintTo(const FailureCase& c, std::ostream* out) {
+  *out << c.name;
+}
 
 class Failure : public LauncherScenario, public ::testing::WithParamInterface<FailureCase> {};
 

@@ -1,6 +1,7 @@
 // Where the launcher looks for a runtime, in which order, and which one it accepts.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -18,6 +19,10 @@ struct SearchCase {
   std::string (*layout)(LauncherScenario*, const fs::path& dir, const fs::path& app,
                         std::string* environment);
 };
+
+void PrintTo(const SearchCase& c, std::ostream* out) {
+  *out << c.name;
+}
 
 class SearchDigit : public LauncherScenario, public ::testing::WithParamInterface<SearchCase> {
  public:
@@ -126,6 +131,10 @@ struct VersionCase {
   bool accepted;
   const char* logged;  // the version line, or the reason skipped
 };
+
+void PrintTo(const VersionCase& c, std::ostream* out) {
+  *out << c.name;
+}
 
 class VersionCheck : public LauncherScenario, public ::testing::WithParamInterface<VersionCase> {};
 

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <ostream>
 #include <string>
 
 #include "scenario.h"
@@ -21,6 +22,10 @@ struct SplashCase {
   const char* end;       // the reason the launcher logs
   const char* recorded;  // what the test runtime recorded last
 };
+
+void PrintTo(const SplashCase& c, std::ostream* out) {
+  *out << c.name;
+}
 
 class Splash : public LauncherScenario, public ::testing::WithParamInterface<SplashCase> {};
 
