@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <ostream>
 #include <vector>
 
 namespace {
@@ -37,6 +38,11 @@ struct LayoutCase {
   Shape shape;
   size_t offset, pixel_bytes;
 };
+
+// Names the case in the test log in place of its bytes.
+void PrintTo(const LayoutCase& c, std::ostream* out) {
+  *out << c.name;
+}
 
 class SplashLayout : public ::testing::TestWithParam<LayoutCase> {};
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <ostream>
 #include <string>
 
 #include "testing/scratch_folder.h"
@@ -36,6 +37,11 @@ struct PngCase {
   bool halfAlpha;  // false where the form keeps only opaque or transparent pixels
   bool grey;
 };
+
+// Names the case in the test log in place of its bytes.
+void PrintTo(const PngCase& c, std::ostream* out) {
+  *out << c.name;
+}
 
 class PngDecoding : public ::testing::TestWithParam<PngCase> {};
 
