@@ -11,6 +11,8 @@
 #include <regex>
 #include <sstream>
 
+#include "tools/link_arguments.h"
+
 namespace scenarios {
 
 namespace {
@@ -250,15 +252,14 @@ fs::path LauncherScenario::Build(bool console, const std::string& folder,
       " && PATH=.:\"$PATH\" windres.exe --preprocessor=cpp.exe --codepage=65001 " +
       ShellQuote(script.string()) + " " + ShellQuote(object.string());
   EXPECT_EQ(Shell(windres), 0) << windres;
-  std::string link = ShellQuote((tools / "ld.exe").string()) + " -Bstatic -s --gc-sections " +
-                     (console ? "" : "--subsystem windows ") + "-o " + ShellQuote(exe.string()) +
-                     " " + ShellQuote((tools / (console ? "c.o" : "w.o")).string()) + " " +
-                     ShellQuote(object.string()) + " " + ShellQuote((tools / "crt2.o").string()) +
-                     " " + ShellQuote((tools / "crtbegin.o").string()) + " " +
-                     ShellQuote((tools / "crtend.o").string()) + " -L" +
-                     ShellQuote(tools.string()) +
-                     " -lruntime -lmingw32 -lgcc -lmoldname -lmingwex -lmsvcrt -lgdi32"
-                     " -luser32 -lkernel32 -ladvapi32 -lshell32 -lcomctl32";
+  std::string link = ShellQuote((tools / "ld.exe").string());
+  for (const std::string& argument :
+       LinkArguments(LinkRequest{.toolFolder = tools.string(),
+       .output = exe.string(),
+       .objects = {object.string()},
+       .entry = console ? LinkEntry::Console : LinkEntry::Windowed})) {
+    link += " " + ShellQuote(argument);
+  }
   EXPECT_EQ(Shell(link), 0) << link;
   return exe;
 }

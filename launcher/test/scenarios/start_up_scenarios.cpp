@@ -4,6 +4,7 @@
 #include <string>
 
 #include "scenario.h"
+#include "tools/link_arguments.h"
 
 namespace scenarios {
 namespace {
@@ -47,15 +48,16 @@ TEST_F(LauncherScenario, StartUpHooksServeOnlyWhatALauncherUses) {
     ASSERT_EQ(Shell(compiler + " -O2 -c " + ShellQuote(source.string()) + " -o " +
                     ShellQuote(object.string())),
               0);
-    std::string link = ShellQuote((tools / "ld.exe").string()) + " -Bstatic -s --gc-sections -o " +
-                       ShellQuote(exe.string()) + " " + ShellQuote((tools / "c.o").string()) + " " +
-                       ShellQuote(object.string());
-    for (const char* start : {"crt2.o", "crtbegin.o", "crtend.o"}) {
-      link += " " + ShellQuote((tools / start).string());
+    // The launcher's own link line, with the case's object in place of the launcher runtime.
+    std::string link = ShellQuote((tools / "ld.exe").string());
+    for (const std::string& argument : LinkArguments(LinkRequest{.toolFolder = tools.string(),
+                                       .output = exe.string(),
+                                       .objects = {object.string()},
+                                       .entry = LinkEntry::Console,
+                                       .runtime = false})) {
+      link += " " + ShellQuote(argument);
     }
-    link += " -L" + ShellQuote(tools.string()) +
-            " -lmingw32 -lgcc -lmoldname -lmingwex -lmsvcrt -lkernel32 2>" +
-            ShellQuote(errors.string());
+    link += " 2>" + ShellQuote(errors.string());
     int linked = Shell(link);
     if (c.link_error) {
       EXPECT_NE(linked, 0);
