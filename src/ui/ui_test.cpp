@@ -24,6 +24,7 @@
 #include "platform/paths.h"
 #include "run/report_failure.h"
 #include "testing/scratch_folder.h"
+#include "testing/shell.h"
 #include "ui/Generate.h"
 #include "ui/Ostrel.h"
 
@@ -320,10 +321,20 @@ TEST_F(FormsTest, SuccessfulRunLeavesDismissFocusedCopyAndRunEnabled) {
 
 // Run 32-bit for real: each click starts the launcher the run built through `wine`, and it runs
 // the JAR's main class with the 32-bit test runtime bundled beside it (the launcher scenarios'
-// stand-in jvm.dll, as no Windows Java runtime can be installed here). It shares the scenarios'
-// wine prefix and runs one at a time with them.
+// stand-in jvm.dll, as the real Windows runtime at hand is 64-bit). It runs in the wine prefix of
+// the scenarios' pool that ctest hands it (CTEST_RESOURCE_GROUP_0_WINE_PREFIX=id:K,slots:1), or
+// in the pool's first one when run by hand.
 TEST_F(FormsTest, RunButtonStartsTheThirtyTwoBitLauncherUnderWine) {
-  const fs::path prefix = OSTREL_WINE_PREFIX;
+  const char* group = std::getenv("CTEST_RESOURCE_GROUP_0_WINE_PREFIX");
+  std::string slot = group ? std::string(group) : "id:0,";
+  ASSERT_EQ(slot.rfind("id:", 0), 0u) << slot;
+  slot = slot.substr(3, slot.find(',') - 3);
+  ASSERT_TRUE(!slot.empty() && slot.find_first_not_of("0123456789") == std::string::npos) << slot;
+  const fs::path prefix = fs::path(OSTREL_WINE_PREFIXES) / slot;
+  ASSERT_EQ(testing_support::Shell(testing_support::ShellQuote(OSTREL_MAKE_WINE_PREFIX) + " " +
+                                   testing_support::ShellQuote(prefix.string()) +
+                                   " " OSTREL_WINE64 " '" OSTREL_WINE32 "'"),
+            0);
   fs::path record = folder_ / "record.txt";
   std::string windowsRecord = "Z:" + record.string();
   for (char& c : windowsRecord) c = c == '/' ? '\\' : c;
@@ -332,9 +343,6 @@ TEST_F(FormsTest, RunButtonStartsTheThirtyTwoBitLauncherUnderWine) {
       {"WINEDEBUG", "-all"},
       {"WINEDLLOVERRIDES", "mscoree,mshtml=;winedbg.exe=d"},
       {"OSTREL_FAKE_JVM_RECORD", windowsRecord.c_str()}};
-  if (!fs::exists(prefix / "system.reg")) {
-    ASSERT_EQ(std::system(OSTREL_WINE64 " wineboot -i >/dev/null 2>&1"), 0);
-  }
   fs::create_directories(folder_ / "jre" / "bin" / "server");
   fs::copy_file(OSTREL_FAKE_DIR "jvm32.dll", folder_ / "jre" / "bin" / "server" / "jvm.dll");
   WriteFile(folder_ / "jre" / "release", "JAVA_VERSION=\"17\"\n");
