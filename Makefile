@@ -37,7 +37,8 @@ test: build windows
 	$(MAKE) fuzz FUZZ_SECONDS=$(FUZZ_SMOKE_SECONDS)
 
 test-asan: deps
-	cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DOSTREL_SANITIZE=ON -DOSTREL_BUILD_UI=OFF
+	cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DOSTREL_SANITIZE=ON -DOSTREL_BUILD_UI=OFF \
+	  -DOSTREL_WINE_TESTS=OFF
 	cmake --build $(ASAN_BUILD) -j$(JOBS)
 	scripts/run-tests $(ASAN_BUILD) -LE slow
 
