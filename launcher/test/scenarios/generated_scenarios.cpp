@@ -8,6 +8,18 @@
 namespace scenarios {
 namespace {
 
+// Each option reached the virtual machine, in this order.
+template <size_t N>
+void ExpectRecordedInOrder(const Outcome& run, const std::string (&options)[N]) {
+  size_t previous = 0;
+  for (const std::string& option : options) {
+    size_t at = run.record.find(option + "\n");
+    ASSERT_NE(at, std::string::npos) << option << "\n" << run.record;
+    EXPECT_GT(at, previous) << option;
+    previous = at;
+  }
+}
+
 // The whole way: a JAR made by the JDK's tools, a launcher made by ostrelc from it, run under
 // wine. Its log shows every value the generator wrote, and the non-ASCII main class and class
 // path come back unchanged.
@@ -103,13 +115,7 @@ TEST_F(LauncherScenario, SignedConsoleLauncherFromAProjectFileRunsWithManifestOp
   const std::string options[] = {"option --add-opens=java.base/java.lang=ALL-UNNAMED",
                                  "option --add-opens=java.base/java.io=ALL-UNNAMED",
                                  "option -Xmx64m"};
-  size_t previous = 0;
-  for (const std::string& option : options) {
-    size_t at = run.record.find(option + "\n");
-    ASSERT_NE(at, std::string::npos) << option << "\n" << run.record;
-    EXPECT_GT(at, previous) << option;
-    previous = at;
-  }
+  ExpectRecordedInOrder(run, options);
 }
 
 // Options and class-path items holding "|", blanks and quotes, written in a project file, reach
@@ -143,13 +149,7 @@ TEST_F(LauncherScenario, ListItemsWithBarsBlanksAndQuotesReachTheVirtualMachineW
   const std::string options[] = {"option -Dhttp.nonProxyHosts=localhost|127.0.0.1",
                                  "option -Dtitle=My App", "option -Dq=say \"hi\"",
                                  "option \"-Dquoted\"", "option -Xmx64m"};
-  size_t previous = 0;
-  for (const std::string& option : options) {
-    size_t at = run.record.find(option + "\n");
-    ASSERT_NE(at, std::string::npos) << option << "\n" << run.record;
-    EXPECT_GT(at, previous) << option;
-    previous = at;
-  }
+  ExpectRecordedInOrder(run, options);
   EXPECT_EQ(run.record.find("option 127.0.0.1"), std::string::npos) << run.record;
 }
 
