@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "launcher_contract.h"
+#include "platform/environment.h"
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "platform/process.h"
@@ -76,6 +77,7 @@ struct Setup {
       std::exit(1);
     }
   }
+  ~Setup() { platform::RemoveFolderTree(folder); }
 };
 
 // Runs the resource compiler on the script in the workspace; its output, and the exit code.
@@ -152,7 +154,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   std::fclose(file);
   std::string script = ReadFile(scriptPath);
-  auto [code, output] = Compile(setup, workspace);
+  // The resource compiler leaves an empty name file behind in its temporary folder for each run,
+  // so that folder is the workspace, as in a generation run.
+  auto [code, output] = [&] {
+    platform::ChildTempFolder temp(workspace);
+    return Compile(setup, workspace);
+  }();
   std::string res = ReadFile(workspace + "launcher.res");
   platform::RemoveFolderTree(workspace);
   if (code != 0) Finding("the resource compiler refused the script: " + output, script);
