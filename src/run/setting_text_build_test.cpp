@@ -321,132 +321,156 @@ class SettingTextBuildTest : public ::testing::Test {
   int runs_ = 0;
 };
 
-// Each key of a project file with each hostile text: refused with "file:line: key: reason", or
-// built, and the text read back from the launcher exactly.
-TEST_F(SettingTextBuildTest, EveryTextKeyRefusesOrCarriesEveryHostileText) {
-  const std::vector<KeyRow> rows = TextKeys();
-  for (const Hostile& h : HostileTexts()) {
-    SCOPED_TRACE(h.name);
-    // Built at once: every key that takes the text.
-    std::string accepted = NewFolder();
-    MakeHostFiles(accepted, h.text);
-    std::map<std::string, std::string> sections;  // section (or message table) -> lines
-    std::map<int, std::string> entries, messages;
-    std::map<std::u16string, std::u16string> version;
-    std::string exe = "app", exe64 = "app-x64", dir = accepted;
-    for (const KeyRow& row : rows) {
-      SCOPED_TRACE(row.key);
-      std::string key = row.key;
-      std::string section = key.substr(0, key.rfind('.'));
-      std::string name = key.substr(key.rfind('.') + 1);
-      const char* fault = row.display ? h.displayFault : h.plainFault;
-      bool refused = fault != nullptr || !h.fileCanHold || row.lands == Lands::Refused ||
-                     (row.ownRuleRefuses != nullptr && row.ownRuleRefuses(h.text));
-      if (!refused) {
-        sections[section] += name + " = " + row.value(h.text) + "\n";
-        if (row.lands == Lands::Entry) {
-          entries[row.entry] =
-              row.entry == CFG_CLASSPATH ? "c" + h.text + ";d" + h.text : row.carried(h.text);
-        } else if (row.lands == Lands::Version) {
-          version[kVersionNames.at(key)] = Utf16Of(row.carried(h.text));
-        } else if (row.lands == Lands::Message) {
-          messages[row.entry] = row.carried(h.text);
-        } else if (key == "output.exe") {
-          exe = "x" + h.text;
-        } else if (key == "output.exe64") {
-          exe64 = "y" + h.text;
-        } else if (key == "output.dir") {
-          dir = accepted + "/o" + h.text;
-        }
-        continue;
-      }
-      // Refused alone, naming the key and its line.
-      std::string folder = NewFolder();
-      std::string file = "[app]\njar = \"app.jar\"\n";
-      if (section != "app") file += "[" + section + "]\n";
-      if (key == "app.jar") file = "[app]\n";
-      int line = 1 + static_cast<int>(std::count(file.begin(), file.end(), '\n'));
-      std::string value = h.fileCanHold ? row.value(h.text) : "\"" + h.text + "\"";
-      file += name + " = " + value + "\n";
-      testing_support::WriteWholeFile(folder + "/p.toml", file);
-      Result r = Ostrelc(folder, "p.toml");
-      EXPECT_EQ(r.exitCode, 2) << r.err;
-      std::string where = "p.toml:" + std::to_string(line) + ": ";
-      if (!h.fileCanHold) {
-        // TOML holds only UTF-8: the file itself is refused at the line.
-        EXPECT_EQ(r.err.rfind(where, 0), 0u) << r.err;
-      } else if (fault != nullptr) {
-        EXPECT_EQ(r.err.rfind(where + key + ": " + fault, 0), 0u) << r.err;
-      } else {
-        EXPECT_EQ(r.err.rfind(where + key + ": ", 0), 0u) << r.err;
-      }
-      EXPECT_EQ(scratch_.List(folder.substr(scratch_.path().size() + 1)),
-                (std::vector<std::string>{"app.jar", "p.toml", "stderr.txt", "stdout.txt"}));
-    }
-    if (!h.fileCanHold) continue;
-    std::string app = sections["app"];
-    if (app.rfind("jar = ", 0) != 0 && app.find("\njar = ") == std::string::npos) {
-      app = "jar = \"app.jar\"\n" + app;
-    }
-    std::string file = "[app]\n" + app + "[output]\nx86 = true\nx64 = true\n" + sections["output"];
-    for (const auto& [section, lines] : sections) {
-      if (section != "app" && section != "output") file += "[" + section + "]\n" + lines;
-    }
-    testing_support::WriteWholeFile(accepted + "/p.toml", file);
-    Result r = Ostrelc(accepted, "p.toml");
-    ASSERT_EQ(r.exitCode, 0) << file << r.err;
-    EXPECT_TRUE(std::filesystem::exists(dir + "/" + exe + ".exe"));
-    ExpectCarried(dir + "/" + exe64 + ".exe", entries, version, messages);
+// One hostile text per test, so that the texts build side by side.
+class HostileTextBuildTest : public SettingTextBuildTest,
+                             public ::testing::WithParamInterface<size_t> {
+ protected:
+  const Hostile& h = HostileTexts()[GetParam()];
+};
+using HostileKeyTextTest = HostileTextBuildTest;
+using HostileFlagTextTest = HostileTextBuildTest;
+
+// The texts the test's kind of input can hold, by index.
+std::vector<size_t> HostileTextsWhere(bool (*holds)(const Hostile&)) {
+  std::vector<size_t> indices;
+  for (size_t i = 0; i < HostileTexts().size(); ++i) {
+    if (holds(HostileTexts()[i])) indices.push_back(i);
   }
+  return indices;
+}
+
+std::string HostileTextName(const ::testing::TestParamInfo<size_t>& info) {
+  return HostileTexts()[info.param].name;
+}
+
+// Each key of a project file with the hostile text: refused with "file:line: key: reason", or
+// built, and the text read back from the launcher exactly.
+TEST_P(HostileKeyTextTest, EveryTextKeyRefusesOrCarriesIt) {
+  const std::vector<KeyRow> rows = TextKeys();
+  // Built at once: every key that takes the text.
+  std::string accepted = NewFolder();
+  MakeHostFiles(accepted, h.text);
+  std::map<std::string, std::string> sections;  // section (or message table) -> lines
+  std::map<int, std::string> entries, messages;
+  std::map<std::u16string, std::u16string> version;
+  std::string exe = "app", exe64 = "app-x64", dir = accepted;
+  for (const KeyRow& row : rows) {
+    SCOPED_TRACE(row.key);
+    std::string key = row.key;
+    std::string section = key.substr(0, key.rfind('.'));
+    std::string name = key.substr(key.rfind('.') + 1);
+    const char* fault = row.display ? h.displayFault : h.plainFault;
+    bool refused = fault != nullptr || !h.fileCanHold || row.lands == Lands::Refused ||
+                   (row.ownRuleRefuses != nullptr && row.ownRuleRefuses(h.text));
+    if (!refused) {
+      sections[section] += name + " = " + row.value(h.text) + "\n";
+      if (row.lands == Lands::Entry) {
+        entries[row.entry] =
+            row.entry == CFG_CLASSPATH ? "c" + h.text + ";d" + h.text : row.carried(h.text);
+      } else if (row.lands == Lands::Version) {
+        version[kVersionNames.at(key)] = Utf16Of(row.carried(h.text));
+      } else if (row.lands == Lands::Message) {
+        messages[row.entry] = row.carried(h.text);
+      } else if (key == "output.exe") {
+        exe = "x" + h.text;
+      } else if (key == "output.exe64") {
+        exe64 = "y" + h.text;
+      } else if (key == "output.dir") {
+        dir = accepted + "/o" + h.text;
+      }
+      continue;
+    }
+    // Refused alone, naming the key and its line.
+    std::string folder = NewFolder();
+    std::string file = "[app]\njar = \"app.jar\"\n";
+    if (section != "app") file += "[" + section + "]\n";
+    if (key == "app.jar") file = "[app]\n";
+    int line = 1 + static_cast<int>(std::count(file.begin(), file.end(), '\n'));
+    std::string value = h.fileCanHold ? row.value(h.text) : "\"" + h.text + "\"";
+    file += name + " = " + value + "\n";
+    testing_support::WriteWholeFile(folder + "/p.toml", file);
+    Result r = Ostrelc(folder, "p.toml");
+    EXPECT_EQ(r.exitCode, 2) << r.err;
+    std::string where = "p.toml:" + std::to_string(line) + ": ";
+    if (!h.fileCanHold) {
+      // TOML holds only UTF-8: the file itself is refused at the line.
+      EXPECT_EQ(r.err.rfind(where, 0), 0u) << r.err;
+    } else if (fault != nullptr) {
+      EXPECT_EQ(r.err.rfind(where + key + ": " + fault, 0), 0u) << r.err;
+    } else {
+      EXPECT_EQ(r.err.rfind(where + key + ": ", 0), 0u) << r.err;
+    }
+    EXPECT_EQ(scratch_.List(folder.substr(scratch_.path().size() + 1)),
+              (std::vector<std::string>{"app.jar", "p.toml", "stderr.txt", "stdout.txt"}));
+  }
+  if (!h.fileCanHold) return;
+  std::string app = sections["app"];
+  if (app.rfind("jar = ", 0) != 0 && app.find("\njar = ") == std::string::npos) {
+    app = "jar = \"app.jar\"\n" + app;
+  }
+  std::string file = "[app]\n" + app + "[output]\nx86 = true\nx64 = true\n" + sections["output"];
+  for (const auto& [section, lines] : sections) {
+    if (section != "app" && section != "output") file += "[" + section + "]\n" + lines;
+  }
+  testing_support::WriteWholeFile(accepted + "/p.toml", file);
+  Result r = Ostrelc(accepted, "p.toml");
+  ASSERT_EQ(r.exitCode, 0) << file << r.err;
+  EXPECT_TRUE(std::filesystem::exists(dir + "/" + exe + ".exe"));
+  ExpectCarried(dir + "/" + exe64 + ".exe", entries, version, messages);
 }
 
 // The same through every flag that takes a text: refused naming the flag, or carried exactly.
-TEST_F(SettingTextBuildTest, EveryTextFlagRefusesOrCarriesEveryHostileText) {
+TEST_P(HostileFlagTextTest, EveryTextFlagRefusesOrCarriesIt) {
   const std::vector<KeyRow> rows = TextKeys();
-  for (const Hostile& h : HostileTexts()) {
-    if (!h.argvCanHold) continue;
-    SCOPED_TRACE(h.name);
-    std::string accepted = NewFolder();
-    MakeHostFiles(accepted, h.text);
-    std::string arguments = "app.jar --x64";
-    std::map<int, std::string> entries;
-    std::map<std::u16string, std::u16string> version;
-    std::string dir = accepted;
-    for (const FlagRow& flag : TextFlags()) {
-      SCOPED_TRACE(flag.flag);
-      const KeyRow& row = RowOf(rows, flag.key);
-      std::string name = flag.flag;
-      std::string argument = flag.argument(h.text);
-      std::string given;
-      if (name.rfind("--version-info ", 0) == 0) {
-        given = "--version-info " + ShellQuote(name.substr(15) + "=" + argument);
-      } else {
-        given = ShellQuote(name + "=" + argument);
-      }
-      const char* fault = row.display ? h.displayFault : h.plainFault;
-      bool refused = fault != nullptr || row.lands == Lands::Refused ||
-                     (row.ownRuleRefuses != nullptr && row.ownRuleRefuses(h.text));
-      if (!refused) {
-        arguments += " " + given;
-        if (row.lands == Lands::Entry) entries[row.entry] = row.carried(h.text);
-        if (row.lands == Lands::Version) version[kVersionNames.at(row.key)] = Utf16Of(argument);
-        if (name == "--service-stop") entries[CFG_SERVICE_STOP_METHOD] = "stop";
-        if (name == "--output-dir") dir = accepted + "/o" + h.text;
-        continue;
-      }
-      std::string folder = NewFolder();
-      MakeHostFiles(folder, h.text);
-      Result r = Ostrelc(folder, "app.jar " + given);
-      EXPECT_EQ(r.exitCode, 2) << r.err;
-      std::string where = "command line: " + name + ": ";
-      EXPECT_EQ(r.err.rfind(where + (fault != nullptr ? fault : ""), 0), 0u) << r.err;
-      EXPECT_FALSE(std::filesystem::exists(folder + "/app.exe"));
+  std::string accepted = NewFolder();
+  MakeHostFiles(accepted, h.text);
+  std::string arguments = "app.jar --x64";
+  std::map<int, std::string> entries;
+  std::map<std::u16string, std::u16string> version;
+  std::string dir = accepted;
+  for (const FlagRow& flag : TextFlags()) {
+    SCOPED_TRACE(flag.flag);
+    const KeyRow& row = RowOf(rows, flag.key);
+    std::string name = flag.flag;
+    std::string argument = flag.argument(h.text);
+    std::string given;
+    if (name.rfind("--version-info ", 0) == 0) {
+      given = "--version-info " + ShellQuote(name.substr(15) + "=" + argument);
+    } else {
+      given = ShellQuote(name + "=" + argument);
     }
-    Result r = Ostrelc(accepted, arguments);
-    ASSERT_EQ(r.exitCode, 0) << arguments << "\n" << r.err;
-    ExpectCarried(dir + "/app-x64.exe", entries, version, {});
+    const char* fault = row.display ? h.displayFault : h.plainFault;
+    bool refused = fault != nullptr || row.lands == Lands::Refused ||
+                   (row.ownRuleRefuses != nullptr && row.ownRuleRefuses(h.text));
+    if (!refused) {
+      arguments += " " + given;
+      if (row.lands == Lands::Entry) entries[row.entry] = row.carried(h.text);
+      if (row.lands == Lands::Version) version[kVersionNames.at(row.key)] = Utf16Of(argument);
+      if (name == "--service-stop") entries[CFG_SERVICE_STOP_METHOD] = "stop";
+      if (name == "--output-dir") dir = accepted + "/o" + h.text;
+      continue;
+    }
+    std::string folder = NewFolder();
+    MakeHostFiles(folder, h.text);
+    Result r = Ostrelc(folder, "app.jar " + given);
+    EXPECT_EQ(r.exitCode, 2) << r.err;
+    std::string where = "command line: " + name + ": ";
+    EXPECT_EQ(r.err.rfind(where + (fault != nullptr ? fault : ""), 0), 0u) << r.err;
+    EXPECT_FALSE(std::filesystem::exists(folder + "/app.exe"));
   }
+  Result r = Ostrelc(accepted, arguments);
+  ASSERT_EQ(r.exitCode, 0) << arguments << "\n" << r.err;
+  ExpectCarried(dir + "/app-x64.exe", entries, version, {});
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, HostileKeyTextTest,
+    ::testing::ValuesIn(HostileTextsWhere([](const Hostile&) { return true; })), HostileTextName);
+INSTANTIATE_TEST_SUITE_P(Texts, HostileFlagTextTest,
+                         ::testing::ValuesIn(HostileTextsWhere([](const Hostile& h) {
+                           return h.argvCanHold;
+                         })),
+                         HostileTextName);
 
 // The JAR named on the command line: its file name becomes the first class-path item.
 TEST_F(SettingTextBuildTest, AJarWhoseNameTheLauncherCannotCarryIsRefused) {
