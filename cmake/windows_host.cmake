@@ -20,8 +20,12 @@ file(MAKE_DIRECTORY ${OSTREL_STAGE_DIR})
 add_custom_target(ostrel_stage ALL)
 
 set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
-set(BUILD_GMOCK ON CACHE BOOL "" FORCE)
+set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
 add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL SYSTEM)
+# Optimising GoogleTest's one large source took the cross compiler over a minute; the tests spend
+# no time in it worth saving.
+target_link_libraries(gtest PRIVATE ostrel_test_build)
+target_link_libraries(gtest_main PRIVATE ostrel_test_build)
 include(GoogleTest)
 
 # The tests run under wine64 in a prefix of this build folder's own, created on first use.

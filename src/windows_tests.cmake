@@ -8,7 +8,7 @@ set(windows_test_sources
 add_executable(echo_arguments ${CMAKE_CURRENT_SOURCE_DIR}/platform/test_helper/echo_arguments.cpp)
 target_link_libraries(echo_arguments PRIVATE ostrel_core)
 add_executable(ostrel_windows_tests ${windows_test_sources})
-target_link_libraries(ostrel_windows_tests PRIVATE ostrel_core GTest::gtest_main GTest::gmock)
+target_link_libraries(ostrel_windows_tests PRIVATE ostrel_core ostrel_test_build GTest::gtest_main)
 add_dependencies(ostrel_windows_tests echo_arguments)
 # One run of wine for all of them: starting wine costs more than the tests themselves.
 add_test(NAME windows_unit_tests COMMAND ostrel_windows_tests)
