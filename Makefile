@@ -8,7 +8,7 @@ FUZZ_SECONDS ?= 180
 FUZZ_SMOKE_SECONDS ?= 5
 JOBS ?= 2
 
-.PHONY: all deps configure build windows test test-asan test-windows windows-build fuzz fuzz-build demo bench format clean
+.PHONY: all deps configure build windows test test-asan asan-build test-windows windows-build fuzz fuzz-build demo bench format clean
 
 all: build
 
@@ -34,13 +34,19 @@ test: build windows
 	scripts/run-tests $(BUILD)
 	$(MAKE) test-asan
 	$(MAKE) test-windows
-	$(MAKE) fuzz FUZZ_SECONDS=$(FUZZ_SMOKE_SECONDS)
+	scripts/run-fuzz $(ASAN_BUILD) $(FUZZ_SMOKE_SECONDS)
 
-test-asan: deps
-	cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DOSTREL_SANITIZE=ON -DOSTREL_BUILD_UI=OFF \
-	  -DOSTREL_WINE_TESTS=OFF
-	cmake --build $(ASAN_BUILD) -j$(JOBS)
+# The host code again under ASan and UBSan, built by clang with the fuzz targets beside the tests:
+# the sanitized core serves both, so a test run compiles it once. The fuzz targets here are
+# unoptimised, which is enough for the few seconds `make test` gives each; `make fuzz` has its own
+# optimised build.
+test-asan: asan-build
 	scripts/run-tests $(ASAN_BUILD) -LE slow
+
+asan-build: deps
+	cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DOSTREL_SANITIZE=ON -DOSTREL_FUZZ=ON \
+	  -DOSTREL_BUILD_UI=OFF -DOSTREL_WINE_TESTS=OFF -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
+	cmake --build $(ASAN_BUILD) -j$(JOBS)
 
 # The generator as a Windows program (ostrelc.exe and the tests of the Windows host), built with
 # the mingw-w64 cross compiler; the tests run under wine64.
