@@ -26,6 +26,10 @@ void SetTargets(Targets targets, bool& x86, bool& x64) {
   x64 = targets != Targets::X86;
 }
 
+std::string ReplaceQuestion(const std::string& path) {
+  return path + " already exists. Do you want to replace it?";
+}
+
 std::string SectionTitle(const std::string& section) {
   static const std::pair<const char*, const char*> kTitles[] = {
       {"app", "Application"},  {"output", "Output"},   {"jvm", "JVM"},

@@ -63,8 +63,8 @@ inline constexpr const char* kProjectFilterName = "Project file (*.toml)";
 inline constexpr const char* kProjectFilterPattern = "*.toml";
 /// The name Save project offers for a project that has no file yet.
 inline constexpr const char* kProjectFileName = "app.ostrel.toml";
-/// The question Save project asks before it replaces a file; %s is the file's path.
-inline constexpr const char* kReplaceQuestion = "%s already exists. Do you want to replace it?";
+/// The question Save project asks before it replaces the file at path.
+std::string ReplaceQuestion(const std::string& path);
 
 /// Which launchers Generate builds, as the choice beside it lists them.
 enum class Targets { X86, X64, Both };
