@@ -45,7 +45,7 @@ TSettingsForm::TSettingsForm(QWidget* owner, const SettingsForm& form)
   setObjectName("SettingsForm");
   setWindowTitle(window_rules::kSettingsCaption);
   setModal(true);
-  resize(620, 520);
+  resize(800, 540);
 
   auto* layout = new QVBoxLayout(this);
   Tabs = new QTabWidget(this);
@@ -143,6 +143,7 @@ QWidget* TSettingsForm::MakeControl(size_t i, QWidget* page) {
     case FieldControl::Paragraph: {
       QPlainTextEdit* edit = MakeParagraph(page, field.control == FieldControl::List ? 3 : 2);
       edit->setPlainText(text);
+      edit->setPlaceholderText(Q(field.placeholder));
       connect(edit, &QPlainTextEdit::textChanged, this,
               [this, i, edit] { Changed(i, S(edit->toPlainText())); });
       return edit;
@@ -151,6 +152,7 @@ QWidget* TSettingsForm::MakeControl(size_t i, QWidget* page) {
     case FieldControl::Path:
     case FieldControl::Number: {
       auto* edit = new QLineEdit(text, page);
+      edit->setPlaceholderText(Q(field.placeholder));
       connect(edit, &QLineEdit::textChanged, this,
               [this, i](const QString& now) { Changed(i, S(now)); });
       return edit;

@@ -73,6 +73,7 @@ std::vector<FieldSpec> MakeFields() {
     field.label = LabelOfName(kMessageNames[n]);
     field.help =
         "Message " + std::to_string(n + 1) + "; empty: \"" + kDefaultMessageTexts[n] + "\"";
+    field.placeholder = kDefaultMessageTexts[n];
     field.control = FieldControl::Paragraph;
     field.message = static_cast<int>(n) + 1;
     fields.push_back(std::move(field));

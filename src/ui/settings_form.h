@@ -31,6 +31,7 @@ struct FieldSpec {
   std::string section;  // the section whose tab shows it: "app", "messages"
   std::string label;    // a few words naming it
   std::string help;     // one line on what it does and takes: the control's tooltip
+  std::string placeholder;  // shown in an empty field: what stands when it is left empty
   FieldControl control = FieldControl::Text;
   std::vector<std::string> choices;  // Choice: the words, in order
   PathMust path = PathMust::File;    // Path: what a Browse dialog chooses
