@@ -414,6 +414,8 @@ std::string SettingsForm::ProjectText(const std::string& folder) const {
 }
 
 void SettingsForm::Save(const std::string& path) {
+  // A file that the reader would refuse is not written: it could not even be opened again.
+  Settings();
   std::string full = platform::FullPath(path);
   std::string folder = FolderOf(full);
   std::string text = ProjectText(folder);

@@ -85,8 +85,9 @@ class SettingsForm {
   /// paths start from folder. Throws ProjectFileError when a field cannot be written.
   std::string ProjectText(const std::string& folder) const;
   /// Writes ProjectText to path under a temporary name and renames it into place; the form then
-  /// belongs to that file. Throws ProjectFileError with the reason; the file at path is then as it
-  /// was.
+  /// belongs to that file. Throws ProjectFileError with the reason, and writes nothing, when the
+  /// settings cannot be used (see Settings) or the file cannot be written; the file at path is
+  /// then as it was.
   void Save(const std::string& path);
   /// The build settings of the fields, as `ostrelc build` reads them from the saved file. Throws
   /// ProjectFileError ("Settings: key: reason") when they cannot be used.

@@ -223,6 +223,9 @@ TEST_F(SettingsFormTest, AFailedSaveLeavesNoFileAndTheOldOneAsItWas) {
 TEST_F(SettingsFormTest, SettingsNeedAJarAndALauncher) {
   SettingsForm empty;
   EXPECT_THROW(empty.Settings(), ProjectFileError);
+  // Nor is such a file saved: it could not be opened again.
+  EXPECT_THROW(empty.Save(scratch_.Path("empty.ostrel.toml")), ProjectFileError);
+  EXPECT_EQ(scratch_.List(), (std::vector<std::string>{"app.ico", "app.jar"}));
   form_.SetText(At("output.x86"), "false");
   try {
     form_.Settings();
