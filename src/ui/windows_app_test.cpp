@@ -71,7 +71,8 @@ class WindowsDesktopApp : public ::testing::Test {
     }
     // A real JAR with an icon, in a folder whose name no ANSI code page holds.
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    folder_ = work_ / info->name() / "Пример ü";
+    // The JAR's folder lies outside the build, so that the pictures show no build machine's path.
+    folder_ = fs::temp_directory_path() / "ostrel-windows-app" / info->name() / "Пример ü";
     fs::remove_all(folder_.parent_path());
     fs::create_directories(folder_ / "content");
     testing_support::WriteWholeFile((folder_ / "content" / "readme.txt").string(), "hello\n");
@@ -87,6 +88,10 @@ class WindowsDesktopApp : public ::testing::Test {
   }
 
   // Xvfb and the prefix, once the test knows it has what it needs.
+  void TearDown() override {
+    if (!folder_.empty()) fs::remove_all(folder_.parent_path().parent_path());
+  }
+
   void StartWine() {
     ASSERT_TRUE(display_.Start()) << "Xvfb could not be started on a free display";
     const fs::path prefix = work_ / "wineprefix";
@@ -130,6 +135,12 @@ class WindowsDesktopApp : public ::testing::Test {
     EXPECT_EQ(report["jar-field"], WinePath(folder_ / "hello.jar")) << output_;
     EXPECT_EQ(report["icon-field"], WinePath(folder_ / "hello.ico")) << output_;
     EXPECT_EQ(report["chosen-browse-generate"], "1 1") << output_;
+    EXPECT_EQ(report["settings-bad-ok"], "0") << output_;
+    EXPECT_EQ(report["settings-bad-fault"], "must be a whole number") << output_;
+    EXPECT_EQ(report["settings-tabs"], "10") << output_;
+    EXPECT_EQ(report["settings-tab"], "9") << output_;  // the last tab reached by the keyboard
+    EXPECT_EQ(report["settings-fixed-ok"], "1") << output_;
+    EXPECT_EQ(report["after-settings-main"], "1") << output_;
     EXPECT_EQ(report["exit-code"], "0") << output_;
     return report;
   }
@@ -202,12 +213,19 @@ TEST_F(WindowsDesktopApp, AJarThatCannotBeReadGetsAnErrorBoxAndNoConsole) {
   EXPECT_NE(report["error-box"].find("unzip.exe"), std::string::npos) << output_;
   EXPECT_EQ(report["after-box-console-main"], "0 1") << output_;
   EXPECT_FALSE(fs::exists(folder_ / "hello.exe"));
-  // The main window as a user first sees it, for the guide.
+  // The main window as a user first sees it, and each tab of the settings window, for the guide.
+  const fs::path shots = fs::path(OSTREL_SOURCE_DIR) / "docs" / "screenshots";
   EXPECT_EQ(Shell("convert " + ShellQuote((out_ / "main.bmp").string()) + " " +
-                  ShellQuote((fs::path(OSTREL_SOURCE_DIR) / "docs" / "screenshots" /
-                              "ostrel-windows-main.png")
-                                 .string())),
+                  ShellQuote((shots / "ostrel-windows-main.png").string())),
             0);
+  for (const char* section : {"app", "output", "jvm", "embed", "splash", "windows", "service",
+                              "version", "messages", "reserved"}) {
+    const std::string name = std::string("settings-") + section;
+    ASSERT_TRUE(fs::exists(out_ / (name + ".bmp"))) << output_;
+    EXPECT_EQ(Shell("convert " + ShellQuote((out_ / (name + ".bmp")).string()) + " " +
+                    ShellQuote((shots / ("ostrel-windows-" + name + ".png")).string())),
+              0);
+  }
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 //
 //   ostrel_ui_driver <ostrel.exe> <jar> <icon> <output folder>
 #include <windows.h>
+// After windows.h, whose types it uses.
+#include <commctrl.h>
 
 #include <chrono>
 #include <cstdio>
@@ -14,6 +16,7 @@
 #include <vector>
 
 #include "platform/wide_win32.h"
+#include "ui/settings_form.h"
 #include "ui/win32/control_ids.h"
 
 namespace {
@@ -243,6 +246,42 @@ int wmain(int argc, wchar_t** argv) {
   Report("chosen-browse-generate", enabled(kBrowseJarBtn) + " " + enabled(kGenExeBtn));
   SetFocus(Control(main, kGenExeBtn));
   SaveWindowPicture(main, out + L"main.bmp");
+
+  // The settings window: a bad value is named beside its field and keeps OK disabled until it is
+  // fixed; a picture of each tab (the arrow keys move between them); Cancel.
+  Press(Control(main, kSettingsBtn));
+  HWND settings = nullptr;
+  if (!WaitFor(
+          [&] {
+            settings = FindProcessWindow(ostrelId, L"TSettingsForm", L"Settings");
+            return settings != nullptr && IsWindowVisible(settings);
+          },
+          30)) {
+    Fail("no settings window");
+  }
+  const int timeout = kFieldBase + 4 * static_cast<int>(SettingsForm::Find("splash.timeout"));
+  SendMessageW(Control(settings, timeout), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"soon"));
+  Report("settings-bad-ok", Flag(IsWindowEnabled(Control(settings, IDOK))));
+  Report("settings-bad-fault", platform::Narrow(Text(Control(settings, timeout + 2))));
+  HWND tabs = Control(settings, kSettingsTabs);
+  SetForegroundWindow(settings);
+  const std::vector<FormTab> formTabs = SettingsForm::Tabs();
+  Report("settings-tabs", std::to_string(SendMessageW(tabs, TCM_GETITEMCOUNT, 0, 0)));
+  for (size_t i = 0; i < formTabs.size(); ++i) {
+    if (i > 0) {
+      SendMessageW(tabs, WM_KEYDOWN, VK_RIGHT, 0);
+      SendMessageW(tabs, WM_KEYUP, VK_RIGHT, 0);
+    }
+    Report("settings-tab", std::to_string(SendMessageW(tabs, TCM_GETCURSEL, 0, 0)));
+    SaveWindowPicture(settings, out + L"settings-" + platform::Wide(formTabs[i].section) + L".bmp");
+  }
+  SendMessageW(Control(settings, timeout), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"30"));
+  Report("settings-fixed-ok", Flag(IsWindowEnabled(Control(settings, IDOK))));
+  Press(Control(settings, IDCANCEL));
+  if (!WaitFor([&] { return !IsWindow(settings) || !IsWindowVisible(settings); }, 30)) {
+    Fail("the settings window stayed open");
+  }
+  Report("after-settings-main", Flag(IsWindowEnabled(main)));
 
   Press(Control(main, kGenExeBtn));
   // The run ends with the console's Dismiss enabled, or, when the JAR cannot be read, with an
