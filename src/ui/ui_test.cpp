@@ -24,6 +24,7 @@
 
 #include "platform/paths.h"
 #include "run/report_failure.h"
+#include "testing/resource_file.h"
 #include "testing/scratch_folder.h"
 #include "testing/shell.h"
 #include "ui/Generate.h"
@@ -456,22 +457,6 @@ std::string ReadFile(const fs::path& path) {
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-// A launcher with the two fields a link sets anew each time cleared: the time stamp of the file
-// header and the image checksum. Empty when the text is no PE image.
-std::string WithoutLinkStamp(std::string exe) {
-  if (exe.size() < 0x40 || exe.compare(0, 2, "MZ") != 0) return std::string();
-  uint32_t pe = 0;
-  for (int i = 3; i >= 0; --i) pe = pe << 8 | static_cast<uint8_t>(exe[0x3C + i]);
-  const size_t timeStamp = pe + 8;
-  const size_t checkSum = pe + 24 + 64;  // after the signature and the file header
-  if (checkSum + 4 > exe.size() || exe.compare(pe, 4, std::string("PE\0\0", 4)) != 0) {
-    return std::string();
-  }
-  std::fill_n(exe.begin() + static_cast<std::ptrdiff_t>(timeStamp), 4, '\0');
-  std::fill_n(exe.begin() + static_cast<std::ptrdiff_t>(checkSum), 4, '\0');
-  return exe;
-}
-
 // Brings the settings window's tab that holds the control to the front, as a user would.
 QWidget* OnItsTab(TSettingsForm& window, const char* id) {
   QWidget* control = window.Control(id);
@@ -590,9 +575,9 @@ TEST_F(FormsTest, OpenedSettingsSavedAndGeneratedBuildWhatOstrelcBuildsOfTheFile
   ASSERT_EQ(std::system(command.c_str()), 0) << command;
   for (const auto& [name, fromApp] :
        {std::pair{"app.exe", app32}, std::pair{"app-x64.exe", app64}}) {
-    std::string fromCli = WithoutLinkStamp(ReadFile(folder_ / name));
+    std::string fromCli = testing_support::WithoutLinkStamp(ReadFile(folder_ / name));
     ASSERT_FALSE(fromCli.empty()) << name;
-    EXPECT_TRUE(fromCli == WithoutLinkStamp(fromApp)) << name;
+    EXPECT_TRUE(fromCli == testing_support::WithoutLinkStamp(fromApp)) << name;
   }
   // The saved settings reached the launcher: its configuration (UTF-16) holds the options.
   std::string option;
