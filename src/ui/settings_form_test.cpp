@@ -3,7 +3,9 @@
 #include "ui/settings_form.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <filesystem>
 #include <set>
 #include <string>
 #include <vector>
@@ -162,6 +164,34 @@ TEST_F(SettingsFormTest, OpenShowsTheFilesValuesAndARefusedFileChangesNothing) {
   }
   EXPECT_EQ(form_.ProjectPath(), path);
   EXPECT_EQ(form_.Text(At("splash.timeout")), "7");
+}
+
+TEST_F(SettingsFormTest, HostileProjectFilesAreRefusedOrReadAsTheyAre) {
+  // A pipe would keep the app waiting: refused before it is read.
+  std::string pipe = scratch_.Path("pipe.ostrel.toml");
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+  try {
+    form_.Open(pipe);
+    ADD_FAILURE() << "a pipe opened";
+  } catch (const ProjectFileError& error) {
+    EXPECT_NE(std::string(error.what()).find("not a regular file"), std::string::npos)
+        << error.what();
+  }
+  // A name no shell may see, and values that look like commands, are kept as they are.
+  std::string odd = scratch_.Write("-$(touch x) 'q'.toml",
+                                   "[app]\njar = \"app.jar\"\n[jvm]\noptions = [\"-D$(id)\", "
+                                   "\"@args\"]\n[version]\ncomments = \"two\\nlines\"\n");
+  form_.Open(odd);
+  EXPECT_EQ(form_.Text(At("jvm.options")), "-D$(id)\n@args");
+  EXPECT_EQ(form_.Text(At("version.comments")), "two\nlines");
+  form_.Save(odd);
+  EXPECT_EQ(LoadProjectFile(odd).project.JvmOptions,
+            (std::vector<std::string>{"-D$(id)", "@args"}));
+  SettingsForm reopened;
+  reopened.Open(odd);
+  EXPECT_EQ(reopened.Text(At("jvm.options")), "-D$(id)\n@args");
+  EXPECT_EQ(reopened.Text(At("version.comments")), "two\nlines");
+  EXPECT_FALSE(std::filesystem::exists(scratch_.Path("x")));
 }
 
 TEST_F(SettingsFormTest, SavedFileReadsBackToTheSameSettings) {
