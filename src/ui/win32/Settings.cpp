@@ -22,7 +22,9 @@ constexpr int kLabelX = 12;
 constexpr int kLabelWidth = 150;
 constexpr int kControlX = 170;
 constexpr int kControlWidth = 470;
-constexpr int kBrowseX = 648;
+constexpr int kBrowseX = 644;
+constexpr int kBrowseWidth = 84;
+constexpr int kScrollBarX = kWidth - 26;
 constexpr int kFaultHeight = 14;
 
 int IdOf(size_t field, int part) {
@@ -128,8 +130,9 @@ TSettingsForm::TSettingsForm(HWND owner, const SettingsForm& form) : form_(form)
           break;
       }
       if (field.control == FieldControl::Path) {
-        row.browse = AddControl(L"BUTTON", platform::Wide(window_rules::kBrowseText),
-                                BS_PUSHBUTTON | WS_TABSTOP, 0, kBrowseX, 0, 90, 23, IdOf(i, 1));
+        row.browse =
+            AddControl(L"BUTTON", platform::Wide(window_rules::kBrowseText),
+                       BS_PUSHBUTTON | WS_TABSTOP, 0, kBrowseX, 0, kBrowseWidth, 23, IdOf(i, 1));
       }
       row.fault = AddControl(L"STATIC", L"", SS_LEFT | SS_NOPREFIX, 0, kControlX, 0, kControlWidth,
                              kFaultHeight, IdOf(i, 2));
@@ -151,6 +154,9 @@ TSettingsForm::TSettingsForm(HWND owner, const SettingsForm& form) : form_(form)
     }
     pages_.push_back(std::move(rows));
   }
+  scrollBar_ = AddControl(L"SCROLLBAR", L"", SBS_VERT, 0, kScrollBarX, kPageTop,
+                          GetSystemMetrics(SM_CXVSCROLL), kPageBottom - kPageTop,
+                          control_ids::kSettingsTabs + 1);
   ok_ = AddControl(L"BUTTON", L"OK", BS_DEFPUSHBUTTON | WS_TABSTOP, 0, kWidth - 176, kHeight - 34,
                    80, 25, IDOK);
   cancel_ = AddControl(L"BUTTON", L"Cancel", BS_PUSHBUTTON | WS_TABSTOP, 0, kWidth - 88,
@@ -226,7 +232,8 @@ void TSettingsForm::Layout() {
   info.nMax = contentHeight;
   info.nPage = static_cast<UINT>(pageHeight);
   info.nPos = scroll_;
-  SetScrollInfo(hwnd_, SB_VERT, &info, TRUE);
+  SetScrollInfo(scrollBar_, SB_CTL, &info, TRUE);
+  ShowWindow(scrollBar_, contentHeight > pageHeight ? SW_SHOWNA : SW_HIDE);
   InvalidateRect(hwnd_, nullptr, TRUE);
 }
 
@@ -337,7 +344,7 @@ LRESULT TSettingsForm::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
       SCROLLINFO info{};
       info.cbSize = sizeof info;
       info.fMask = SIF_ALL;
-      GetScrollInfo(hwnd_, SB_VERT, &info);
+      GetScrollInfo(scrollBar_, SB_CTL, &info);
       int position = info.nPos;
       if (message == WM_MOUSEWHEEL) {
         position -= GET_WHEEL_DELTA_WPARAM(wParam) / 2;

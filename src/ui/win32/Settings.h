@@ -48,6 +48,7 @@ class TSettingsForm : public Form {
   HWND ok_ = nullptr;
   HWND cancel_ = nullptr;
   HWND tooltips_ = nullptr;
+  HWND scrollBar_ = nullptr;  // beside the page area, shown when the tab is longer than it
   std::vector<std::vector<Row>> pages_;  // the rows of each tab
   int tab_ = 0;
   int scroll_ = 0;
