@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "testing/resource_file.h"
 #include "testing/scratch_folder.h"
 #include "testing/shell.h"
 #include "testing/test_jars.h"
@@ -24,6 +25,7 @@ using testing_support::ReadWholeFile;
 using testing_support::ScratchFolder;
 using testing_support::Shell;
 using testing_support::ShellQuote;
+using testing_support::WithoutLinkStamp;
 
 struct Result {
   int exitCode = -1;
@@ -57,22 +59,6 @@ class ProjectFileBuildTest : public ::testing::Test {
 
 bool Has(const std::string& text, const std::string& part) {
   return text.find(part) != std::string::npos;
-}
-
-// A launcher with the two fields a link sets anew each time cleared: the time stamp of the file
-// header and the image checksum. Empty when the text is no PE image.
-std::string WithoutLinkStamp(std::string exe) {
-  if (exe.size() < 0x40 || exe.compare(0, 2, "MZ") != 0) return std::string();
-  uint32_t pe = 0;
-  for (int i = 3; i >= 0; --i) pe = pe << 8 | static_cast<uint8_t>(exe[0x3C + i]);
-  const size_t timeStamp = pe + 8;
-  const size_t checkSum = pe + 24 + 64;  // after the signature and the file header
-  if (checkSum + 4 > exe.size() || exe.compare(pe, 4, std::string("PE\0\0", 4)) != 0) {
-    return std::string();
-  }
-  std::fill_n(exe.begin() + static_cast<std::ptrdiff_t>(timeStamp), 4, '\0');
-  std::fill_n(exe.begin() + static_cast<std::ptrdiff_t>(checkSum), 4, '\0');
-  return exe;
 }
 
 TEST_F(ProjectFileBuildTest, EveryKeyOfTheFileReachesTheLauncher) {

@@ -1,5 +1,6 @@
 #include "testing/resource_file.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace testing_support {
@@ -195,6 +196,20 @@ std::map<std::u16string, std::u16string> VersionTexts(const std::string& version
     }
   }
   return texts;
+}
+
+std::string WithoutLinkStamp(std::string image) {
+  if (image.size() < 0x40 || image.compare(0, 2, "MZ") != 0) return std::string();
+  uint32_t pe = 0;
+  for (int i = 3; i >= 0; --i) pe = pe << 8 | static_cast<uint8_t>(image[0x3C + i]);
+  const size_t timeStamp = size_t{pe} + 8;
+  const size_t checkSum = size_t{pe} + 24 + 64;  // after the signature and the file header
+  if (checkSum + 4 > image.size() || image.compare(pe, 4, std::string("PE\0\0", 4)) != 0) {
+    return std::string();
+  }
+  std::fill_n(image.begin() + static_cast<std::ptrdiff_t>(timeStamp), 4, '\0');
+  std::fill_n(image.begin() + static_cast<std::ptrdiff_t>(checkSum), 4, '\0');
+  return image;
 }
 
 }  // namespace testing_support

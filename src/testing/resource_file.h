@@ -24,6 +24,11 @@ std::vector<Resource> ResFileResources(const std::string& res);
 /// when the image or its resource section is malformed.
 std::vector<Resource> PeResources(const std::string& image);
 
+/// A launcher with the two fields a link sets anew each time cleared: the time stamp of the file
+/// header and the image checksum, so that two links of the same input compare equal. Empty when
+/// the text is no PE image.
+std::string WithoutLinkStamp(std::string image);
+
 /// Every string of the string tables of one language, by string id, as stored (trailing zero
 /// units kept). Throws std::runtime_error for a malformed block.
 std::map<int, std::u16string> StringTableTexts(const std::vector<Resource>& resources,

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QFrame>
@@ -16,8 +17,11 @@
 #include <QUrl>
 #include <exception>
 
+#include "platform/files.h"
 #include "platform/paths.h"
+#include "project/project.h"
 #include "ui/Generate.h"
+#include "ui/Settings.h"
 #include "ui/WindowBehaviour.h"
 #include "ui/window_rules.h"
 
@@ -71,14 +75,24 @@ QPushButton* MakeButton(QWidget* parent, const char* name, const QString& captio
 }
 
 QFileDialog* MakeDialog(QWidget* parent, const char* name, const QString& title,
-                        const QString& filter) {
+                        const QString& filter, bool save = false) {
   auto* dialog = new QFileDialog(parent, title);
   dialog->setObjectName(name);
   dialog->setNameFilter(filter);
-  dialog->setFileMode(QFileDialog::ExistingFile);  // the file must exist
-  dialog->setAcceptMode(QFileDialog::AcceptOpen);
+  // Opened: the file must exist. Saved: any name; the window asks before replacing a file.
+  dialog->setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+  dialog->setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+  dialog->setOption(QFileDialog::DontConfirmOverwrite, save);
   dialog->setOption(QFileDialog::ReadOnly, false);  // no read-only box; the dialog is resizable
   return dialog;
+}
+
+QString Q(const std::string& text) {
+  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+std::string S(const QString& text) {
+  return text.toUtf8().toStdString();
 }
 
 }  // namespace
@@ -101,7 +115,7 @@ TOstrelForm::TOstrelForm() : QWidget(nullptr) {
                              {window_rules::kIconText, 100},
                              {window_rules::kVersionText, 225, true},
                              {line3, 445}});
-  setFixedSize(497, 466);
+  setFixedSize(497, 498);
   move(425, 226);
   setAutoFillBackground(true);
   QPalette white = palette();
@@ -160,30 +174,55 @@ TOstrelForm::TOstrelForm() : QWidget(nullptr) {
   Panel3 = MakeRule(this, "Panel3", 408);
   GenExeBtn = MakeButton(this, "GenExeBtn", "&Generate launcher", 24, 424, 153, 25);
   ExitBtn = MakeButton(this, "ExitBtn", "&Exit", 400, 426, 75, 23);
+  TargetsBox = new QComboBox(this);
+  TargetsBox->setObjectName("TargetsBox");
+  for (const char* text : window_rules::kTargetsTexts) TargetsBox->addItem(text);
+  TargetsBox->setGeometry(185, 425, 130, 23);
+  OpenProjectBtn =
+      MakeButton(this, "OpenProjectBtn", window_rules::kOpenProjectText, 24, 460, 110, 23);
+  SaveProjectBtn =
+      MakeButton(this, "SaveProjectBtn", window_rules::kSaveProjectText, 140, 460, 110, 23);
+  SettingsBtn = MakeButton(this, "SettingsBtn", window_rules::kSettingsText, 256, 460, 110, 23);
 
   OpenExeJarDialog = MakeDialog(this, "OpenExeJarDialog", window_rules::kJarDialogTitle,
                                 window_rules::kJarFilterName);
   OpenIconDialog = MakeDialog(this, "OpenIconDialog", window_rules::kIconDialogTitle,
                               window_rules::kIconFilterName);
+  OpenProjectDialog = MakeDialog(this, "OpenProjectDialog", window_rules::kOpenProjectTitle,
+                                 window_rules::kProjectFilterName);
+  SaveProjectDialog = MakeDialog(this, "SaveProjectDialog", window_rules::kSaveProjectTitle,
+                                 window_rules::kProjectFilterName, true);
 
   setTabOrder(ConfirmExeJar, JarFile);
   setTabOrder(JarFile, BrowseJarBtn);
   setTabOrder(BrowseJarBtn, IconFile);
   setTabOrder(IconFile, BrowseIconBtn);
   setTabOrder(BrowseIconBtn, GenExeBtn);
-  setTabOrder(GenExeBtn, ExitBtn);
+  setTabOrder(GenExeBtn, TargetsBox);
+  setTabOrder(TargetsBox, ExitBtn);
+  setTabOrder(ExitBtn, OpenProjectBtn);
+  setTabOrder(OpenProjectBtn, SaveProjectBtn);
+  setTabOrder(SaveProjectBtn, SettingsBtn);
 
   connect(ConfirmExeJar, &QCheckBox::clicked, this, &TOstrelForm::ConfirmExeJarClick);
   connect(BrowseJarBtn, &QPushButton::clicked, this, &TOstrelForm::BrowseJarBtnClick);
   connect(BrowseIconBtn, &QPushButton::clicked, this, &TOstrelForm::BrowseIconBtnClick);
   connect(GenExeBtn, &QPushButton::clicked, this, &TOstrelForm::GenExeBtnClick);
   connect(ExitBtn, &QPushButton::clicked, this, &TOstrelForm::ExitBtnClick);
+  connect(OpenProjectBtn, &QPushButton::clicked, this, &TOstrelForm::OpenProjectBtnClick);
+  connect(SaveProjectBtn, &QPushButton::clicked, this, &TOstrelForm::SaveProjectBtnClick);
+  connect(SettingsBtn, &QPushButton::clicked, this, &TOstrelForm::SettingsBtnClick);
+  connect(TargetsBox, &QComboBox::activated, this, &TOstrelForm::TargetsBoxChange);
 
   RunDialog = [](QFileDialog& dialog) {
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return QString();
     return dialog.selectedFiles().first();
   };
   ShowError = [this](const QString& text) { QMessageBox::critical(this, "Error", text); };
+  AskYesNo = [this](const QString& text) {
+    return QMessageBox::question(this, window_rules::kMainCaption, text) == QMessageBox::Yes;
+  };
+  RunSettings = [](TSettingsForm& window) { return window.exec(); };
   OpenUrl = [](const QUrl& url) { QDesktopServices::openUrl(url); };
 
   FormCreate();
@@ -222,13 +261,85 @@ void TOstrelForm::ApplyEnablingRule() {
   BrowseIconBtn->setEnabled(enabled.browseIcon);
   IconFile->setEnabled(enabled.iconFile);
   GenExeBtn->setEnabled(enabled.generate);
+  TargetsBox->setEnabled(enabled.project);
+  OpenProjectBtn->setEnabled(enabled.project);
+  SaveProjectBtn->setEnabled(enabled.project);
+  SettingsBtn->setEnabled(enabled.project);
+}
+
+void TOstrelForm::ShowSettings() {
+  // The fields show full paths, as the browse dialogs give them.
+  auto fullPath = [this](const char* key) {
+    const std::string& text = Settings.Text(SettingsForm::Find(key));
+    return text.empty() ? QString() : Q(platform::FullPathFrom(Settings.Folder(), text));
+  };
+  JarFile->setText(fullPath("app.jar"));
+  IconFile->setText(fullPath("app.icon"));
+  window_rules::Targets targets =
+      window_rules::TargetsOf(Settings.Text(SettingsForm::Find("output.x86")) == "true",
+                              Settings.Text(SettingsForm::Find("output.x64")) == "true");
+  TargetsBox->setCurrentIndex(static_cast<int>(targets));
+  ApplyEnablingRule();
+}
+
+void TOstrelForm::TargetsBoxChange(int index) {
+  bool x86 = true;
+  bool x64 = false;
+  window_rules::SetTargets(static_cast<window_rules::Targets>(index), x86, x64);
+  Settings.SetText(SettingsForm::Find("output.x86"), x86 ? "true" : "false");
+  Settings.SetText(SettingsForm::Find("output.x64"), x64 ? "true" : "false");
+}
+
+void TOstrelForm::OpenProjectBtnClick() {
+  if (!LastBrowseDir.empty()) OpenProjectDialog->setDirectory(Q(LastBrowseDir));
+  OpenProjectDialog->selectFile(QString());
+  QString chosen = RunDialog(*OpenProjectDialog);
+  if (chosen.isEmpty()) return;
+  LastBrowseDir = FolderPart(S(chosen));
+  try {
+    Settings.Open(S(chosen));
+  } catch (const ProjectFileError& error) {
+    ShowError(Q(error.what()));
+    return;
+  }
+  ShowSettings();
+}
+
+void TOstrelForm::SaveProjectBtnClick() {
+  std::string offered = Settings.ProjectPath();
+  if (offered.empty()) {
+    offered = Settings.Folder() + platform::kPathSeparator + window_rules::kProjectFileName;
+  }
+  SaveProjectDialog->setDirectory(Q(FolderPart(offered)));
+  SaveProjectDialog->selectFile(Q(offered));
+  QString chosen = RunDialog(*SaveProjectDialog);
+  if (chosen.isEmpty()) return;
+  std::string path = S(chosen);
+  if (platform::Classify(path) != platform::PathKind::Missing) {
+    if (!AskYesNo(Q(window_rules::ReplaceQuestion(path)))) return;
+  }
+  try {
+    Settings.Save(path);
+  } catch (const ProjectFileError& error) {
+    ShowError(Q(error.what()));
+    return;
+  }
+  LastBrowseDir = FolderPart(path);
+  ShowSettings();
+}
+
+void TOstrelForm::SettingsBtnClick() {
+  TSettingsForm window(this, Settings);
+  if (RunSettings(window) != QDialog::Accepted) return;
+  Settings = window.Form();
+  ShowSettings();
 }
 
 void TOstrelForm::ConfirmExeJarClick() {
   ApplyEnablingRule();
 }
 
-void TOstrelForm::Browse(QFileDialog& dialog, QLineEdit& field) {
+void TOstrelForm::Browse(QFileDialog& dialog, QLineEdit& field, const char* key) {
   // Empty leaves the starting folder to the dialog (the current folder).
   if (!LastBrowseDir.empty()) dialog.setDirectory(QString::fromUtf8(LastBrowseDir));
   dialog.selectFile(QString());
@@ -236,24 +347,38 @@ void TOstrelForm::Browse(QFileDialog& dialog, QLineEdit& field) {
   if (chosen.isEmpty()) return;
   field.setText(chosen);
   LastBrowseDir = FolderPart(field.text().toUtf8().toStdString());
+  Settings.SetText(SettingsForm::Find(key), S(chosen));
   ApplyEnablingRule();
 }
 
 void TOstrelForm::BrowseJarBtnClick() {
-  Browse(*OpenExeJarDialog, *JarFile);
+  Browse(*OpenExeJarDialog, *JarFile, "app.jar");
 }
 
 void TOstrelForm::BrowseIconBtnClick() {
-  Browse(*OpenIconDialog, *IconFile);
+  Browse(*OpenIconDialog, *IconFile, "app.icon");
 }
 
 void TOstrelForm::GenExeBtnClick() {
+  // The run of `ostrelc build` on the saved settings: the same launcher, byte for byte.
+  BuildSettings settings;
+  try {
+    settings = Settings.Settings();
+  } catch (const ProjectFileError& error) {
+    ShowError(Q(error.what()));
+    return;
+  }
   RunRequest request;
-  request.jarPath = JarFile->text().toUtf8().toStdString();
-  request.iconPath = IconFile->text().toUtf8().toStdString();
+  request.jarPath = settings.jarPath;
+  request.iconPath = settings.project.AppIcon;
+  request.build64 = settings.build64;
+  auto configure = [&settings](Project& project, bool executable) {
+    ApplyBuildSettings(settings, project);
+    return !project.AppClass.empty() && (executable || settings.mainClass.has_value());
+  };
   try {
     RunWindows windows(*this, *GenerateForm);
-    RunGeneration(request, windows);
+    RunGeneration(request, windows, configure);
   } catch (const std::exception& failure) {
     // Not one of the run's own failures; the run has left Dismiss usable.
     ShowError(QString::fromUtf8(failure.what()));

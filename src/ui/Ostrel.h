@@ -6,8 +6,11 @@
 #include <string>
 
 #include "ui/run_windows.h"
+#include "ui/settings_form.h"
 
 class QCheckBox;
+class QComboBox;
+class TSettingsForm;
 class QFileDialog;
 class QFrame;
 class QLabel;
@@ -42,14 +45,30 @@ class TOstrelForm : public QWidget, public MainWindowView {
   QFrame* Panel3 = nullptr;
   QPushButton* GenExeBtn = nullptr;
   QPushButton* ExitBtn = nullptr;
+  /// Which launchers Generate builds (window_rules::kTargetsTexts).
+  QComboBox* TargetsBox = nullptr;
+  QPushButton* OpenProjectBtn = nullptr;
+  QPushButton* SaveProjectBtn = nullptr;
+  QPushButton* SettingsBtn = nullptr;
   QFileDialog* OpenExeJarDialog = nullptr;
   QFileDialog* OpenIconDialog = nullptr;
+  QFileDialog* OpenProjectDialog = nullptr;
+  QFileDialog* SaveProjectDialog = nullptr;
+
+  /// Every setting Generate uses; the JAR and icon fields and the choice of launchers show
+  /// three of them.
+  SettingsForm Settings;
 
   /// Runs a browse dialog modally; the chosen file's full path, or empty when cancelled. Tests
   /// replace it to answer the dialog.
   std::function<QString(QFileDialog& dialog)> RunDialog;
   /// The modal error box; tests replace it to answer it.
   std::function<void(const QString& text)> ShowError;
+  /// Asks a yes-or-no question in a modal box; true for yes. Tests replace it to answer it.
+  std::function<bool(const QString& text)> AskYesNo;
+  /// Runs the settings window modally; its result (QDialog::Accepted for OK). Tests replace it to
+  /// work the window.
+  std::function<int(TSettingsForm& window)> RunSettings;
   /// Opens a URL with the desktop's default handler; tests replace it.
   std::function<void(const QUrl& url)> OpenUrl;
 
@@ -69,6 +88,10 @@ class TOstrelForm : public QWidget, public MainWindowView {
   void GenExeBtnClick();
   void CompanyLinkClick();
   void ExitBtnClick();
+  void OpenProjectBtnClick();
+  void SaveProjectBtnClick();
+  void SettingsBtnClick();
+  void TargetsBoxChange(int index);
 
  protected:
   void showEvent(QShowEvent* event) override;
@@ -79,7 +102,9 @@ class TOstrelForm : public QWidget, public MainWindowView {
   void FormCreate();
   void FormShow();
   void ApplyEnablingRule();
-  void Browse(QFileDialog& dialog, QLineEdit& field);
+  void Browse(QFileDialog& dialog, QLineEdit& field, const char* key);
+  /// The JAR and icon fields and the choice of launchers from Settings.
+  void ShowSettings();
 };
 
 /// The program's main window.

@@ -1,6 +1,7 @@
-// Both windows on a real X server: the test starts its own Xvfb on a free display, drives a real
+// The windows on a real X server: the test starts its own Xvfb on a free display, drives a real
 // generation run, and saves what a user sees to docs/screenshots/ (main-window.png,
-// progress-console.png) so the guide shows the windows as they are.
+// progress-console.png, settings-SECTION.png for each tab of the settings window) so the guide
+// shows the windows as they are.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -9,6 +10,7 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTest>
 #include <cstdlib>
 #include <filesystem>
@@ -20,6 +22,7 @@
 #include "testing/virtual_display.h"
 #include "ui/Generate.h"
 #include "ui/Ostrel.h"
+#include "ui/Settings.h"
 
 namespace fs = std::filesystem;
 
@@ -102,6 +105,29 @@ TEST(Screenshots, BothWindowsAsAUserSeesThem) {
   fs::create_directories(shots);
   ASSERT_TRUE(mainWindow.grab().save(QString::fromStdString((shots / "main-window.png").string())));
 
+  // Each tab of the settings window, with a few values set.
+  std::vector<fs::path> tabShots;
+  mainWindow.RunSettings = [&](TSettingsForm& window) {
+    window.move(120, 60);
+    window.show();
+    Settle(window);
+    static_cast<QLineEdit*>(window.Control("jvm.min_version"))->setText("11");
+    static_cast<QLineEdit*>(window.Control("splash.timeout"))->setText("soon");  // marked
+    const std::vector<FormTab> tabs = SettingsForm::Tabs();
+    for (int i = 0; i < window.Tabs->count(); ++i) {
+      window.Tabs->setCurrentIndex(i);
+      QTest::qWait(150);
+      tabShots.push_back(shots / ("settings-" + tabs[static_cast<size_t>(i)].section + ".png"));
+      EXPECT_TRUE(window.grab().save(QString::fromStdString(tabShots.back().string())));
+    }
+    EXPECT_FALSE(window.OkBtn->isEnabled());
+    window.reject();
+    return window.result();
+  };
+  QTest::mouseClick(mainWindow.SettingsBtn, Qt::LeftButton);
+  EXPECT_EQ(tabShots.size(), SettingsForm::Tabs().size());
+  for (const fs::path& shot : tabShots) ExpectPicture(shot, QSize(800, 540));
+
   QTest::mouseClick(mainWindow.GenExeBtn, Qt::LeftButton);
   g_boxes = nullptr;
   ASSERT_TRUE(boxes.isEmpty()) << boxes.join('\n').toStdString();
@@ -111,7 +137,7 @@ TEST(Screenshots, BothWindowsAsAUserSeesThem) {
   ASSERT_TRUE(
       console.grab().save(QString::fromStdString((shots / "progress-console.png").string())));
 
-  ExpectPicture(shots / "main-window.png", QSize(497, 466));
+  ExpectPicture(shots / "main-window.png", QSize(497, 498));
   ExpectPicture(shots / "progress-console.png", QSize(631, 457));
 
   QTest::mouseClick(console.DismissButton, Qt::LeftButton);

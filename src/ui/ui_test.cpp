@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QComboBox>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -23,10 +24,12 @@
 
 #include "platform/paths.h"
 #include "run/report_failure.h"
+#include "testing/resource_file.h"
 #include "testing/scratch_folder.h"
 #include "testing/shell.h"
 #include "ui/Generate.h"
 #include "ui/Ostrel.h"
+#include "ui/Settings.h"
 
 namespace fs = std::filesystem;
 
@@ -145,7 +148,7 @@ class FormsTest : public ::testing::Test {
 
 TEST_F(FormsTest, ComponentsHaveTheirCaptionsPlacesAndSizes) {
   EXPECT_EQ(main_->windowTitle(), "Korvane Ostrel");
-  EXPECT_EQ(main_->size(), QSize(497, 466));
+  EXPECT_EQ(main_->size(), QSize(497, 498));
   EXPECT_EQ(main_->minimumSize(), main_->maximumSize());
   EXPECT_FALSE(main_->windowFlags() & Qt::WindowMaximizeButtonHint);
   EXPECT_EQ(console_->windowTitle(), "Progress Console");
@@ -171,6 +174,10 @@ TEST_F(FormsTest, ComponentsHaveTheirCaptionsPlacesAndSizes) {
       {main_->BrowseIconBtn, {400, 355, 75, 23}, "Bro&wse"},
       {main_->GenExeBtn, {24, 424, 153, 25}, "&Generate launcher"},
       {main_->ExitBtn, {400, 426, 75, 23}, "&Exit"},
+      {main_->TargetsBox, {185, 425, 130, 23}, ""},
+      {main_->OpenProjectBtn, {24, 460, 110, 23}, "Open p&roject..."},
+      {main_->SaveProjectBtn, {140, 460, 110, 23}, "&Save project..."},
+      {main_->SettingsBtn, {256, 460, 110, 23}, "Se&ttings..."},
       {main_->Panel1, {24, 184, 450, 1}, ""},
       {main_->Step1Text, {24, 200, 449, 57}, ""},
       {console_->List, {0, 0, 631, 416}, ""},
@@ -443,6 +450,155 @@ TEST_F(FormsTest, ExitAndClosingTheMainWindowEndTheMessageLoop) {
   guard.start(5000);
   QTimer::singleShot(0, [this] { main_->close(); });
   EXPECT_EQ(QApplication::exec(), 0);
+}
+
+std::string ReadFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Brings the settings window's tab that holds the control to the front, as a user would.
+QWidget* OnItsTab(TSettingsForm& window, const char* id) {
+  QWidget* control = window.Control(id);
+  for (int i = 0; i < window.Tabs->count(); ++i) {
+    if (window.Tabs->widget(i)->isAncestorOf(control)) window.Tabs->setCurrentIndex(i);
+  }
+  return control;
+}
+
+void TypeInto(QWidget* control, const QString& text) {
+  if (auto* line = qobject_cast<QLineEdit*>(control)) {
+    line->selectAll();
+    QTest::keyClicks(line, text);
+  } else if (auto* box = qobject_cast<QPlainTextEdit*>(control)) {
+    box->selectAll();
+    const QStringList lines = text.split('\n');
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+      if (i > 0) QTest::keyClick(box, Qt::Key_Return);
+      QTest::keyClicks(box, lines[i]);
+    }
+  } else {
+    ADD_FAILURE() << "no text control: " << control->objectName().toStdString();
+  }
+}
+
+// A user's whole round: open a project file, change one setting of each kind in the settings
+// window, choose both launchers, save over the file, generate. The launchers are the bytes
+// `ostrelc build` makes of the saved file, apart from the link's time stamp and checksum.
+TEST_F(FormsTest, OpenedSettingsSavedAndGeneratedBuildWhatOstrelcBuildsOfTheFile) {
+  fs::path jar = MakeJar(folder_, "app.jar", "org.example.Main");
+  fs::copy_file(OSTREL_STAGE_DIR "res/icon.ico", folder_ / "app.ico");
+  const fs::path project = folder_ / "app.ostrel.toml";
+  WriteFile(project, "[app]\njar = \"app.jar\"\n[jvm]\noptions = [\"-Xmx256m\"]\n");
+
+  Click(main_->ConfirmExeJar);
+  answers_ = {QString::fromStdString(project.string())};
+  Click(main_->OpenProjectBtn);
+  ASSERT_TRUE(boxes_.empty()) << boxes_.front().toStdString();
+  EXPECT_EQ(main_->JarFile->text().toStdString(), jar.string());
+  EXPECT_EQ(main_->IconFile->text().toStdString(), "");
+  EXPECT_EQ(main_->TargetsBox->currentText().toStdString(), "32-bit");
+
+  bool okWhileBad = true;
+  std::string faultShown;
+  main_->RunSettings = [&](TSettingsForm& window) {
+    window.show();
+    window.RunDialog = [&](QFileDialog&) {
+      return QString::fromStdString((folder_ / "app.ico").string());
+    };
+    EXPECT_EQ(window.Tabs->count(), 10);
+    // Text, path (through Browse), list, number, choice, check box, text a person reads.
+    TypeInto(OnItsTab(window, "jvm.min_version"), "11");
+    Click((OnItsTab(window, "app.icon"), window.findChild<QPushButton*>("app.icon.browse")));
+    TypeInto(OnItsTab(window, "jvm.options"), "-Xmx512m\n-Dname=$(id) \"q\"");
+    TypeInto(OnItsTab(window, "splash.timeout"), "3x");
+    okWhileBad = window.OkBtn->isEnabled();
+    faultShown = !window.FaultLabel("splash.timeout")->isHidden()
+                     ? window.FaultLabel("splash.timeout")->text().toStdString()
+                     : "";
+    TypeInto(OnItsTab(window, "splash.timeout"), "30");
+    auto* instance = static_cast<QComboBox*>(OnItsTab(window, "app.single_instance"));
+    instance->setCurrentText("front");
+    Click(static_cast<QCheckBox*>(OnItsTab(window, "output.console")));
+    TypeInto(OnItsTab(window, "version.company_name"), "Ostrel \"Test\"");
+    TypeInto(OnItsTab(window, "messages.default.no_java"), "No Java here.");
+    EXPECT_TRUE(window.OkBtn->isEnabled());
+    Click(window.OkBtn);
+    return window.result();
+  };
+  Click(main_->SettingsBtn);
+  EXPECT_FALSE(okWhileBad);
+  EXPECT_EQ(faultShown, "must be a whole number");
+  EXPECT_EQ(main_->IconFile->text().toStdString(), (folder_ / "app.ico").string());
+
+  main_->TargetsBox->setFocus();
+  QTest::keyClick(main_->TargetsBox, Qt::Key_Down);
+  QTest::keyClick(main_->TargetsBox, Qt::Key_Down);
+  EXPECT_EQ(main_->TargetsBox->currentText().toStdString(), "32-bit and 64-bit");
+
+  // Replacing the file is asked first; no leaves it as it was.
+  std::vector<QString> questions;
+  bool replace = false;
+  main_->AskYesNo = [&](const QString& text) {
+    questions.push_back(text);
+    return replace;
+  };
+  const std::string before = ReadFile(project);
+  answers_ = {QString::fromStdString(project.string())};
+  Click(main_->SaveProjectBtn);
+  EXPECT_EQ(ReadFile(project), before);
+  replace = true;
+  answers_ = {QString::fromStdString(project.string())};
+  Click(main_->SaveProjectBtn);
+  ASSERT_EQ(questions.size(), 2u);
+  EXPECT_EQ(questions[0].toStdString(),
+            project.string() + " already exists. Do you want to replace it?");
+  ASSERT_TRUE(boxes_.empty()) << boxes_.front().toStdString();
+  const std::string saved = ReadFile(project);
+  for (const char* line : {"min_version = \"11\"", "single_instance = \"front\"", "console = true",
+                           "timeout = 30", "x64 = true", "no_java = \"No Java here.\""}) {
+    EXPECT_NE(saved.find(line), std::string::npos) << line << " in\n" << saved;
+  }
+
+  Click(main_->GenExeBtn);
+  ASSERT_TRUE(boxes_.empty()) << boxes_.front().toStdString();
+  EXPECT_EQ(ButtonStates(), "1111") << QApplication::clipboard()->text().toStdString();
+  Click(console_->RunExe64);
+  ASSERT_EQ(starts_.size(), 1u);
+  EXPECT_TRUE(starts_[0].contains(QString::fromStdString((folder_ / "app-x64.exe").string())))
+      << starts_[0].toStdString();
+  const std::string app32 = ReadFile(folder_ / "app.exe");
+  const std::string app64 = ReadFile(folder_ / "app-x64.exe");
+
+  std::string command =
+      "'" OSTREL_STAGE_DIR "ostrelc' build '" + project.string() + "' >/dev/null 2>&1";
+  ASSERT_EQ(std::system(command.c_str()), 0) << command;
+  for (const auto& [name, fromApp] :
+       {std::pair{"app.exe", app32}, std::pair{"app-x64.exe", app64}}) {
+    std::string fromCli = testing_support::WithoutLinkStamp(ReadFile(folder_ / name));
+    ASSERT_FALSE(fromCli.empty()) << name;
+    EXPECT_TRUE(fromCli == testing_support::WithoutLinkStamp(fromApp)) << name;
+  }
+  // The saved settings reached the launcher: its configuration (UTF-16) holds the options.
+  std::string option;
+  for (char c : std::string("-Xmx512m \"-Dname=$(id) \"\"q\"\"\"")) option += std::string{c, '\0'};
+  EXPECT_NE(app64.find(option), std::string::npos);
+}
+
+TEST_F(FormsTest, AProjectFileWithAnErrorGivesTheBoxWithFileAndLine) {
+  fs::path jar = MakeJar(folder_, "app.jar", "org.example.Main");
+  const fs::path project = folder_ / "app.ostrel.toml";
+  WriteFile(project, "[app]\njar = \"app.jar\"\nsingle_instance = \"twice\"\n");
+  Click(main_->ConfirmExeJar);
+  answers_ = {QString::fromStdString(jar.string()), QString::fromStdString(project.string())};
+  Click(main_->BrowseJarBtn);
+  Click(main_->OpenProjectBtn);
+  EXPECT_EQ(boxes_,
+            std::vector<QString>{QString::fromStdString(
+                project.string() +
+                ":3: app.single_instance: must be one of \"off\", \"message\", \"front\"")});
+  EXPECT_EQ(main_->JarFile->text().toStdString(), jar.string());  // the form as it was
+  EXPECT_EQ(main_->Settings.ProjectPath(), "");
 }
 
 TEST(Program, StartsWithItsMainWindowAndRunsUntilClosed) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <iterator>
+#include <utility>
 
 namespace window_rules {
 
@@ -11,7 +12,56 @@ MainWindowControls EnablingRule(bool confirmed, bool jarChosen) {
                             .jarFile = confirmed,
                             .browseIcon = confirmed,
                             .iconFile = confirmed,
-                            .generate = confirmed && jarChosen};
+                            .generate = confirmed && jarChosen,
+                            .project = confirmed};
+}
+
+Targets TargetsOf(bool x86, bool x64) {
+  if (x64) return x86 ? Targets::Both : Targets::X64;
+  return Targets::X86;
+}
+
+void SetTargets(Targets targets, bool& x86, bool& x64) {
+  x86 = targets != Targets::X64;
+  x64 = targets != Targets::X86;
+}
+
+std::string ReplaceQuestion(const std::string& path) {
+  return path + " already exists. Do you want to replace it?";
+}
+
+std::string SectionTitle(const std::string& section) {
+  static const std::pair<const char*, const char*> kTitles[] = {
+      {"app", "Application"},  {"output", "Output"},   {"jvm", "JVM"},
+      {"embed", "Embedding"},  {"splash", "Splash"},   {"windows", "Windows"},
+      {"service", "Service"},  {"version", "Version"}, {"messages", "Messages"},
+      {"reserved", "Reserved"}};
+  for (const auto& [name, title] : kTitles) {
+    if (section == name) return title;
+  }
+  return section;
+}
+
+std::vector<std::string> SettingsTabOrder(const std::vector<std::string>& sections) {
+  std::vector<std::string> order;
+  bool messages = false;
+  for (const std::string& section : sections) {
+    if (section == "messages") {
+      messages = true;
+    } else if (std::find(order.begin(), order.end(), section) == order.end()) {
+      order.push_back(section);
+    }
+  }
+  if (messages) {
+    auto version = std::find(order.begin(), order.end(), "version");
+    order.insert(version == order.end() ? order.end() : version + 1, "messages");
+  }
+  return order;
+}
+
+bool SettingsOkEnabled(const std::vector<std::string>& faults) {
+  return std::all_of(faults.begin(), faults.end(),
+                     [](const std::string& fault) { return fault.empty(); });
 }
 
 SysCommandAction SysCommandFor(uint64_t commandParameter) {

@@ -46,10 +46,46 @@ struct MainWindowControls {
   bool browseIcon = false;
   bool iconFile = false;
   bool generate = false;
+  /// Open project, Save project, Settings and the choice of launchers.
+  bool project = false;
   bool operator==(const MainWindowControls&) const = default;
 };
-/// The Step 2 controls follow the box; Generate also needs a JAR.
+/// The Step 2 controls and the project's follow the box; Generate also needs a JAR.
 MainWindowControls EnablingRule(bool confirmed, bool jarChosen);
+
+// The project's buttons and the choice of launchers beside Generate.
+inline constexpr const char* kOpenProjectText = "Open p&roject...";
+inline constexpr const char* kSaveProjectText = "&Save project...";
+inline constexpr const char* kSettingsText = "Se&ttings...";
+inline constexpr const char* kOpenProjectTitle = "Open project file";
+inline constexpr const char* kSaveProjectTitle = "Save project file";
+inline constexpr const char* kProjectFilterName = "Project file (*.toml)";
+inline constexpr const char* kProjectFilterPattern = "*.toml";
+/// The name Save project offers for a project that has no file yet.
+inline constexpr const char* kProjectFileName = "app.ostrel.toml";
+/// The question Save project asks before it replaces the file at path.
+std::string ReplaceQuestion(const std::string& path);
+
+/// Which launchers Generate builds, as the choice beside it lists them.
+enum class Targets { X86, X64, Both };
+inline constexpr const char* kTargetsTexts[] = {"32-bit", "64-bit", "32-bit and 64-bit"};
+/// The choice that shows output.x86 and output.x64; neither (which the settings refuse) shows
+/// the 32-bit launcher, the default.
+Targets TargetsOf(bool x86, bool x64);
+/// output.x86 and output.x64 for a choice.
+void SetTargets(Targets targets, bool& x86, bool& x64);
+
+// The settings window.
+inline constexpr const char* kSettingsCaption = "Settings";
+inline constexpr const char* kBrowseText = "Browse...";
+/// A section's tab title ("app": "Application"); a section without one its own name.
+std::string SectionTitle(const std::string& section);
+/// The settings window's tabs from the sections of the form's fields in their order: each section
+/// once, where it first appears, the messages' tab right after the version's, as the project file
+/// lists them.
+std::vector<std::string> SettingsTabOrder(const std::vector<std::string>& sections);
+/// OK is enabled while no field has a fault.
+bool SettingsOkEnabled(const std::vector<std::string>& faults);
 
 /// What a WM_SYSCOMMAND asks of the main window.
 enum class SysCommandAction { None, Minimize, Restore };

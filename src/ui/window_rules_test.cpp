@@ -14,7 +14,7 @@ TEST(EnablingRule, StepTwoFollowsTheBoxAndGenerateAlsoNeedsAJar) {
   };
   const MainWindowControls none;
   const MainWindowControls stepTwo{
-      .browseJar = true, .jarFile = true, .browseIcon = true, .iconFile = true};
+      .browseJar = true, .jarFile = true, .browseIcon = true, .iconFile = true, .project = true};
   MainWindowControls all = stepTwo;
   all.generate = true;
   for (const Case& c : {Case{false, false, none}, Case{false, true, none},
@@ -22,6 +22,36 @@ TEST(EnablingRule, StepTwoFollowsTheBoxAndGenerateAlsoNeedsAJar) {
     EXPECT_EQ(EnablingRule(c.confirmed, c.jarChosen), c.expected)
         << c.confirmed << " " << c.jarChosen;
   }
+}
+
+TEST(Targets, TheChoiceShowsAndSetsBothKeys) {
+  struct Case {
+    bool x86;
+    bool x64;
+    Targets targets;
+  };
+  for (const Case& c : {Case{true, false, Targets::X86}, Case{false, true, Targets::X64},
+                        Case{true, true, Targets::Both}}) {
+    EXPECT_EQ(TargetsOf(c.x86, c.x64), c.targets);
+    bool x86 = !c.x86;
+    bool x64 = !c.x64;
+    SetTargets(c.targets, x86, x64);
+    EXPECT_EQ(x86, c.x86);
+    EXPECT_EQ(x64, c.x64);
+  }
+  EXPECT_EQ(TargetsOf(false, false), Targets::X86);  // refused by the settings; shown as default
+}
+
+TEST(SettingsTabs, EachSectionOnceWithTheMessagesAfterTheVersion) {
+  EXPECT_EQ(
+      SettingsTabOrder(
+          {"app", "app", "output", "version", "reserved", "messages", "messages", "added"}),
+      (std::vector<std::string>{"app", "output", "version", "messages", "reserved", "added"}));
+  EXPECT_EQ(SettingsTabOrder({"app", "messages"}), (std::vector<std::string>{"app", "messages"}));
+  EXPECT_EQ(SectionTitle("embed"), "Embedding");
+  EXPECT_EQ(SectionTitle("added"), "added");  // a new section shows up under its own name
+  EXPECT_TRUE(SettingsOkEnabled({"", ""}));
+  EXPECT_FALSE(SettingsOkEnabled({"", "must be a whole number"}));
 }
 
 TEST(SysCommand, OnlyMinimiseAndRestoreAreHandledWhateverTheLowBits) {

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "testing/resource_file.h"
 #include "testing/scratch_folder.h"
 #include "testing/shell.h"
 #include "testing/virtual_display.h"
@@ -71,7 +72,8 @@ class WindowsDesktopApp : public ::testing::Test {
     }
     // A real JAR with an icon, in a folder whose name no ANSI code page holds.
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    folder_ = work_ / info->name() / "Пример ü";
+    // The JAR's folder lies outside the build, so that the pictures show no build machine's path.
+    folder_ = fs::temp_directory_path() / "ostrel-windows-app" / info->name() / "Пример ü";
     fs::remove_all(folder_.parent_path());
     fs::create_directories(folder_ / "content");
     testing_support::WriteWholeFile((folder_ / "content" / "readme.txt").string(), "hello\n");
@@ -87,6 +89,10 @@ class WindowsDesktopApp : public ::testing::Test {
   }
 
   // Xvfb and the prefix, once the test knows it has what it needs.
+  void TearDown() override {
+    if (!folder_.empty()) fs::remove_all(folder_.parent_path().parent_path());
+  }
+
   void StartWine() {
     ASSERT_TRUE(display_.Start()) << "Xvfb could not be started on a free display";
     const fs::path prefix = work_ / "wineprefix";
@@ -108,7 +114,10 @@ class WindowsDesktopApp : public ::testing::Test {
   }
 
   // Drives the app of that installation through a whole run; the driver's report.
-  std::map<std::string, std::string> DriveRun(const fs::path& app) {
+  // Drives a run of the app; with a project file, the driver also opens it, changes a setting of
+  // each kind, chooses both launchers and saves over it before generating.
+  std::map<std::string, std::string> DriveRun(const fs::path& app,
+                                              const fs::path& project = fs::path()) {
     StartWine();
     if (HasFatalFailure()) return {};
     // Nothing of an earlier, interrupted run may still be running in the prefix.
@@ -116,11 +125,12 @@ class WindowsDesktopApp : public ::testing::Test {
     Shell("WINEPREFIX=" + ShellQuote((work_ / "wineprefix").string()) + " " +
           ShellQuote(fs::exists(server) ? server.string() : std::string("wineserver")) +
           " -k >/dev/null 2>&1");
-    output_ = CommandOutput("timeout 600 env " + wine_ + " " + ShellQuote(driver_.string()) + " " +
-                            ShellQuote(WinePath(app / "ostrel.exe")) + " " +
-                            ShellQuote(WinePath(folder_ / "hello.jar")) + " " +
-                            ShellQuote(WinePath(folder_ / "hello.ico")) + " " +
-                            ShellQuote(WinePath(out_)) + " 2>/dev/null");
+    output_ = CommandOutput(
+        "timeout 600 env " + wine_ + " " + ShellQuote(driver_.string()) + " " +
+        ShellQuote(WinePath(app / "ostrel.exe")) + " " +
+        ShellQuote(WinePath(folder_ / "hello.jar")) + " " +
+        ShellQuote(WinePath(folder_ / "hello.ico")) + " " + ShellQuote(WinePath(out_)) +
+        (project.empty() ? "" : " " + ShellQuote(WinePath(project))) + " 2>/dev/null");
     std::map<std::string, std::string> report = ParseReport(output_);
     EXPECT_EQ(report.count("failed"), 0u) << output_;
     // The main window: Step 2 and Generate follow the box and the JAR, as on every host.
@@ -130,6 +140,12 @@ class WindowsDesktopApp : public ::testing::Test {
     EXPECT_EQ(report["jar-field"], WinePath(folder_ / "hello.jar")) << output_;
     EXPECT_EQ(report["icon-field"], WinePath(folder_ / "hello.ico")) << output_;
     EXPECT_EQ(report["chosen-browse-generate"], "1 1") << output_;
+    EXPECT_EQ(report["settings-bad-ok"], "0") << output_;
+    EXPECT_EQ(report["settings-bad-fault"], "must be a whole number") << output_;
+    EXPECT_EQ(report["settings-tabs"], "10") << output_;
+    EXPECT_EQ(report["settings-tab"], "9") << output_;  // the last tab reached by the keyboard
+    EXPECT_EQ(report["settings-fixed-ok"], "1") << output_;
+    EXPECT_EQ(report["after-settings-main"], "1") << output_;
     EXPECT_EQ(report["exit-code"], "0") << output_;
     return report;
   }
@@ -186,6 +202,51 @@ TEST_F(WindowsDesktopApp, GeneratesALauncherThroughTheWindows) {
   }
 }
 
+// A user's whole round on Windows: open a project file, change one setting of each kind, choose
+// both launchers, save over the file (after saying yes to replacing it), generate. The launchers
+// are the bytes ostrelc.exe builds of the saved file, apart from the link's time stamp and
+// checksum.
+TEST_F(WindowsDesktopApp, ChangedProjectSettingsBuildWhatOstrelcBuildsOfTheSavedFile) {
+  const fs::path app = Setting("OSTREL_WINDOWS_APP_DIR", OSTREL_WINDOWS_APP_DIR);
+  for (const fs::path& needed : {app / "ostrel.exe", app / "ostrelc.exe",
+                                 app / "w32" / "windres.exe", app / "w64" / "ld.exe"}) {
+    if (!fs::exists(needed)) {
+      GTEST_SKIP() << "Missing " << needed
+                   << ": assemble the Windows installation first (make windows).";
+    }
+  }
+  const fs::path project = folder_ / "hello.ostrel.toml";
+  testing_support::WriteWholeFile(project.string(), "[app]\njar = \"hello.jar\"\n");
+  std::map<std::string, std::string> report = DriveRun(app, project);
+
+  EXPECT_EQ(report["project-jar-field"], WinePath(folder_ / "hello.jar")) << output_;
+  EXPECT_EQ(report["project-settings-ok"], "1") << output_;
+  EXPECT_EQ(report["project-question"],
+            WinePath(project) + " already exists. Do you want to replace it?")
+      << output_;
+  EXPECT_EQ(report["project-saved"], "1") << output_;
+  EXPECT_EQ(report["console-buttons"], "1 1 1 1") << output_;
+  const std::string saved = ReadWholeFile(project.string());
+  for (const char* line :
+       {"min_version = \"11\"", "single_instance = \"front\"", "console = true", "timeout = 30",
+        "x64 = true", "company_name = \"Ostrel \\\"Test\\\"\"", "no_java = \"No Java here.\""}) {
+    EXPECT_NE(saved.find(line), std::string::npos) << line << " in\n" << saved;
+  }
+
+  const std::string fromApp32 = ReadWholeFile((folder_ / "hello.exe").string());
+  const std::string fromApp64 = ReadWholeFile((folder_ / "hello-x64.exe").string());
+  ASSERT_EQ(Shell("env " + wine_ + " " + ShellQuote(WinePath(app / "ostrelc.exe")) + " build " +
+                  ShellQuote(WinePath(project)) + " >/dev/null 2>&1"),
+            0);
+  for (const auto& [name, fromApp] :
+       {std::pair{"hello.exe", fromApp32}, std::pair{"hello-x64.exe", fromApp64}}) {
+    std::string fromCli =
+        testing_support::WithoutLinkStamp(ReadWholeFile((folder_ / name).string()));
+    ASSERT_FALSE(fromCli.empty()) << name;
+    EXPECT_TRUE(fromCli == testing_support::WithoutLinkStamp(fromApp)) << name;
+  }
+}
+
 TEST_F(WindowsDesktopApp, AJarThatCannotBeReadGetsAnErrorBoxAndNoConsole) {
   // The program alone, without the installation's tools: the manifest cannot be read.
   const fs::path built = Setting("OSTREL_WINDOWS_BUILD_DIR", OSTREL_WINDOWS_BUILD_DIR);
@@ -202,12 +263,19 @@ TEST_F(WindowsDesktopApp, AJarThatCannotBeReadGetsAnErrorBoxAndNoConsole) {
   EXPECT_NE(report["error-box"].find("unzip.exe"), std::string::npos) << output_;
   EXPECT_EQ(report["after-box-console-main"], "0 1") << output_;
   EXPECT_FALSE(fs::exists(folder_ / "hello.exe"));
-  // The main window as a user first sees it, for the guide.
+  // The main window as a user first sees it, and each tab of the settings window, for the guide.
+  const fs::path shots = fs::path(OSTREL_SOURCE_DIR) / "docs" / "screenshots";
   EXPECT_EQ(Shell("convert " + ShellQuote((out_ / "main.bmp").string()) + " " +
-                  ShellQuote((fs::path(OSTREL_SOURCE_DIR) / "docs" / "screenshots" /
-                              "ostrel-windows-main.png")
-                                 .string())),
+                  ShellQuote((shots / "ostrel-windows-main.png").string())),
             0);
+  for (const char* section : {"app", "output", "jvm", "embed", "splash", "windows", "service",
+                              "version", "messages", "reserved"}) {
+    const std::string name = std::string("settings-") + section;
+    ASSERT_TRUE(fs::exists(out_ / (name + ".bmp"))) << output_;
+    EXPECT_EQ(Shell("convert " + ShellQuote((out_ / (name + ".bmp")).string()) + " " +
+                    ShellQuote((shots / ("ostrel-windows-" + name + ".png")).string())),
+              0);
+  }
 }
 
 }  // namespace

@@ -7,9 +7,12 @@
 #include <cmath>
 #include <vector>
 
+#include "platform/files.h"
 #include "platform/paths.h"
 #include "platform/wide_win32.h"
+#include "project/project.h"
 #include "ui/win32/Generate.h"
+#include "ui/win32/Settings.h"
 #include "ui/win32/control_ids.h"
 #include "ui/window_rules.h"
 
@@ -67,7 +70,7 @@ TOstrelForm::TOstrelForm() {
   // window the program's taskbar button.
   const DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
   Create(L"TOstrelForm", static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)),
-         platform::Wide(window_rules::kMainCaption), style, WS_EX_APPWINDOW, 425, 226, 497, 466,
+         platform::Wide(window_rules::kMainCaption), style, WS_EX_APPWINDOW, 425, 226, 497, 498,
          nullptr);
 
   bannerIcon_ =
@@ -136,6 +139,21 @@ TOstrelForm::TOstrelForm() {
   Panel3 = rule(408, kPanel3);
   GenExeBtn = button(L"&Generate launcher", 24, 424, 153, 25, kGenExeBtn);
   ExitBtn = button(L"&Exit", 400, 426, 75, 23, kExitBtn);
+  // The list drops below the box; the box itself is 23 high.
+  TargetsBox = AddControl(L"COMBOBOX", L"", CBS_DROPDOWNLIST | WS_TABSTOP | WS_VSCROLL, 0, 185, 425,
+                          130, 120, kTargetsBox);
+  SendMessageW(TargetsBox, WM_SETFONT, reinterpret_cast<WPARAM>(normal), FALSE);
+  for (const char* text : window_rules::kTargetsTexts) {
+    SendMessageW(TargetsBox, CB_ADDSTRING, 0,
+                 reinterpret_cast<LPARAM>(platform::Wide(text).c_str()));
+  }
+  SendMessageW(TargetsBox, CB_SETCURSEL, 0, 0);
+  OpenProjectBtn = button(platform::Wide(window_rules::kOpenProjectText).c_str(), 24, 460, 110, 23,
+                          kOpenProjectBtn);
+  SaveProjectBtn = button(platform::Wide(window_rules::kSaveProjectText).c_str(), 140, 460, 110, 23,
+                          kSaveProjectBtn);
+  SettingsBtn =
+      button(platform::Wide(window_rules::kSettingsText).c_str(), 256, 460, 110, 23, kSettingsBtn);
 
   FormCreate();
 }
@@ -167,6 +185,107 @@ void TOstrelForm::ApplyEnablingRule() {
   EnableWindow(BrowseIconBtn, enabled.browseIcon);
   EnableWindow(IconFile, enabled.iconFile);
   EnableWindow(GenExeBtn, enabled.generate);
+  EnableWindow(TargetsBox, enabled.project);
+  EnableWindow(OpenProjectBtn, enabled.project);
+  EnableWindow(SaveProjectBtn, enabled.project);
+  EnableWindow(SettingsBtn, enabled.project);
+}
+
+void TOstrelForm::ShowSettings() {
+  // The fields show full paths, as the browse dialogs give them.
+  auto fullPath = [this](const char* key) {
+    const std::string& text = Settings.Text(SettingsForm::Find(key));
+    return text.empty() ? std::wstring()
+                        : platform::Wide(platform::FullPathFrom(Settings.Folder(), text));
+  };
+  SetWindowTextW(JarFile, fullPath("app.jar").c_str());
+  SetWindowTextW(IconFile, fullPath("app.icon").c_str());
+  window_rules::Targets targets =
+      window_rules::TargetsOf(Settings.Text(SettingsForm::Find("output.x86")) == "true",
+                              Settings.Text(SettingsForm::Find("output.x64")) == "true");
+  SendMessageW(TargetsBox, CB_SETCURSEL, static_cast<WPARAM>(targets), 0);
+  ApplyEnablingRule();
+}
+
+void TOstrelForm::TargetsBoxChange() {
+  bool x86 = true;
+  bool x64 = false;
+  auto index = SendMessageW(TargetsBox, CB_GETCURSEL, 0, 0);
+  window_rules::SetTargets(static_cast<window_rules::Targets>(index), x86, x64);
+  Settings.SetText(SettingsForm::Find("output.x86"), x86 ? "true" : "false");
+  Settings.SetText(SettingsForm::Find("output.x64"), x64 ? "true" : "false");
+}
+
+std::string TOstrelForm::ChooseFile(const char* title, const char* filterName,
+                                    const char* filterPattern, const std::string& offered,
+                                    bool save) {
+  // Description, pattern, each ended by a zero, and one more zero after the last pair.
+  std::wstring filter =
+      platform::Wide(filterName) + L'\0' + platform::Wide(filterPattern) + L'\0' + L'\0';
+  std::wstring dialogTitle = platform::Wide(title);
+  std::wstring initialFolder = platform::Wide(LastBrowseDir);
+  std::vector<wchar_t> file(32768, L'\0');  // the longest path Windows knows
+  std::wstring offeredName = platform::Wide(offered);
+  std::copy_n(offeredName.begin(), std::min(offeredName.size(), file.size() - 1), file.begin());
+  OPENFILENAMEW dialog{};
+  dialog.lStructSize = sizeof dialog;
+  dialog.hwndOwner = hwnd_;
+  dialog.lpstrFilter = filter.c_str();
+  dialog.lpstrFile = file.data();
+  dialog.nMaxFile = static_cast<DWORD>(file.size());
+  // Empty leaves the choice of folder to the system.
+  dialog.lpstrInitialDir = initialFolder.empty() ? nullptr : initialFolder.c_str();
+  dialog.lpstrTitle = dialogTitle.c_str();
+  // Saving asks before replacing a file itself, in the words of the window rules.
+  dialog.Flags = OFN_EXPLORER | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | OFN_ENABLESIZING |
+                 OFN_NOCHANGEDIR | (save ? 0 : OFN_FILEMUSTEXIST);
+  if (!(save ? GetSaveFileNameW(&dialog) : GetOpenFileNameW(&dialog))) return std::string();
+  return platform::Narrow(file.data());
+}
+
+void TOstrelForm::OpenProjectBtnClick() {
+  std::string chosen = ChooseFile(window_rules::kOpenProjectTitle, window_rules::kProjectFilterName,
+                                  window_rules::kProjectFilterPattern, std::string(), false);
+  if (chosen.empty()) return;
+  LastBrowseDir = FolderPart(chosen);
+  try {
+    Settings.Open(chosen);
+  } catch (const ProjectFileError& error) {
+    ShowMessageBox(error.what());
+    return;
+  }
+  ShowSettings();
+}
+
+void TOstrelForm::SaveProjectBtnClick() {
+  std::string offered = Settings.ProjectPath();
+  if (offered.empty()) {
+    offered = Settings.Folder() + platform::kPathSeparator + window_rules::kProjectFileName;
+  }
+  std::string path = ChooseFile(window_rules::kSaveProjectTitle, window_rules::kProjectFilterName,
+                                window_rules::kProjectFilterPattern, offered, true);
+  if (path.empty()) return;
+  if (platform::Classify(path) != platform::PathKind::Missing) {
+    int answer =
+        MessageBoxW(hwnd_, platform::Wide(window_rules::ReplaceQuestion(path)).c_str(),
+                    platform::Wide(window_rules::kMainCaption).c_str(), MB_YESNO | MB_ICONQUESTION);
+    if (answer != IDYES) return;
+  }
+  try {
+    Settings.Save(path);
+  } catch (const ProjectFileError& error) {
+    ShowMessageBox(error.what());
+    return;
+  }
+  LastBrowseDir = FolderPart(path);
+  ShowSettings();
+}
+
+void TOstrelForm::SettingsBtnClick() {
+  TSettingsForm window(hwnd_, Settings);
+  if (!window.RunModal()) return;
+  Settings = window.Form();
+  ShowSettings();
 }
 
 void TOstrelForm::ConfirmExeJarClick() {
@@ -174,7 +293,7 @@ void TOstrelForm::ConfirmExeJarClick() {
 }
 
 void TOstrelForm::Browse(const char* title, const char* filterName, const char* filterPattern,
-                         HWND field) {
+                         HWND field, const char* key) {
   // Description, pattern, each ended by a zero, and one more zero after the last pair.
   std::wstring filter =
       platform::Wide(filterName) + L'\0' + platform::Wide(filterPattern) + L'\0' + L'\0';
@@ -195,26 +314,40 @@ void TOstrelForm::Browse(const char* title, const char* filterName, const char* 
   if (!GetOpenFileNameW(&dialog)) return;
   SetWindowTextW(field, file.data());
   LastBrowseDir = FolderPart(platform::Narrow(WindowText(field)));
+  Settings.SetText(SettingsForm::Find(key), platform::Narrow(file.data()));
   ApplyEnablingRule();
 }
 
 void TOstrelForm::BrowseJarBtnClick() {
   Browse(window_rules::kJarDialogTitle, window_rules::kJarFilterName,
-         window_rules::kJarFilterPattern, JarFile);
+         window_rules::kJarFilterPattern, JarFile, "app.jar");
 }
 
 void TOstrelForm::BrowseIconBtnClick() {
   Browse(window_rules::kIconDialogTitle, window_rules::kIconFilterName,
-         window_rules::kIconFilterPattern, IconFile);
+         window_rules::kIconFilterPattern, IconFile, "app.icon");
 }
 
 void TOstrelForm::GenExeBtnClick() {
+  // The run of `ostrelc build` on the saved settings: the same launcher, byte for byte.
+  BuildSettings settings;
+  try {
+    settings = Settings.Settings();
+  } catch (const ProjectFileError& error) {
+    ShowMessageBox(error.what());
+    return;
+  }
   RunRequest request;
-  request.jarPath = platform::Narrow(WindowText(JarFile));
-  request.iconPath = platform::Narrow(WindowText(IconFile));
+  request.jarPath = settings.jarPath;
+  request.iconPath = settings.project.AppIcon;
+  request.build64 = settings.build64;
+  auto configure = [&settings](Project& project, bool executable) {
+    ApplyBuildSettings(settings, project);
+    return !project.AppClass.empty() && (executable || settings.mainClass.has_value());
+  };
   try {
     RunWindows windows(*this, *GenerateForm);
-    RunGeneration(request, windows);
+    RunGeneration(request, windows, configure);
   } catch (const std::exception& failure) {
     // Not one of the run's own failures; the run has left Dismiss usable.
     MessageBoxW(hwnd_, platform::Wide(failure.what()).c_str(), L"Error", MB_OK | MB_ICONERROR);
@@ -275,6 +408,18 @@ LRESULT TOstrelForm::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
           return 0;
         case kExitBtn:
           if (HIWORD(wParam) == BN_CLICKED) ExitBtnClick();
+          return 0;
+        case kOpenProjectBtn:
+          if (HIWORD(wParam) == BN_CLICKED) OpenProjectBtnClick();
+          return 0;
+        case kSaveProjectBtn:
+          if (HIWORD(wParam) == BN_CLICKED) SaveProjectBtnClick();
+          return 0;
+        case kSettingsBtn:
+          if (HIWORD(wParam) == BN_CLICKED) SettingsBtnClick();
+          return 0;
+        case kTargetsBox:
+          if (HIWORD(wParam) == CBN_SELCHANGE) TargetsBoxChange();
           return 0;
         case kCompanyLink:
           if (HIWORD(wParam) == STN_CLICKED) CompanyLinkClick();

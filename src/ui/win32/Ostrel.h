@@ -7,6 +7,7 @@
 #include <string>
 
 #include "ui/run_windows.h"
+#include "ui/settings_form.h"
 #include "ui/win32/WindowBehaviour.h"
 
 class TOstrelForm : public Form, public MainWindowView {
@@ -35,6 +36,15 @@ class TOstrelForm : public Form, public MainWindowView {
   HWND Panel3 = nullptr;
   HWND GenExeBtn = nullptr;
   HWND ExitBtn = nullptr;
+  /// Which launchers Generate builds (window_rules::kTargetsTexts).
+  HWND TargetsBox = nullptr;
+  HWND OpenProjectBtn = nullptr;
+  HWND SaveProjectBtn = nullptr;
+  HWND SettingsBtn = nullptr;
+
+  /// Every setting Generate uses; the JAR and icon fields and the choice of launchers show
+  /// three of them.
+  SettingsForm Settings;
 
   /// Shows the window and applies the enabling rule.
   void Show(int showCommand);
@@ -57,8 +67,18 @@ class TOstrelForm : public Form, public MainWindowView {
   void GenExeBtnClick();
   void CompanyLinkClick();
   void ExitBtnClick();
+  void OpenProjectBtnClick();
+  void SaveProjectBtnClick();
+  void SettingsBtnClick();
+  void TargetsBoxChange();
   void ApplyEnablingRule();
-  void Browse(const char* title, const char* filterName, const char* filterPattern, HWND field);
+  /// The JAR and icon fields and the choice of launchers from Settings.
+  void ShowSettings();
+  /// Runs an open or save dialog for one kind of file; the chosen full path, or empty.
+  std::string ChooseFile(const char* title, const char* filterName, const char* filterPattern,
+                         const std::string& offered, bool save);
+  void Browse(const char* title, const char* filterName, const char* filterPattern, HWND field,
+              const char* key);
 
   FontSet fonts_;
   HICON bannerIcon_ = nullptr;

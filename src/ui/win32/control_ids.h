@@ -25,6 +25,10 @@ constexpr int kStep3Label = 116;
 constexpr int kPanel3 = 117;
 constexpr int kGenExeBtn = 118;
 constexpr int kExitBtn = 119;
+constexpr int kTargetsBox = 120;
+constexpr int kOpenProjectBtn = 121;
+constexpr int kSaveProjectBtn = 122;
+constexpr int kSettingsBtn = 123;
 
 // The progress console.
 constexpr int kList = 200;
@@ -32,6 +36,11 @@ constexpr int kDismissButton = 201;
 constexpr int kCopyClipboardBtn = 202;
 constexpr int kRunExe = 203;
 constexpr int kRunExe64 = 204;
+
+// The settings window: the tabs, and for field n of the form (SettingsForm::Fields()) its
+// control, Browse button, fault label and label at kFieldBase + 4 * n and the three after it.
+constexpr int kSettingsTabs = 300;
+constexpr int kFieldBase = 1000;
 
 // The program's icon resource.
 constexpr int kAppIconResource = 1;

@@ -3,8 +3,13 @@
 // pictures of both windows, and reports what it saw, one "key value" line each, on standard
 // output. The host's test runs it under wine and checks the report.
 //
-//   ostrel_ui_driver <ostrel.exe> <jar> <icon> <output folder>
+//   ostrel_ui_driver <ostrel.exe> <jar> <icon> <output folder> [<project file>]
+//
+// With a project file it also opens the file, changes one setting of each kind in the settings
+// window, chooses both launchers, and saves over the file before it generates.
 #include <windows.h>
+// After windows.h, whose types it uses.
+#include <commctrl.h>
 
 #include <chrono>
 #include <cstdio>
@@ -14,6 +19,7 @@
 #include <vector>
 
 #include "platform/wide_win32.h"
+#include "ui/settings_form.h"
 #include "ui/win32/control_ids.h"
 
 namespace {
@@ -188,17 +194,92 @@ void WriteText(const std::wstring& file, const std::string& text) {
   std::fclose(out);
 }
 
+// Types text into a control as a user does, after selecting what it holds; "\n" is Enter.
+void TypeText(HWND control, const std::wstring& text) {
+  SendMessageW(control, EM_SETSEL, 0, -1);
+  SendMessageW(control, WM_CHAR, VK_BACK, 0);
+  for (wchar_t c : text) SendMessageW(control, WM_CHAR, c == L'\n' ? VK_RETURN : c, 0);
+}
+
+// Chooses an item of a drop-down list as a user does: the list tells its window.
+void Choose(HWND window, HWND list, int index) {
+  SendMessageW(list, CB_SETCURSEL, static_cast<WPARAM>(index), 0);
+  SendMessageW(window, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(list), CBN_SELCHANGE),
+               reinterpret_cast<LPARAM>(list));
+}
+
+// Opens the project file, changes one setting of each kind, chooses both launchers and saves over
+// the file, answering the question whether to replace it with yes.
+void ChangeProject(DWORD ostrelId, HWND main, const std::wstring& project,
+                   const std::wstring& icon) {
+  Press(Control(main, kOpenProjectBtn));
+  AnswerOpenDialog(ostrelId, L"Open project file", project);
+  WaitFor([&] { return !Text(Control(main, kJarFile)).empty(); }, 30);
+  Report("project-jar-field", platform::Narrow(Text(Control(main, kJarFile))));
+
+  Press(Control(main, kSettingsBtn));
+  HWND settings = nullptr;
+  if (!WaitFor(
+          [&] {
+            settings = FindProcessWindow(ostrelId, L"TSettingsForm", L"Settings");
+            return settings != nullptr && IsWindowVisible(settings);
+          },
+          30)) {
+    Fail("no settings window");
+  }
+  auto field = [&](const char* id) {
+    return Control(settings, kFieldBase + 4 * static_cast<int>(SettingsForm::Find(id)));
+  };
+  TypeText(field("jvm.min_version"), L"11");                        // text
+  TypeText(field("app.icon"), icon);                                // path
+  TypeText(field("jvm.options"), L"-Xmx512m\n-Dname=$(id) \"q\"");  // list
+  TypeText(field("splash.timeout"), L"30");                         // number
+  Choose(settings, field("app.single_instance"), 2);                // choice
+  SendMessageW(field("output.console"), BM_CLICK, 0, 0);            // check box
+  TypeText(field("version.company_name"), L"Ostrel \"Test\"");      // text a person reads
+  TypeText(field("messages.default.no_java"), L"No Java here.");
+  Report("project-settings-ok", Flag(IsWindowEnabled(Control(settings, IDOK))));
+  Press(Control(settings, IDOK));
+  if (!WaitFor([&] { return !IsWindow(settings) || !IsWindowVisible(settings); }, 30)) {
+    Fail("the settings window stayed open");
+  }
+  Choose(main, Control(main, kTargetsBox), 2);
+
+  Press(Control(main, kSaveProjectBtn));
+  AnswerOpenDialog(ostrelId, L"Save project file", project);
+  HWND question = nullptr;
+  if (!WaitFor(
+          [&] {
+            return (question = FindProcessWindow(ostrelId, L"#32770", L"Korvane Ostrel")) !=
+                   nullptr;
+          },
+          30)) {
+    Fail("no question before replacing the project file");
+  }
+  Report("project-question", platform::Narrow(Text(GetDlgItem(question, 0xFFFF))));
+  PostMessageW(question, WM_COMMAND, MAKEWPARAM(IDYES, BN_CLICKED),
+               reinterpret_cast<LPARAM>(GetDlgItem(question, IDYES)));
+  if (!WaitFor([&] { return !IsWindow(question); }, 30)) Fail("the question stayed open");
+  HWND box = nullptr;
+  WaitFor([&] { return (box = FindProcessWindow(ostrelId, L"#32770", L"Error")) != nullptr; }, 2);
+  if (box != nullptr) Fail("saving: " + platform::Narrow(Text(GetDlgItem(box, 0xFFFF))));
+  Report("project-saved", "1");
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
-  if (argc != 5) {
-    std::fprintf(stderr, "usage: ostrel_ui_driver <ostrel.exe> <jar> <icon> <output folder>\n");
+  if (argc != 5 && argc != 6) {
+    std::fprintf(stderr,
+                 "usage: ostrel_ui_driver <ostrel.exe> <jar> <icon> <output folder> "
+                 "[<project file>]\n");
     return 2;
   }
   const std::wstring program = argv[1];
   const std::wstring jar = argv[2];
   const std::wstring icon = argv[3];
   const std::wstring out = std::wstring(argv[4]) + L"\\";
+  const std::wstring project = argc == 6 ? argv[5] : std::wstring();
 
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
@@ -243,6 +324,43 @@ int wmain(int argc, wchar_t** argv) {
   Report("chosen-browse-generate", enabled(kBrowseJarBtn) + " " + enabled(kGenExeBtn));
   SetFocus(Control(main, kGenExeBtn));
   SaveWindowPicture(main, out + L"main.bmp");
+
+  // The settings window: a bad value is named beside its field and keeps OK disabled until it is
+  // fixed; a picture of each tab (the arrow keys move between them); Cancel.
+  Press(Control(main, kSettingsBtn));
+  HWND settings = nullptr;
+  if (!WaitFor(
+          [&] {
+            settings = FindProcessWindow(ostrelId, L"TSettingsForm", L"Settings");
+            return settings != nullptr && IsWindowVisible(settings);
+          },
+          30)) {
+    Fail("no settings window");
+  }
+  const int timeout = kFieldBase + 4 * static_cast<int>(SettingsForm::Find("splash.timeout"));
+  SendMessageW(Control(settings, timeout), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"soon"));
+  Report("settings-bad-ok", Flag(IsWindowEnabled(Control(settings, IDOK))));
+  Report("settings-bad-fault", platform::Narrow(Text(Control(settings, timeout + 2))));
+  HWND tabs = Control(settings, kSettingsTabs);
+  SetForegroundWindow(settings);
+  const std::vector<FormTab> formTabs = SettingsForm::Tabs();
+  Report("settings-tabs", std::to_string(SendMessageW(tabs, TCM_GETITEMCOUNT, 0, 0)));
+  for (size_t i = 0; i < formTabs.size(); ++i) {
+    if (i > 0) {
+      SendMessageW(tabs, WM_KEYDOWN, VK_RIGHT, 0);
+      SendMessageW(tabs, WM_KEYUP, VK_RIGHT, 0);
+    }
+    Report("settings-tab", std::to_string(SendMessageW(tabs, TCM_GETCURSEL, 0, 0)));
+    SaveWindowPicture(settings, out + L"settings-" + platform::Wide(formTabs[i].section) + L".bmp");
+  }
+  SendMessageW(Control(settings, timeout), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"30"));
+  Report("settings-fixed-ok", Flag(IsWindowEnabled(Control(settings, IDOK))));
+  Press(Control(settings, IDCANCEL));
+  if (!WaitFor([&] { return !IsWindow(settings) || !IsWindowVisible(settings); }, 30)) {
+    Fail("the settings window stayed open");
+  }
+  Report("after-settings-main", Flag(IsWindowEnabled(main)));
+  if (!project.empty()) ChangeProject(ostrelId, main, project, icon);
 
   Press(Control(main, kGenExeBtn));
   // The run ends with the console's Dismiss enabled, or, when the JAR cannot be read, with an

@@ -1,0 +1,396 @@
+#include "ui/win32/Settings.h"
+
+#include <commctrl.h>
+#include <commdlg.h>
+#include <shlobj.h>
+
+#include <algorithm>
+#include <string>
+
+#include "platform/wide_win32.h"
+#include "ui/win32/control_ids.h"
+#include "ui/window_rules.h"
+
+namespace {
+
+// The window's client size and the page area below the tabs, above OK and Cancel.
+constexpr int kWidth = 760;
+constexpr int kHeight = 520;
+constexpr int kPageTop = 36;
+constexpr int kPageBottom = kHeight - 44;
+constexpr int kLabelX = 12;
+constexpr int kLabelWidth = 150;
+constexpr int kControlX = 170;
+constexpr int kControlWidth = 470;
+constexpr int kBrowseX = 644;
+constexpr int kBrowseWidth = 84;
+constexpr int kScrollBarX = kWidth - 26;
+constexpr int kFaultHeight = 14;
+
+int IdOf(size_t field, int part) {
+  return control_ids::kFieldBase + 4 * static_cast<int>(field) + part;
+}
+
+std::wstring WindowText(HWND window) {
+  std::wstring text(static_cast<size_t>(GetWindowTextLengthW(window)) + 1, L'\0');
+  text.resize(
+      static_cast<size_t>(GetWindowTextW(window, text.data(), static_cast<int>(text.size()))));
+  return text;
+}
+
+// A control's text with Windows line ends, and back.
+std::wstring WithCrLf(const std::string& text) {
+  std::wstring wide;
+  for (wchar_t c : platform::Wide(text)) {
+    if (c == L'\n') wide += L'\r';
+    wide += c;
+  }
+  return wide;
+}
+
+std::string WithoutCr(const std::wstring& text) {
+  std::wstring plain;
+  for (wchar_t c : text) {
+    if (c != L'\r') plain += c;
+  }
+  return platform::Narrow(plain);
+}
+
+}  // namespace
+
+TSettingsForm::TSettingsForm(HWND owner, const SettingsForm& form) : form_(form), owner_(owner) {
+  using namespace control_ids;
+  RECT ownerRect{};
+  GetWindowRect(owner, &ownerRect);
+  Create(L"TSettingsForm", GetSysColorBrush(COLOR_BTNFACE),
+         platform::Wide(window_rules::kSettingsCaption),
+         WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN, WS_EX_DLGMODALFRAME,
+         ownerRect.left + 20, ownerRect.top + 20, kWidth, kHeight, owner);
+  const HFONT font = fonts_.Get(DesignFont());
+
+  tabs_ = AddControl(WC_TABCONTROLW, L"", WS_TABSTOP | WS_CLIPSIBLINGS, 0, 8, 8, kWidth - 16, 24,
+                     kSettingsTabs);
+  SendMessageW(tabs_, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+  tooltips_ = CreateWindowExW(0, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP, 0, 0, 0, 0,
+                              hwnd_, nullptr, GetModuleHandleW(nullptr), nullptr);
+  SendMessageW(tooltips_, TTM_SETMAXTIPWIDTH, 0, 400);
+
+  const std::vector<FieldSpec>& fields = SettingsForm::Fields();
+  int tabIndex = 0;
+  for (const FormTab& tab : SettingsForm::Tabs()) {
+    std::wstring title = platform::Wide(tab.title);
+    TCITEMW item{};
+    item.mask = TCIF_TEXT;
+    item.pszText = title.data();
+    SendMessageW(tabs_, TCM_INSERTITEMW, static_cast<WPARAM>(tabIndex++),
+                 reinterpret_cast<LPARAM>(&item));
+    std::vector<Row> rows;
+    int top = 0;
+    for (size_t i : tab.fields) {
+      const FieldSpec& field = fields[i];
+      Row row{i, nullptr, nullptr, nullptr, nullptr, top, 21};
+      std::wstring help = platform::Wide(field.help);
+      row.label = AddControl(L"STATIC", platform::Wide(field.label + ":"), SS_LEFT | SS_NOPREFIX, 0,
+                             kLabelX, 0, kLabelWidth, 14, IdOf(i, 3));
+      switch (field.control) {
+        case FieldControl::Check:
+          row.control = AddControl(L"BUTTON", L"", BS_AUTOCHECKBOX | WS_TABSTOP, 0, kControlX, 0,
+                                   16, 16, IdOf(i, 0));
+          SendMessageW(row.control, BM_SETCHECK,
+                       form_.Text(i) == "true" ? BST_CHECKED : BST_UNCHECKED, 0);
+          break;
+        case FieldControl::Choice: {
+          row.control = AddControl(L"COMBOBOX", L"", CBS_DROPDOWNLIST | WS_TABSTOP | WS_VSCROLL, 0,
+                                   kControlX, 0, kControlWidth, 200, IdOf(i, 0));
+          for (const std::string& word : field.choices) {
+            SendMessageW(row.control, CB_ADDSTRING, 0,
+                         reinterpret_cast<LPARAM>(platform::Wide(word).c_str()));
+          }
+          auto at = std::find(field.choices.begin(), field.choices.end(), form_.Text(i));
+          SendMessageW(
+              row.control, CB_SETCURSEL,
+              static_cast<WPARAM>(at == field.choices.end() ? 0 : at - field.choices.begin()), 0);
+          break;
+        }
+        case FieldControl::List:
+        case FieldControl::Paragraph:
+          row.height = field.control == FieldControl::List ? 52 : 38;
+          row.control =
+              AddControl(L"EDIT", WithCrLf(form_.Text(i)),
+                         ES_MULTILINE | ES_AUTOVSCROLL | ES_AUTOHSCROLL | ES_WANTRETURN |
+                             WS_VSCROLL | WS_TABSTOP,
+                         WS_EX_CLIENTEDGE, kControlX, 0, kControlWidth, row.height, IdOf(i, 0));
+          break;
+        case FieldControl::Text:
+        case FieldControl::Path:
+        case FieldControl::Number:
+          row.control =
+              AddControl(L"EDIT", platform::Wide(form_.Text(i)), ES_AUTOHSCROLL | WS_TABSTOP,
+                         WS_EX_CLIENTEDGE, kControlX, 0, kControlWidth, 21, IdOf(i, 0));
+          break;
+      }
+      if (field.control == FieldControl::Path) {
+        row.browse =
+            AddControl(L"BUTTON", platform::Wide(window_rules::kBrowseText),
+                       BS_PUSHBUTTON | WS_TABSTOP, 0, kBrowseX, 0, kBrowseWidth, 23, IdOf(i, 1));
+      }
+      row.fault = AddControl(L"STATIC", L"", SS_LEFT | SS_NOPREFIX, 0, kControlX, 0, kControlWidth,
+                             kFaultHeight, IdOf(i, 2));
+      for (HWND control : {row.label, row.control, row.browse, row.fault}) {
+        if (control == nullptr) continue;
+        SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+      }
+      for (HWND control : {row.label, row.control}) {
+        TOOLINFOW tool{};
+        tool.cbSize = sizeof tool;
+        tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+        tool.hwnd = hwnd_;
+        tool.uId = reinterpret_cast<UINT_PTR>(control);
+        tool.lpszText = help.data();
+        SendMessageW(tooltips_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+      }
+      top += std::max(row.height, 23) + kFaultHeight + 6;
+      rows.push_back(row);
+    }
+    pages_.push_back(std::move(rows));
+  }
+  scrollBar_ = AddControl(L"SCROLLBAR", L"", SBS_VERT, 0, kScrollBarX, kPageTop,
+                          GetSystemMetrics(SM_CXVSCROLL), kPageBottom - kPageTop,
+                          control_ids::kSettingsTabs + 1);
+  ok_ = AddControl(L"BUTTON", L"OK", BS_DEFPUSHBUTTON | WS_TABSTOP, 0, kWidth - 176, kHeight - 34,
+                   80, 25, IDOK);
+  cancel_ = AddControl(L"BUTTON", L"Cancel", BS_PUSHBUTTON | WS_TABSTOP, 0, kWidth - 88,
+                       kHeight - 34, 80, 25, IDCANCEL);
+  SendMessageW(ok_, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+  SendMessageW(cancel_, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+  UseSystemFontFace(hwnd_, fonts_);
+  ShowTab(0);
+  ShowFaults();
+  filling_ = false;
+}
+
+TSettingsForm::~TSettingsForm() = default;
+
+bool TSettingsForm::RunModal() {
+  EnableWindow(owner_, FALSE);
+  ShowWindow(hwnd_, SW_SHOW);
+  SetFocus(tabs_);
+  MSG message{};
+  while (!done_ && GetMessageW(&message, nullptr, 0, 0) > 0) {
+    if (message.message == WM_KEYDOWN || message.message == WM_SYSKEYDOWN) {
+      ShowKeyboardCues(message.wParam, message.lParam);
+    }
+    if (IsDialogMessageW(hwnd_, &message)) continue;
+    TranslateMessage(&message);
+    DispatchMessageW(&message);
+  }
+  // A quit asked for while the window was up goes on to the main loop.
+  if (!done_) PostQuitMessage(static_cast<int>(message.wParam));
+  EnableWindow(owner_, TRUE);
+  ShowWindow(hwnd_, SW_HIDE);
+  SetActiveWindow(owner_);
+  return accepted_;
+}
+
+void TSettingsForm::ShowTab(int tab) {
+  tab_ = tab;
+  scroll_ = 0;
+  SendMessageW(tabs_, TCM_SETCURSEL, static_cast<WPARAM>(tab), 0);
+  Layout();
+}
+
+// The current tab's rows that fit the page area at the scroll offset are shown, every other row
+// is hidden; the scroll bar covers the whole tab.
+void TSettingsForm::Layout() {
+  int pageHeight = kPageBottom - kPageTop;
+  int contentHeight = 0;
+  for (size_t t = 0; t < pages_.size(); ++t) {
+    for (const Row& row : pages_[t]) {
+      int y = kPageTop + row.top - scroll_;
+      int bottom = y + std::max(row.height, 23) + kFaultHeight;
+      bool shown = static_cast<int>(t) == tab_ && y >= kPageTop && bottom <= kPageBottom;
+      if (static_cast<int>(t) == tab_)
+        contentHeight = std::max(contentHeight, row.top + bottom - y);
+      SetWindowPos(row.label, nullptr, kLabelX, y + 3, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+      SetWindowPos(row.control, nullptr, kControlX, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+      if (row.browse != nullptr) {
+        SetWindowPos(row.browse, nullptr, kBrowseX, y - 1, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+      }
+      SetWindowPos(row.fault, nullptr, kControlX, y + std::max(row.height, 23) + 1, 0, 0,
+                   SWP_NOSIZE | SWP_NOZORDER);
+      int command = shown ? SW_SHOWNA : SW_HIDE;
+      for (HWND control : {row.label, row.control, row.browse}) {
+        if (control != nullptr) ShowWindow(control, command);
+      }
+      ShowWindow(row.fault, shown && !form_.Fault(row.field).empty() ? SW_SHOWNA : SW_HIDE);
+    }
+  }
+  SCROLLINFO info{};
+  info.cbSize = sizeof info;
+  info.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
+  info.nMin = 0;
+  info.nMax = contentHeight;
+  info.nPage = static_cast<UINT>(pageHeight);
+  info.nPos = scroll_;
+  SetScrollInfo(scrollBar_, SB_CTL, &info, TRUE);
+  ShowWindow(scrollBar_, contentHeight > pageHeight ? SW_SHOWNA : SW_HIDE);
+  InvalidateRect(hwnd_, nullptr, TRUE);
+}
+
+void TSettingsForm::Changed(size_t field) {
+  if (filling_) return;
+  HWND control = GetDlgItem(hwnd_, IdOf(field, 0));
+  const FieldSpec& spec = SettingsForm::Fields()[field];
+  std::string text;
+  switch (spec.control) {
+    case FieldControl::Check:
+      text = SendMessageW(control, BM_GETCHECK, 0, 0) == BST_CHECKED ? "true" : "false";
+      break;
+    case FieldControl::Choice: {
+      auto index = static_cast<size_t>(SendMessageW(control, CB_GETCURSEL, 0, 0));
+      text = index < spec.choices.size() ? spec.choices[index] : std::string();
+      break;
+    }
+    default:
+      text = WithoutCr(WindowText(control));
+      break;
+  }
+  form_.SetText(field, text);
+  ShowFaults();
+}
+
+void TSettingsForm::ShowFaults() {
+  for (size_t i = 0; i < SettingsForm::Fields().size(); ++i) {
+    SetWindowTextW(GetDlgItem(hwnd_, IdOf(i, 2)), platform::Wide(form_.Fault(i)).c_str());
+  }
+  EnableWindow(ok_, form_.Acceptable() ? TRUE : FALSE);
+  Layout();
+}
+
+void TSettingsForm::Browse(size_t field) {
+  const FieldSpec& spec = SettingsForm::Fields()[field];
+  std::wstring title = platform::Wide(spec.label);
+  std::wstring chosen;
+  if (spec.path == PathMust::Folder) {
+    BROWSEINFOW browse{};
+    browse.hwndOwner = hwnd_;
+    browse.lpszTitle = title.c_str();
+    browse.ulFlags = BIF_RETURNONLYFSDIRS | BIF_NEWDIALOGSTYLE;
+    PIDLIST_ABSOLUTE list = SHBrowseForFolderW(&browse);
+    if (list == nullptr) return;
+    std::vector<wchar_t> path(32768, L'\0');
+    bool got = SHGetPathFromIDListEx(list, path.data(), static_cast<DWORD>(path.size()), 0);
+    CoTaskMemFree(list);
+    if (!got) return;
+    chosen = path.data();
+  } else {
+    std::wstring folder = platform::Wide(form_.Folder());
+    std::vector<wchar_t> file(32768, L'\0');
+    OPENFILENAMEW dialog{};
+    dialog.lStructSize = sizeof dialog;
+    dialog.hwndOwner = hwnd_;
+    dialog.lpstrFile = file.data();
+    dialog.nMaxFile = static_cast<DWORD>(file.size());
+    dialog.lpstrInitialDir = folder.c_str();
+    dialog.lpstrTitle = title.c_str();
+    dialog.Flags = OFN_EXPLORER | OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY |
+                   OFN_ENABLESIZING | OFN_NOCHANGEDIR;
+    if (!GetOpenFileNameW(&dialog)) return;
+    chosen = file.data();
+  }
+  SetWindowTextW(GetDlgItem(hwnd_, IdOf(field, 0)), chosen.c_str());
+}
+
+void TSettingsForm::Finish(bool accepted) {
+  accepted_ = accepted;
+  done_ = true;
+}
+
+LRESULT TSettingsForm::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_COMMAND: {
+      int id = LOWORD(wParam);
+      int code = HIWORD(wParam);
+      if (id == IDOK && code == BN_CLICKED) {
+        if (form_.Acceptable()) Finish(true);
+        return 0;
+      }
+      if (id == IDCANCEL && code == BN_CLICKED) {
+        Finish(false);
+        return 0;
+      }
+      if (id >= control_ids::kFieldBase) {
+        auto field = static_cast<size_t>((id - control_ids::kFieldBase) / 4);
+        int part = (id - control_ids::kFieldBase) % 4;
+        if (field >= SettingsForm::Fields().size()) break;
+        if (part == 1 && code == BN_CLICKED) Browse(field);
+        if (part == 0 && (code == EN_CHANGE || code == CBN_SELCHANGE || code == BN_CLICKED)) {
+          Changed(field);
+        }
+        return 0;
+      }
+      break;
+    }
+    case WM_NOTIFY: {
+      auto* header = reinterpret_cast<NMHDR*>(lParam);
+      if (header->hwndFrom == tabs_ && header->code == TCN_SELCHANGE) {
+        ShowTab(static_cast<int>(SendMessageW(tabs_, TCM_GETCURSEL, 0, 0)));
+        return 0;
+      }
+      break;
+    }
+    case WM_VSCROLL:
+    case WM_MOUSEWHEEL: {
+      SCROLLINFO info{};
+      info.cbSize = sizeof info;
+      info.fMask = SIF_ALL;
+      GetScrollInfo(scrollBar_, SB_CTL, &info);
+      int position = info.nPos;
+      if (message == WM_MOUSEWHEEL) {
+        position -= GET_WHEEL_DELTA_WPARAM(wParam) / 2;
+      } else {
+        switch (LOWORD(wParam)) {
+          case SB_LINEUP:
+            position -= 20;
+            break;
+          case SB_LINEDOWN:
+            position += 20;
+            break;
+          case SB_PAGEUP:
+            position -= static_cast<int>(info.nPage);
+            break;
+          case SB_PAGEDOWN:
+            position += static_cast<int>(info.nPage);
+            break;
+          case SB_THUMBTRACK:
+          case SB_THUMBPOSITION:
+            position = info.nTrackPos;
+            break;
+          default:
+            break;
+        }
+      }
+      int highest = std::max(0, info.nMax - static_cast<int>(info.nPage) + 1);
+      scroll_ = std::clamp(position, 0, highest);
+      Layout();
+      return 0;
+    }
+    case WM_CTLCOLORSTATIC: {
+      // A fault is named in red.
+      auto id = GetDlgCtrlID(reinterpret_cast<HWND>(lParam));
+      if (id >= control_ids::kFieldBase && (id - control_ids::kFieldBase) % 4 == 2) {
+        HDC dc = reinterpret_cast<HDC>(wParam);
+        SetTextColor(dc, RGB(200, 0, 0));
+        SetBkColor(dc, GetSysColor(COLOR_BTNFACE));
+        return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_BTNFACE));
+      }
+      break;
+    }
+    case WM_CLOSE:
+      Finish(false);
+      return 0;
+    default:
+      break;
+  }
+  return Form::HandleMessage(message, wParam, lParam);
+}
