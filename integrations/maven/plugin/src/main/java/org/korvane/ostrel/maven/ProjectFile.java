@@ -45,8 +45,13 @@ final class ProjectFile {
             "<settings>: " + key + ": not a project file key; write TABLE.KEY, such as"
                 + " output.console");
       }
-      String value = setting.getValue() == null ? "" : setting.getValue().trim();
-      tables.computeIfAbsent(m.group(1), t -> new ArrayList<>()).add(m.group(2) + " = " + value(value));
+      String value = value(setting.getValue() == null ? "" : setting.getValue().trim());
+      // A value written as it is stays on its line: it cannot add keys of its own.
+      if (value.indexOf('\n') >= 0 || value.indexOf('\r') >= 0) {
+        throw new IllegalArgumentException(
+            "<settings>: " + key + ": an array or quoted text must be on one line");
+      }
+      tables.computeIfAbsent(m.group(1), t -> new ArrayList<>()).add(m.group(2) + " = " + value);
     }
     List<String> lines = new ArrayList<>();
     for (Map.Entry<String, List<String>> table : tables.entrySet()) {
