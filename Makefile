@@ -8,7 +8,8 @@ FUZZ_SECONDS ?= 180
 FUZZ_SMOKE_SECONDS ?= 5
 JOBS ?= 2
 
-.PHONY: all deps configure build windows test test-asan asan-build test-windows windows-build fuzz fuzz-build demo bench format clean
+.PHONY: all deps configure build dist windows test test-asan asan-build test-windows windows-build fuzz \
+        fuzz-build demo bench format clean
 
 all: build
 
@@ -21,6 +22,12 @@ configure: deps
 build: configure
 	cmake --build $(BUILD) -j$(JOBS)
 
+# The three packages: $(BUILD)/ostrel_<version>_amd64.deb (checked by lintian), the portable
+# $(BUILD)/ostrel-<version>-linux-x86_64.tar.gz, with the manual pages made from --help, and the
+# Windows zip of `make windows`.
+dist: build windows
+	scripts/make-dist $(BUILD)
+
 # The Windows installation: the generator and our tools cross-compiled, windres.exe and ld.exe
 # built once per machine (cached outside the clone), assembled into $(BUILD)/ostrel-windows/ and
 # $(BUILD)/ostrel-windows.zip.
@@ -31,7 +38,9 @@ windows: build windows-build
 # the host code again under ASan and UBSan, and the Windows host's platform under wine64.
 test: build windows
 	scripts/fetch-windows-java >/dev/null
-	scripts/run-tests $(BUILD)
+	scripts/run-tests $(BUILD) -LE dist
+	$(MAKE) dist
+	scripts/run-tests $(BUILD) -L dist
 	$(MAKE) test-asan
 	$(MAKE) test-windows
 	scripts/run-fuzz $(ASAN_BUILD) $(FUZZ_SMOKE_SECONDS)
