@@ -42,7 +42,13 @@ int cds_options(int method, int step, const char* version, const char* archive, 
   int app_cds = version && java_version_compare(version, "11") < 0;
   switch (method) {
     case CDS_CLASS_LIST:
-      if (step == CDS_RECORD) return add(out, "-XX:DumpLoadedClassList=", work);
+      if (step == CDS_RECORD) {
+        /* Version 11 tells standard output of each generated class it leaves out of the list,
+         * on the virtual machine's own output, which only this turns off. */
+        count += add(out, "-XX:DumpLoadedClassList=", work);
+        count += add(out, "-XX:+UnlockDiagnosticVMOptions", "");
+        return count + add(out, "-XX:-DisplayVMOutput", "");
+      }
       count += add(out, step == CDS_DUMP ? "-Xshare:dump" : "-Xshare:auto", "");
       if (app_cds) count += add(out, "-XX:+UseAppCDS", "");
       if (step == CDS_DUMP) count += add(out, "-XX:SharedClassListFile=", work);

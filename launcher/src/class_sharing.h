@@ -55,7 +55,9 @@ const char* cds_user_setting(const char* options, int count);
 /// Appends the options (each followed by a zero byte) for `method` and `step` to `out` and
 /// returns their number: `archive` is the archive's name, `work` the class list that CDS_RECORD
 /// writes or CDS_DUMP reads, or the name CDS_AT_EXIT writes its archive to. `version` adds
-/// -XX:+UseAppCDS for 10, which needs it. A rejected archive costs the start nothing: sharing is
+/// -XX:+UseAppCDS for 10, which needs it. A start that records a class list also turns the virtual
+/// machine's own output off (-XX:-DisplayVMOutput), where version 11 would name each generated
+/// class it leaves out of the list. A rejected archive costs the start nothing: sharing is
 /// asked for with -Xshare:auto, never -Xshare:on, and the virtual machine's own class-data
 /// messages are kept off standard output (-Xlog:cds*=off), where a rejection would otherwise
 /// warn.

@@ -61,7 +61,8 @@ TEST(ClassSharing, OptionsForEachMethodAndStep) {
   };
   for (const Case& c : std::vector<Case>{
            {"11 records the list", CDS_CLASS_LIST, CDS_RECORD, "11.0.2",
-            V{"-XX:DumpLoadedClassList=C:\\cds\\a.1.work"}},
+            V{"-XX:DumpLoadedClassList=C:\\cds\\a.1.work", "-XX:+UnlockDiagnosticVMOptions",
+              "-XX:-DisplayVMOutput"}},
            {"11 maps", CDS_CLASS_LIST, CDS_USE, "11.0.2",
             V{"-Xshare:auto", "-XX:SharedArchiveFile=C:\\cds\\a.jsa", off}},
            {"11 dumps", CDS_CLASS_LIST, CDS_DUMP, "11.0.2",

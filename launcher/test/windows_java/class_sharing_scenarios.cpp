@@ -25,12 +25,18 @@ const char kConsole64[] =
     "exe64 = \"app.exe\"\n";
 
 // Loads a few hundred classes of the runtime, writes to both streams and ends through
-// System.exit, so that the launcher never regains control after main.
+// System.exit, so that the launcher never regains control after main. Its string of mixed types
+// makes version 11 generate a class that a class list leaves out, and that it would name on
+// standard output while it records one.
 const char kMain[] =
     "package demo; import java.util.*; import java.util.stream.*;\n"
     "public class Main { public static void main(String[] a) {\n"
     "  List<String> words = Stream.of(\"b\", \"a\", \"c\").sorted().collect(Collectors.toList());\n"
     "  System.out.println(String.format(\"%s %d\", words, words.size()));\n"
+    "  int x = a.length, y = x + 1; long z = y * 3L; double d = z / 2.0; char c = (char) ('a' + "
+    "x);\n"
+    "  System.out.println(\"n \" + x + \" \" + y + \" \" + z + \" \" + d + \" \" + c + \" \" + (x "
+    "> 0));\n"
     "  System.err.println(\"args \" + Arrays.toString(a));\n"
     "  System.exit(3); } }";
 
