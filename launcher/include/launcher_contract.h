@@ -48,8 +48,9 @@ enum {
   CFG_SETTING_1041 = 1041,
   CFG_STDOUT_APPEND = 1042,
   CFG_STDERR_APPEND = 1043,
+  CFG_CLASS_DATA_SHARING = 1044, /* 0: off; 1, empty or any other: automatic archive */
   CFG_FIRST = 1001,
-  CFG_LAST = 1043
+  CFG_LAST = 1044
 };
 
 /* The text that marks an empty configuration value. */

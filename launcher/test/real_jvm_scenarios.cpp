@@ -330,4 +330,69 @@ TEST_F(RealJvm, LauncherAgentClassRunsBeforeMain) {
   EXPECT_TRUE(Has(wrong.err, "Launcher-Agent-Class")) << wrong.err;
 }
 
+// The dynamic archive of a runtime of 13 to 18, with the options the launcher gives, on the host's
+// runtime: the start that records writes it at its end, System.exit too; the next start maps
+// it; a damaged one is rejected without a word, and java.vm.info no longer says "sharing". Each
+// start prints what the first did.
+TEST_F(RealJvm, DynamicClassArchiveIsWrittenAtTheEndAndMappedLater) {
+  const ScratchFolder& s = *scratch_;
+  // Classes from a folder are never archived: the application comes as a JAR.
+  ASSERT_EQ(Shell(OSTREL_JAR " cf " + ShellQuote(s.Path("cds.jar")) + " -C " +
+                  ShellQuote(s.Path("classes")) + " demo"),
+            0);
+  const std::string class_path = s.Path("cds.jar") + ";" + s.Path("lib.jar");
+  const std::string archive = s.Path("app.jsa"), work = s.Path("app.00000001.part");
+  auto cds = [&](const std::string& step) {
+    return "PROBE_CDS_VERSION=17.0.15 PROBE_CDS_STEP=" + step +
+           " PROBE_CDS_ARCHIVE=" + ShellQuote(archive) + " PROBE_CDS_WORK=" + ShellQuote(work);
+  };
+  auto magic = [](const std::string& path) {
+    std::string bytes = ReadWholeFile(path).substr(0, 4);
+    return bytes == std::string("\xa8\xab\x0b\xf0", 4);
+  };
+  const std::vector<std::string> props = {"props", "java.class.path"};
+  // What the launcher reads to know whether the archive was mapped.
+  const std::vector<std::string> info = {"props", "java.vm.info"};
+  Started plain = Start("", props, "demo.Probe", "", class_path);
+  ASSERT_EQ(plain.code, 0) << plain.err;
+
+  Started recorded = Start("", props, "demo.Probe", cds("record"), class_path);
+  EXPECT_EQ(recorded.code, 0) << recorded.err;
+  EXPECT_EQ(recorded.out, plain.out);
+  EXPECT_EQ(recorded.err, plain.err);
+  ASSERT_TRUE(magic(work)) << "no complete archive at " << work;
+  ASSERT_EQ(std::rename(work.c_str(), archive.c_str()), 0);
+
+  Started mapped = Start("", props, "demo.Probe", cds("use"), class_path);
+  EXPECT_EQ(mapped.code, 0) << mapped.err;
+  EXPECT_EQ(mapped.out, plain.out);
+  EXPECT_EQ(mapped.err, plain.err);
+  EXPECT_TRUE(Has(Start("", info, "demo.Probe", cds("use"), class_path).out, ", sharing\n"));
+  Started shown = Start("-verbose:class", props, "demo.Probe", cds("use"), class_path);
+  EXPECT_TRUE(Has(shown.out, "demo.Probe source: shared objects file (top)")) << shown.out;
+  EXPECT_TRUE(Has(shown.out, "demo.Helper source: shared objects file (top)")) << shown.out;
+
+  // System.exit ends the process through the virtual machine: the archive is written all the
+  // same.
+  Started exited = Start("", {"exit", "3"}, "demo.Probe", cds("record"), class_path);
+  EXPECT_EQ(exited.code, 3) << exited.err;
+  EXPECT_EQ(exited.out, "");
+  EXPECT_TRUE(magic(work)) << "no archive after System.exit";
+
+  // Damaged behind its magic number: rejected in silence, the same output.
+  std::string bytes = ReadWholeFile(archive);
+  ASSERT_GT(bytes.size(), 4096u);
+  std::fill(bytes.begin() + 4, bytes.begin() + 4096, '\0');
+  s.Write("app.jsa", bytes);
+  Started damaged = Start("", props, "demo.Probe", cds("use"), class_path);
+  EXPECT_EQ(damaged.code, 0) << damaged.err;
+  EXPECT_EQ(damaged.out, plain.out);
+  EXPECT_EQ(damaged.err, plain.err);
+  EXPECT_TRUE(
+      Has(Start("", info, "demo.Probe", cds("use"), class_path).out, "java.vm.info=mixed mode\n"))
+      << "a rejected archive leaves no sharing at all";
+  Started loaded = Start("-verbose:class", props, "demo.Probe", cds("use"), class_path);
+  EXPECT_TRUE(Has(loaded.out, "demo.Probe source: file:")) << loaded.out;
+}
+
 }  // namespace

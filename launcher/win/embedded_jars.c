@@ -6,11 +6,11 @@
 #include <windows.h>
 
 #include "advapi.h"
-#include "file_path.h"
 #include "folder_name.h"
 #include "jar_archive.h"
 #include "launcher_contract.h"
 #include "log.h"
+#include "private_folder.h"
 #include "report.h"
 #include "resources.h"
 #include "wtext.h"
@@ -42,97 +42,19 @@ static wchar_t* extraction_folder(long where, const wchar_t* folder, const wchar
   return length > 0 && length <= MAX_PATH ? wide_join(temp, name, NULL) : NULL;
 }
 
-/* True when every access the list grants goes to `user` alone, or to the system account, which
- * can do everything anyway. */
-static int only_user_allowed(PACL dacl, PSID user) {
-  if (!dacl) return 0; /* no list: everyone may do everything */
-  for (DWORD i = 0; i < dacl->AceCount; ++i) {
-    ACE_HEADER* ace;
-    if (!advapi.GetAce(dacl, i, (void**)&ace)) return 0;
-    if (ace->AceType == ACCESS_DENIED_ACE_TYPE) continue;
-    if (ace->AceType != ACCESS_ALLOWED_ACE_TYPE) return 0;
-    PSID sid = (PSID) & ((ACCESS_ALLOWED_ACE*)ace)->SidStart;
-    if (!advapi.EqualSid(sid, user) && !advapi.IsWellKnownSid(sid, WinLocalSystemSid)) return 0;
-  }
-  return 1;
-}
-
-/* True when the folder open as `folder` is the entry `path` names in its parent folder itself,
- * not a link (a reparse point, or a link of the file system below) leading elsewhere. */
-static int is_plain_folder(const wchar_t* path, HANDLE folder) {
-  BY_HANDLE_FILE_INFORMATION info;
-  if (!GetFileInformationByHandle(folder, &info) ||
-      !(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ||
-      (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+/* Creates the folder below the temporary folder so that only this user can use it, or checks
+ * the one already there (see private_folder_check; message 3). Sets the trust its files deserve
+ * and opens it in `hold`, which the caller keeps open, so that it cannot be renamed or removed
+ * while the files are checked and written and the application runs. Returns 0 or the exit code
+ * of the failure. */
+static int prepare_private_folder(const wchar_t* path, PSID user, int* trust, HANDLE* hold) {
+  const char* note = NULL;
+  int only_user = 0;
+  DWORD error = private_folder_open(path, user, &only_user, hold, &note);
+  if (!error) {
+    *trust = only_user ? kTrustSizeAndTime : kCompareContent;
     return 0;
   }
-  wchar_t* parent_path = wide_join(path, NULL, NULL);
-  if (!parent_path) return 0;
-  wide_strip_last(parent_path);
-  wchar_t* reached = handle_final_path(folder);
-  wchar_t* above = file_final_path(parent_path);
-  wchar_t* expected = above ? wide_join(above, L"\\", path + wcslen(parent_path) + 1) : NULL;
-  int plain = reached && expected && _wcsicmp(reached, expected) == 0;
-  free(expected);
-  free(above);
-  free(reached);
-  free(parent_path);
-  return plain;
-}
-
-/* Checks the folder open as `folder` at `path`: a link, something that is not a folder, or a
- * folder of another user than `user` is refused (ERROR_ACCESS_DENIED and the note why). Its
- * access list goes to `dacl`, held by `*found` (LocalFree). Returns 0 or the Windows error. */
-static DWORD check_folder(const wchar_t* path, HANDLE folder, PSID user, PACL* dacl,
-                          PSECURITY_DESCRIPTOR* found, const char** note) {
-  PSID owner = NULL;
-  *note = "The extraction folder is a link or not a folder.";
-  if (!is_plain_folder(path, folder)) return ERROR_ACCESS_DENIED;
-  DWORD error = advapi.GetSecurityInfo(folder, SE_FILE_OBJECT,
-                                       OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION,
-                                       &owner, NULL, dacl, NULL, found);
-  *note = "The extraction folder belongs to another user.";
-  if (!error && (!owner || !advapi.EqualSid(owner, user))) return ERROR_ACCESS_DENIED;
-  *note = NULL;
-  return error;
-}
-
-/* Creates the folder below the temporary folder so that only this user can use it, or checks
- * the one already there (see check_folder; message 3). Sets the trust its files deserve and
- * opens it in `hold`, which the caller keeps open, so that it cannot be renamed or removed while
- * the files are checked and written and the application runs. Returns 0 or the exit code of the
- * failure. */
-static int prepare_private_folder(const wchar_t* path, PSID user, int* trust, HANDLE* hold) {
-  DWORD acl_size =
-      sizeof(ACL) + sizeof(ACCESS_ALLOWED_ACE) + (user ? advapi.GetLengthSid(user) : 0);
-  PACL acl = user ? (PACL)malloc(acl_size) : NULL;
-  SECURITY_DESCRIPTOR descriptor;
-  SECURITY_ATTRIBUTES attributes = {sizeof attributes, &descriptor, FALSE};
-  PACL dacl = NULL;
-  PSECURITY_DESCRIPTOR found = NULL;
-  const char* note = NULL;
-  DWORD error = 0;
-  if (!acl || !advapi.InitializeAcl(acl, acl_size, ACL_REVISION) ||
-      !advapi.AddAccessAllowedAceEx(acl, ACL_REVISION, OBJECT_INHERIT_ACE | CONTAINER_INHERIT_ACE,
-                                    FILE_ALL_ACCESS, user) ||
-      !advapi.InitializeSecurityDescriptor(&descriptor, SECURITY_DESCRIPTOR_REVISION) ||
-      !advapi.SetSecurityDescriptorOwner(&descriptor, user, FALSE) ||
-      !advapi.SetSecurityDescriptorDacl(&descriptor, TRUE, acl, FALSE) ||
-      !advapi.SetSecurityDescriptorControl(&descriptor, SE_DACL_PROTECTED, SE_DACL_PROTECTED) ||
-      (!CreateDirectoryW(path, &attributes) && GetLastError() != ERROR_ALREADY_EXISTS) ||
-      /* Listing is an access that takes part in sharing, as reading the attributes is not:
-       * with it, the folder cannot be opened for deletion while this handle is open. */
-      (*hold = CreateFileW(path, READ_CONTROL | FILE_READ_ATTRIBUTES | FILE_LIST_DIRECTORY,
-                           FILE_SHARE_READ | FILE_SHARE_WRITE, NULL, OPEN_EXISTING,
-                           FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, NULL)) ==
-          INVALID_HANDLE_VALUE) {
-    error = GetLastError();
-  } else if (!(error = check_folder(path, *hold, user, &dacl, &found, &note))) {
-    *trust = only_user_allowed(dacl, user) ? kTrustSizeAndTime : kCompareContent;
-  }
-  LocalFree(found);
-  free(acl);
-  if (!error) return 0;
   wchar_t* wide_note = note ? utf8_to_wide(note) : NULL;
   int code = report_system_failure(MSG_FILE_WRITE, path, error, wide_note);
   free(wide_note);
@@ -175,8 +97,8 @@ static void sweep(HANDLE folder, const wchar_t* path, const wchar_t* own, PSID u
 }
 
 /* Removes the folder `path` of an earlier build of this launcher, and its files, when
- * check_folder takes it and no running launcher holds it. It is opened asking for deletion and
- * sharing it with no one but readers, which fails while a launcher runs in it (each keeps its
+ * private_folder_check takes it and no running launcher holds it. It is opened asking for deletion
+ * and sharing it with no one but readers, which fails while a launcher runs in it (each keeps its
  * folder open, its deletion not shared), and keeps it in place, and every launcher out, while its
  * files go. A folder inside it, or a file that cannot go, keeps it. */
 static void remove_folder(const wchar_t* path, PSID user) {
@@ -187,7 +109,7 @@ static void remove_folder(const wchar_t* path, PSID user) {
   PACL dacl = NULL;
   PSECURITY_DESCRIPTOR found = NULL;
   const char* note = NULL;
-  DWORD refused = check_folder(path, held, user, &dacl, &found, &note);
+  DWORD refused = private_folder_check(path, held, user, &dacl, &found, &note);
   if (!refused) sweep(held, path, NULL, user);
   LocalFree(found);
   CloseHandle(held);

@@ -5,6 +5,7 @@
 #include <string.h>
 #include <windows.h>
 
+#include "class_archive.h"
 #include "command_line.h"
 #include "java_child.h"
 #include "jvm_start.h"
@@ -62,6 +63,7 @@ static void exit_logged(int code) {
 
 static void main_called(void* context, JavaVM* vm) {
   (void)context;
+  class_archive_check(vm);
   service_main_called(vm);
 }
 
@@ -128,6 +130,9 @@ int java_start(const java_runtime_t* runtime, const wchar_t* folder, const char*
     built = jvm_options_add(&vm_options, user_options, user_option_count, OPTION_TEXT, encode_ansi,
                             NULL);
   }
+  /* The archive's name covers every option so far: sun.java.command, which changes with the
+   * arguments, comes after. */
+  if (built == 1) built = class_archive_options(runtime, &vm_options, encode_ansi);
   /* A child java.exe names its command itself. */
   if (built == 1 && !runtime->java) {
     built = jvm_options_add(&vm_options, text_str(&command), 1, OPTION_NEAREST, encode_ansi, NULL);

@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include "candidate_report.h"
+#include "class_archive.h"
 #include "embedded_jars.h"
 #include "folder_name.h"
 #include "java_search.h"
@@ -134,6 +135,11 @@ int launcher_run(int windowed) {
   char* main_class = NULL;
 
   log_open();
+  /* The launcher's own background process for the class-data archive runs nothing else. */
+  if (class_archive_helper(&code)) {
+    log_close();
+    return code;
+  }
   log_line("launcher", windowed ? "windowed" : "console");
   report_init(windowed, GetStdHandle(STD_ERROR_HANDLE));
   folder = launcher_folder();

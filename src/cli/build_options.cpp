@@ -79,6 +79,11 @@ void AddBuildOptions(CLI::App& command, BuildOptions& options) {
       .add_option("--download-page", options.downloadPage,
                   "An https address offered when no suitable Java is found")
       ->type_name("URL");
+  command
+      .add_option("--class-data-sharing", options.classDataSharing,
+                  "auto: keep an archive of the application's classes and map it on every later "
+                  "start (Java 10 and later); off: never")
+      ->type_name("auto|off");
   command.add_flag("--print-config", options.printConfig,
                    "Print the resolved settings as a project file that builds the same "
                    "launcher, the launcher's configuration table as comments; build nothing");
@@ -134,6 +139,7 @@ std::map<std::string, std::string> FlagNames() {
       {"jvm.min_version", "--min-java"},
       {"jvm.dll", "--jvm-dll"},
       {"jvm.download_page", "--download-page"},
+      {"jvm.class_data_sharing", "--class-data-sharing"},
       {"embed.jars", "--embed"},
       {"splash.bitmap", "--splash"},
       {"splash.jar_image", "--no-jar-splash"},
@@ -211,6 +217,9 @@ BuildSettings ResolveBuildSettings(const BuildOptions& options) {
   }
   if (!options.downloadPage.empty()) {
     Section(flags, "jvm").insert_or_assign("download_page", options.downloadPage);
+  }
+  if (!options.classDataSharing.empty()) {
+    Section(flags, "jvm").insert_or_assign("class_data_sharing", options.classDataSharing);
   }
   if (!options.embed.empty()) {
     Section(flags, "embed").insert_or_assign("jars", ArrayOf(options.embed));

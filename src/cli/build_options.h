@@ -32,8 +32,9 @@ struct BuildOptions {
   std::vector<std::string> versionInfo;  // KEY=VALUE
   std::string manifest;
   std::string outputDir;
-  std::string singleInstance;  // off, message or front
-  std::string downloadPage;    // https address
+  std::string singleInstance;    // off, message or front
+  std::string downloadPage;      // https address
+  std::string classDataSharing;  // auto or off
   bool printConfig = false;
   std::string sign;              // PKCS#12 file
   std::string signPasswordFile;  // file holding the password

@@ -36,6 +36,7 @@ class Project {
   int32_t Setting1039 = 1;
   int32_t StdOutAppend = 0;
   int32_t StdErrAppend = 0;
+  int32_t ClassDataSharing = 1;
   std::string AppIcon;
   std::string TargetExe;
   std::string TargetExe64;

@@ -247,6 +247,7 @@ KeyValue ReadKey(const ProjectKey& key, const Field& f) {
 constexpr const char* kOutputModes[] = {"discard", "file", "auto"};
 constexpr const char* kExtractPlaces[] = {"app-folder", "app-subfolder", "temp"};
 constexpr const char* kInstanceModes[] = {"off", "message", "front"};
+constexpr const char* kSharingModes[] = {"off", "auto"};
 // The application manifests the installation carries, ManifestFileType 1 to 3, and "none" (0);
 // any other text names a manifest file (4).
 constexpr const char* kManifestWords[] = {"style", "admin", "combine", "none"};
@@ -626,6 +627,20 @@ const ProjectKey kKeys[] = {
      .store = SetField<&Project::Setting1014>,
      .load = GetField<&Project::Setting1014>,
      .entry = CFG_DOWNLOAD_PAGE},
+    {.section = "jvm",
+     .name = "class_data_sharing",
+     .label = "Class-data sharing",
+     .help = "\"auto\": the launcher keeps an archive of the classes the application loads, per "
+             "user and runtime, and maps it on every later start (Java 10 and later); \"off\": "
+             "never.",
+     .kind = KeyKind::Enum,
+     .rule = {.choices = kSharingModes},
+     .store = [](KeyValue v,
+                 BuildSettings& s) { s.project.ClassDataSharing = std::get<int64_t>(v) ? 1 : 0; },
+     .load = [](const BuildSettings&, const Project& p, KeyStyle) -> KeyValue {
+       return int64_t{p.ClassDataSharing ? 1 : 0};
+     },
+     .entry = CFG_CLASS_DATA_SHARING},
 
     // [embed]
     {.section = "embed",

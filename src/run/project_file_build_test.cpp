@@ -81,6 +81,7 @@ TEST_F(ProjectFileBuildTest, EveryKeyOfTheFileReachesTheLauncher) {
       "stderr_append = true\n"
       "[jvm]\noptions = [\"-Xmx2g\", \"-mx64m\"]\nmin_version = \"11.0.2\"\n"
       "dll = \"runtime/bin/server/jvm.dll\"\nsearch_order = \"0415\"\n"
+      "class_data_sharing = \"off\"\n"
       "[embed]\njars = [\"lib/extra.jar\"]\nextract_to = \"app-subfolder\"\n"
       "[splash]\nbitmap = \"splash.bmp\"\ntitle = \"Starting\"\nwatch = 0\ntimeout = 9\n"
       "[windows]\nmanifest = \"app.manifest\"\n"
@@ -130,6 +131,7 @@ TEST_F(ProjectFileBuildTest, EveryKeyOfTheFileReachesTheLauncher) {
                               "1040, \"forty\"",
                               "1042, \"1\"",
                               "1043, \"1\"",
+                              "1044, \"0\"",
                               " FILEVERSION 1, 2, 3, 4",
                               " PRODUCTVERSION 5, 6, 0, 0",
                               "BLOCK \"040704E4\"",
@@ -501,6 +503,7 @@ TEST_F(ProjectFileBuildTest, InitWritesABuildableTemplateAndNeverOverwrites) {
   EXPECT_TRUE(Has(text, "\n# main_class = \"org.example.Main\"\n"));
   EXPECT_TRUE(Has(text, "\n# search_order = \"012345\"\n"));
   EXPECT_TRUE(Has(text, "\n# setting_1039 = 1\n"));
+  EXPECT_TRUE(Has(text, "\n# class_data_sharing = \"auto\"\n"));
 
   scratch_.Write("app.v2.ostrel.toml", "mine\n");
   Result again = Ostrelc("init app.v2.jar");

@@ -100,6 +100,7 @@ std::vector<Project::ConfigEntry> Project::ConfigEntries() const {
   number(CFG_SETTING_1039, Setting1039);
   text(CFG_SETTING_1040, Setting1040);
   text(CFG_SETTING_1041, Setting1041);
+  number(CFG_CLASS_DATA_SHARING, ClassDataSharing);
   return entries;
 }
 

@@ -168,6 +168,7 @@ class ScriptTest : public ::testing::Test {
            "1039 \"1\"\n"
            "1040 \"<null>\"\n"
            "1041 \"<null>\"\n"
+           "1044 \"1\"\n"
            "END\n";
   }
 

@@ -5,6 +5,8 @@
  *   probe_host LIBJVM FOLDER CLASSPATH OPTIONS MAIN-CLASS [ARGUMENT...]
  *
  * CLASSPATH and OPTIONS are configuration texts (%NAME% expanded from the environment).
+ * With PROBE_CDS_VERSION set, the class-data options for a runtime of that version follow them:
+ * PROBE_CDS_STEP "record" (else a start that maps), PROBE_CDS_ARCHIVE and PROBE_CDS_WORK.
  * It writes "thread stack <bytes>", "exit hook <n>", "failure <id> <argument>" and
  * "details <text>" lines to standard error and ends with the start sequence's exit code. */
 #include <dlfcn.h>
@@ -14,6 +16,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "class_sharing.h"
 #include "jvm_start.h"
 
 static int environment_lookup(void* context, const char* name, text_t* out) {
@@ -118,6 +121,19 @@ int main(int argc, char** argv) {
   if (jvm_options_build(&options, argv[3], NULL, 0, ':', argv[2], argv[4], "", environment_lookup,
                         NULL, encode_as_is, NULL) != 1) {
     return 2;
+  }
+  const char* cds_version = getenv("PROBE_CDS_VERSION");
+  if (cds_version) {
+    const char* step = getenv("PROBE_CDS_STEP");
+    const char* archive = getenv("PROBE_CDS_ARCHIVE");
+    const char* work = getenv("PROBE_CDS_WORK");
+    text_t list = {0};
+    int listed = cds_options(cds_method(cds_version),
+                             step && strcmp(step, "record") == 0 ? CDS_RECORD : CDS_USE,
+                             cds_version, archive ? archive : "", work ? work : "", &list);
+    int added = jvm_options_add(&options, text_str(&list), listed, OPTION_TEXT, encode_as_is, NULL);
+    text_free(&list);
+    if (added != 1) return 2;
   }
   int count = argc - 6;
   jchar** arguments = (jchar**)calloc((size_t)count + 1, sizeof(jchar*));

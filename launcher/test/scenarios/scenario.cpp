@@ -165,11 +165,18 @@ void LauncherScenario::SetUp() {
   // instead of ending at once, so the next program finds it running: a cold start costs
   // seconds, and more under emulation. A session already running keeps its own setting.
   Shell(WineEnvironment() + "wineserver -p30 </dev/null >/dev/null 2>&1");
-  config_ = {{CFG_JVM_MIN_VER, "1.2.0"},      {CFG_JVM_SEARCH_ORDER, "012345"},
-             {CFG_CLASSPATH, "app.jar"},      {CFG_MAIN_CLASS, Encode("demo.Main")},
-             {CFG_STDOUT_TYPE, "2"},          {CFG_STDERR_TYPE, "2"},
-             {CFG_STDOUT_FILE, "stdout.log"}, {CFG_STDERR_FILE, "stderr.log"},
-             {CFG_STDOUT_APPEND, "0"},        {CFG_STDERR_APPEND, "0"}};
+  config_ = {{CFG_JVM_MIN_VER, "1.2.0"},
+             {CFG_JVM_SEARCH_ORDER, "012345"},
+             {CFG_CLASSPATH, "app.jar"},
+             {CFG_MAIN_CLASS, Encode("demo.Main")},
+             {CFG_STDOUT_TYPE, "2"},
+             {CFG_STDERR_TYPE, "2"},
+             {CFG_STDOUT_FILE, "stdout.log"},
+             {CFG_STDERR_FILE, "stderr.log"},
+             {CFG_STDOUT_APPEND, "0"},
+             {CFG_STDERR_APPEND, "0"},
+             // The stand-in runtime makes no class-data archive.
+             {CFG_CLASS_DATA_SHARING, "0"}};
   ClearRegistry();
   // Every scenario's launcher is named app: its per-user option file would reach them all.
   fs::remove(UserFolder() / "app.vmoptions");

@@ -129,9 +129,10 @@ std::string RealJava::Generate(const std::string& project, int expected_code,
   fs::path file = project_file.empty() ? app_ / "app.ostrel.toml" : project_file;
   WriteWholeFile(file.string(), project);
   fs::path log = dir_ / "ostrelc.txt";
-  int code =
-      Shell("cd " + ShellQuote(file.parent_path().string()) + " && " OSTREL_OSTRELC " build " +
-            ShellQuote(file.filename().string()) + " >" + ShellQuote(log.string()) + " 2>&1");
+  int code = Shell("cd " + ShellQuote(file.parent_path().string()) +
+                   " && " OSTREL_OSTRELC " build " + ShellQuote(file.filename().string()) +
+                   (class_data_sharing_ ? "" : " --class-data-sharing off") + " >" +
+                   ShellQuote(log.string()) + " 2>&1");
   std::string printed = ReadWholeFile(log.string());
   EXPECT_EQ(code, expected_code) << printed;
   return printed;

@@ -69,6 +69,10 @@ class RealJava : public ::testing::Test {
   /// Start runs programs under a terminal (script(1)): standard output then holds what the
   /// terminal showed, standard error included, and `input` is not given.
   bool terminal_ = false;
+  /// Generate builds with class-data sharing off unless this is set: each first start of a new
+  /// launcher would otherwise dump an archive of some 10 MB in the background, which only the
+  /// class-data scenarios look at.
+  bool class_data_sharing_ = false;
   fs::path dir_;  // the scenario's own folder, made empty
   fs::path app_;  // dir_ / "app folder", where the JAR and the launcher go
 
