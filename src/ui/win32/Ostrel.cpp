@@ -21,13 +21,6 @@ std::string LastBrowseDir;
 
 namespace {
 
-std::wstring WindowText(HWND window) {
-  std::wstring text(static_cast<size_t>(GetWindowTextLengthW(window)) + 1, L'\0');
-  text.resize(
-      static_cast<size_t>(GetWindowTextW(window, text.data(), static_cast<int>(text.size()))));
-  return text;
-}
-
 // Width of a text in the system face at the designed height.
 double TextWidth(const std::wstring& face, const std::wstring& text, bool bold) {
   LOGFONTW design = DesignFont(bold);
@@ -294,27 +287,11 @@ void TOstrelForm::ConfirmExeJarClick() {
 
 void TOstrelForm::Browse(const char* title, const char* filterName, const char* filterPattern,
                          HWND field, const char* key) {
-  // Description, pattern, each ended by a zero, and one more zero after the last pair.
-  std::wstring filter =
-      platform::Wide(filterName) + L'\0' + platform::Wide(filterPattern) + L'\0' + L'\0';
-  std::wstring dialogTitle = platform::Wide(title);
-  std::wstring initialFolder = platform::Wide(LastBrowseDir);
-  std::vector<wchar_t> file(32768, L'\0');  // the longest path Windows knows
-  OPENFILENAMEW dialog{};
-  dialog.lStructSize = sizeof dialog;
-  dialog.hwndOwner = hwnd_;
-  dialog.lpstrFilter = filter.c_str();
-  dialog.lpstrFile = file.data();
-  dialog.nMaxFile = static_cast<DWORD>(file.size());
-  // Empty leaves the choice of folder to the system.
-  dialog.lpstrInitialDir = initialFolder.empty() ? nullptr : initialFolder.c_str();
-  dialog.lpstrTitle = dialogTitle.c_str();
-  dialog.Flags = OFN_EXPLORER | OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY |
-                 OFN_ENABLESIZING | OFN_NOCHANGEDIR;
-  if (!GetOpenFileNameW(&dialog)) return;
-  SetWindowTextW(field, file.data());
-  LastBrowseDir = FolderPart(platform::Narrow(WindowText(field)));
-  Settings.SetText(SettingsForm::Find(key), platform::Narrow(file.data()));
+  std::string chosen = ChooseFile(title, filterName, filterPattern, std::string(), false);
+  if (chosen.empty()) return;
+  SetWindowTextW(field, platform::Wide(chosen).c_str());
+  LastBrowseDir = FolderPart(chosen);
+  Settings.SetText(SettingsForm::Find(key), chosen);
   ApplyEnablingRule();
 }
 
