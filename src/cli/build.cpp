@@ -2,7 +2,6 @@
 // failures, and the texts the desktop app shows in a box, go to standard error.
 #include <cstdio>
 #include <cstdlib>
-#include <memory>
 #include <optional>
 #include <string>
 
@@ -181,7 +180,9 @@ bool SignTargets(const Project& project, const SignRequest& request) {
   return true;
 }
 
-int Build(const BuildOptions& options, const std::optional<std::string>& signPassword) {
+}  // namespace
+
+int RunBuild(const BuildOptions& options, const std::optional<std::string>& signPassword) {
   BuildSettings settings;
   SignRequest signing;
   try {
@@ -232,19 +233,4 @@ int Build(const BuildOptions& options, const std::optional<std::string>& signPas
     }
   }
   return kBuilt;
-}
-
-}  // namespace
-
-void AddBuildCommand(CLI::App& app, int& exitCode, const std::optional<std::string>& signPassword) {
-  auto* command = app.add_subcommand(
-      "build",
-      "Build the launcher EXE of an executable JAR, or of a project file (.toml) that names one.\n"
-      "Flags override the project file. Exit code 0: built; 1: generation failed (the reason on "
-      "standard error); 2: bad usage, a bad project file (file:line: key: reason), or a value no "
-      "launcher could use (a manifest value that is not UTF-8, a file name it cannot extract).");
-  auto options = std::make_shared<BuildOptions>();
-  AddBuildOptions(*command, *options);
-  command->callback(
-      [options, &exitCode, &signPassword] { exitCode = Build(*options, signPassword); });
 }

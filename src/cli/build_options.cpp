@@ -1,5 +1,6 @@
 #include "cli/build_options.h"
 
+#include <CLI/CLI.hpp>
 #include <map>
 #include <string_view>
 

@@ -2,13 +2,16 @@
 // JAR first, then every flag on top of it, each through the same checks as a project-file key.
 #pragma once
 
-#include <CLI/CLI.hpp>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "project/project_file.h"
+
+namespace CLI {
+class App;
+}
 
 struct BuildOptions {
   std::string input;  // a project file (.toml) or an executable JAR

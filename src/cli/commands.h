@@ -1,15 +1,25 @@
-// The subcommands of ostrelc. Each registers itself on the application and sets the exit code
-// its run ends with.
+// The commands of ostrelc: each runs on its parsed options and returns the exit code it ends
+// with. main.cpp gives them their command line.
 #pragma once
 
-#include <CLI/CLI.hpp>
 #include <optional>
 #include <string>
+#include <vector>
 
-void AddInspectCommand(CLI::App& app, int& exitCode);
+struct BuildOptions;
+
+int RunInspect(const std::string& jarArgument);
+int RunInit(const std::string& jarArgument);
 /// signPassword: the value of OSTREL_SIGN_PASSWORD, already taken out of the environment; nothing
 /// when the variable was not set (an empty value is the empty password).
-void AddBuildCommand(CLI::App& app, int& exitCode, const std::optional<std::string>& signPassword);
-void AddInitCommand(CLI::App& app, int& exitCode);
+int RunBuild(const BuildOptions& options, const std::optional<std::string>& signPassword);
+
 /// The linker's arguments for a launcher, for scripts; hidden from the help.
-void AddLinkArgumentsCommand(CLI::App& app, int& exitCode);
+struct LinkArgumentsOptions {
+  std::string toolchain;
+  std::string output;
+  std::vector<std::string> objects;
+  std::string entry = "console";
+  bool noRuntime = false;
+};
+int RunLinkArguments(const LinkArgumentsOptions& options);

@@ -1,7 +1,6 @@
 // ostrelc init: writes a project file for a JAR, beside it, with every key the file may hold.
 #include <cerrno>
 #include <cstdio>
-#include <memory>
 #include <string>
 
 #include "cli/commands.h"
@@ -27,7 +26,9 @@ std::string ProjectFileNameOf(const std::string& jarPath) {
   return WithoutExtension(jarPath) + ".ostrel.toml";
 }
 
-int Init(const std::string& jarArgument) {
+}  // namespace
+
+int RunInit(const std::string& jarArgument) {
   std::string jarPath = platform::FullPath(jarArgument);
   std::string target = ProjectFileNameOf(jarPath);
   if (platform::Classify(target) != platform::PathKind::Missing) {
@@ -80,19 +81,4 @@ int Init(const std::string& jarArgument) {
   }
   std::printf("Wrote %s\n", Printable(target).c_str());
   return kWritten;
-}
-
-}  // namespace
-
-void AddInitCommand(CLI::App& app, int& exitCode) {
-  auto* command = app.add_subcommand(
-      "init",
-      "Write a project file for an executable JAR beside it (app.jar gives app.ostrel.toml), "
-      "filled from its manifest, every other key commented out with its default.\nExit code 0: "
-      "written; 1: the JAR cannot be read or is not executable, or the file cannot be written; "
-      "2: bad usage, a manifest value no launcher could use, the project file already exists (it "
-      "is never overwritten), or the JAR's name is not UTF-8, which a project file cannot hold.");
-  auto jar = std::make_shared<std::string>();
-  command->add_option("jar", *jar, "The executable JAR")->required();
-  command->callback([jar, &exitCode] { exitCode = Init(*jar); });
 }

@@ -1,7 +1,6 @@
 // ostrelc inspect: reads a JAR's manifest as a generation run does and shows what the launcher
 // would get from it.
 #include <cstdio>
-#include <memory>
 #include <string>
 
 #include "cli/commands.h"
@@ -21,7 +20,9 @@ constexpr int kNotExecutable = 1;
 constexpr int kUnreadable = 1;
 constexpr int kRefused = 2;  // the manifest holds what no launcher could use
 
-int Inspect(const std::string& jarArgument) {
+}  // namespace
+
+int RunInspect(const std::string& jarArgument) {
   // The run reads a full path and makes the JAR's folder the current folder; a relative name
   // is therefore taken against the folder the command started in, before that change.
   std::string jarPath = platform::FullPath(jarArgument);
@@ -49,18 +50,4 @@ int Inspect(const std::string& jarArgument) {
     return kNotExecutable;
   }
   return kExecutable;
-}
-
-}  // namespace
-
-void AddInspectCommand(CLI::App& app, int& exitCode) {
-  auto* command = app.add_subcommand(
-      "inspect",
-      "Read an executable JAR's manifest as a build does and print the main class and the class "
-      "path the launcher would get.\nExit code 0: an executable JAR; 1: the JAR cannot be read, "
-      "or its manifest names no main class (the reason on standard error); 2: bad usage, or its "
-      "manifest holds a value no launcher could use.");
-  auto jar = std::make_shared<std::string>();
-  command->add_option("jar", *jar, "The JAR file")->required();
-  command->callback([jar, &exitCode] { exitCode = Inspect(*jar); });
 }

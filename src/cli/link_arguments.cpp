@@ -3,7 +3,6 @@
 #include "tools/link_arguments.h"
 
 #include <cstdio>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -11,19 +10,9 @@
 #include "platform/paths.h"
 #include "project/project.h"
 
-namespace {
-
-struct LinkArgumentsOptions {
-  std::string toolchain;
-  std::string output;
-  std::vector<std::string> objects;
-  std::string entry = "console";
-  bool noRuntime = false;
-};
-
 // Every argument followed by a zero byte: a script reads them into a list as they are, whatever
 // the paths hold, and no shell splits them.
-int PrintLinkArguments(const LinkArgumentsOptions& options) {
+int RunLinkArguments(const LinkArgumentsOptions& options) {
   LinkRequest request;
   request.toolFolder = Project::ToolPath(options.toolchain, "");
   request.output = platform::FullPath(options.output);
@@ -43,27 +32,4 @@ int PrintLinkArguments(const LinkArgumentsOptions& options) {
     return 1;
   }
   return 0;
-}
-
-}  // namespace
-
-void AddLinkArgumentsCommand(CLI::App& app, int& exitCode) {
-  auto* command = app.add_subcommand(
-      "link-arguments",
-      "Print the linker's arguments for a launcher of this installation, each ended by a zero "
-      "byte.");
-  command->group("");  // left out of the help
-  auto options = std::make_shared<LinkArgumentsOptions>();
-  command->add_option("toolchain", options->toolchain, "w32 or w64")
-      ->required()
-      ->check(CLI::IsMember({"w32", "w64"}));
-  command->add_option("output", options->output, "The image the linker writes")->required();
-  command->add_option("objects", options->objects, "The program's own objects");
-  command
-      ->add_option("--entry", options->entry,
-                   "The launcher's console or windowed entry, or none for a program with its own "
-                   "main")
-      ->check(CLI::IsMember({"console", "windowed", "none"}));
-  command->add_flag("--no-runtime", options->noRuntime, "Leave the launcher runtime out");
-  command->callback([options, &exitCode] { exitCode = PrintLinkArguments(*options); });
 }

@@ -1,11 +1,14 @@
 // ostrelc: the command-line front end of Korvane Ostrel.
+#include <CLI/CLI.hpp>
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 #include <new>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "cli/build_options.h"
 #include "cli/commands.h"
 #include "cli/printable.h"
 #include "platform/environment.h"
@@ -21,6 +24,66 @@ constexpr int kBadUsage = 2;
 
 // The names the first argument may take, in the order the help lists them.
 constexpr const char* kCommands[] = {"inspect", "init", "build", "link-arguments"};
+
+// The commands' command lines. Their help states each one's exit codes.
+void AddInspectCommand(CLI::App& app, int& exitCode) {
+  auto* command = app.add_subcommand(
+      "inspect",
+      "Read an executable JAR's manifest as a build does and print the main class and the class "
+      "path the launcher would get.\nExit code 0: an executable JAR; 1: the JAR cannot be read, "
+      "or its manifest names no main class (the reason on standard error); 2: bad usage, or its "
+      "manifest holds a value no launcher could use.");
+  auto jar = std::make_shared<std::string>();
+  command->add_option("jar", *jar, "The JAR file")->required();
+  command->callback([jar, &exitCode] { exitCode = RunInspect(*jar); });
+}
+
+void AddInitCommand(CLI::App& app, int& exitCode) {
+  auto* command = app.add_subcommand(
+      "init",
+      "Write a project file for an executable JAR beside it (app.jar gives app.ostrel.toml), "
+      "filled from its manifest, every other key commented out with its default.\nExit code 0: "
+      "written; 1: the JAR cannot be read or is not executable, or the file cannot be written; "
+      "2: bad usage, a manifest value no launcher could use, the project file already exists (it "
+      "is never overwritten), or the JAR's name is not UTF-8, which a project file cannot hold.");
+  auto jar = std::make_shared<std::string>();
+  command->add_option("jar", *jar, "The executable JAR")->required();
+  command->callback([jar, &exitCode] { exitCode = RunInit(*jar); });
+}
+
+void AddBuildCommand(CLI::App& app, int& exitCode, const std::optional<std::string>& signPassword) {
+  auto* command = app.add_subcommand(
+      "build",
+      "Build the launcher EXE of an executable JAR, or of a project file (.toml) that names one.\n"
+      "Flags override the project file. Exit code 0: built; 1: generation failed (the reason on "
+      "standard error); 2: bad usage, a bad project file (file:line: key: reason), or a value no "
+      "launcher could use (a manifest value that is not UTF-8, a file name it cannot extract).");
+  auto options = std::make_shared<BuildOptions>();
+  AddBuildOptions(*command, *options);
+  command->callback(
+      [options, &exitCode, &signPassword] { exitCode = RunBuild(*options, signPassword); });
+}
+
+void AddLinkArgumentsCommand(CLI::App& app, int& exitCode) {
+  auto* command = app.add_subcommand(
+      "link-arguments",
+      "Print the linker's arguments for a launcher of this installation, each ended by a zero "
+      "byte.");
+  command->group("");  // left out of the help
+  auto options = std::make_shared<LinkArgumentsOptions>();
+  command->add_option("toolchain", options->toolchain, "w32 or w64")
+      ->required()
+      ->check(CLI::IsMember({"w32", "w64"}));
+  command->add_option("output", options->output, "The image the linker writes")->required();
+  command->add_option("objects", options->objects, "The program's own objects");
+  command
+      ->add_option("--entry", options->entry,
+                   "The launcher's console or windowed entry, or none for a program with its own "
+                   "main")
+      ->check(CLI::IsMember({"console", "windowed", "none"}));
+  command->add_flag("--no-runtime", options->noRuntime, "Leave the launcher runtime out");
+  command->callback([options, &exitCode] { exitCode = RunLinkArguments(*options); });
+}
 
 }  // namespace
 
