@@ -7,8 +7,10 @@ FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 180
 FUZZ_SMOKE_SECONDS ?= 5
 JOBS ?= 2
+# Whether the regular build has the unit tests; `make test` runs them in the sanitizer build.
+UNIT_TESTS ?= ON
 
-.PHONY: all deps configure build dist windows test test-asan asan-build test-windows windows-build fuzz \
+.PHONY: all deps configure build dist test-dist windows test test-asan asan-build test-windows windows-build fuzz \
         fuzz-build demo bench format clean
 
 all: build
@@ -17,7 +19,7 @@ deps:
 	scripts/install-deps
 
 configure: deps
-	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DOSTREL_UNIT_TESTS=$(UNIT_TESTS)
 
 build: configure
 	cmake --build $(BUILD) -j$(JOBS)
@@ -28,6 +30,9 @@ build: configure
 dist: build windows
 	scripts/make-dist $(BUILD)
 
+test-dist: dist
+	scripts/run-tests $(BUILD) -L dist
+
 # The Windows installation: the generator and our tools cross-compiled, windres.exe and ld.exe
 # built once per machine (cached outside the clone), assembled into $(BUILD)/ostrel-windows/ and
 # $(BUILD)/ostrel-windows.zip.
@@ -35,12 +40,16 @@ windows: build windows-build
 	scripts/make-windows $(BUILD) $(WINDOWS_BUILD)
 
 # Every test: the regular build (with the Windows installation, which the wine proofs run), then
-# the host code again under ASan and UBSan, and the Windows host's platform under wine64.
+# the host code again under ASan and UBSan, and the Windows host's platform under wine64. The unit
+# tests run once, in the sanitizer build: the regular build leaves them out. The packages and
+# their tests, which wait on lintian, dpkg and Maven one core at a time, are made while the
+# sanitizer build compiles.
+test: UNIT_TESTS = OFF
 test: build windows
 	scripts/fetch-windows-java >/dev/null
 	scripts/run-tests $(BUILD) -LE dist
-	$(MAKE) dist
-	scripts/run-tests $(BUILD) -L dist
+	scripts/side-by-side $(BUILD)/test-dist.log $(MAKE) test-dist UNIT_TESTS=$(UNIT_TESTS) -- \
+	  $(MAKE) asan-build
 	$(MAKE) test-asan
 	$(MAKE) test-windows
 	scripts/run-fuzz $(ASAN_BUILD) $(FUZZ_SMOKE_SECONDS)
