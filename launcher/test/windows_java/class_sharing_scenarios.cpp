@@ -52,17 +52,7 @@ class ClassSharingSharedPrefix : public RealJava {
     class_data_sharing_ = true;
   }
 
-  // The folder in the prefix's %LOCALAPPDATA% (which wine sets itself): shared by every
-  // scenario, each launcher's files named after its own path.
-  static fs::path Cache() {
-    for (const auto& user : fs::directory_iterator(Prefix() / "drive_c/users")) {
-      if (user.path().filename() != "Public" && fs::exists(user.path() / "AppData/Local")) {
-        return user.path() / "AppData/Local/Korvane Ostrel/cds";
-      }
-    }
-    ADD_FAILURE() << "no user folder in " << Prefix();
-    return {};
-  }
+  static fs::path Cache() { return ClassDataFolder(); }
 
   // The archive's name (with ".jsa") of a start that recorded one, from its log.
   static std::string Recorded(const Result& run) {

@@ -7,8 +7,10 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <future>
 #include <regex>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -61,6 +63,8 @@ public class Main {
       case "service": {
         Runtime.getRuntime().addShutdownHook(new Thread(() -> note("hook")));
         note("dir " + System.getProperty("user.dir"));
+        // The virtual machine says "sharing" only while it maps a class-data archive.
+        note("sharing " + System.getProperty("java.vm.info").contains("sharing"));
         // Opened by the system against the current folder, which user.dir only reports.
         note("relative " + new String(Files.readAllBytes(Paths.get("settings.txt")),
                                       StandardCharsets.UTF_8).trim());
@@ -415,6 +419,7 @@ struct StopRow {
   const char* name;
   const char* stop_class;          // empty: System.exit(0)
   std::vector<std::string> noted;  // after the stop, in this order
+  bool again;                      // started once more, with the class-data archive in place
 };
 
 void PrintTo(const StopRow& row, std::ostream* os) {
@@ -450,12 +455,48 @@ class SharedPrefixService : public RealJava, public ::testing::WithParamInterfac
     }
     return false;
   }
+  // The archives of the class-data folder, by name.
+  static std::set<std::string> Archives() {
+    std::set<std::string> names;
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(ClassDataFolder(), error)) {
+      std::string name = entry.path().filename().string();
+      if (name.size() > 4 && name.compare(name.size() - 4, 4, ".jsa") == 0) names.insert(name);
+    }
+    return names;
+  }
+  // Waits, up to 180 s and saying how long, until the background process has put an archive
+  // that is not among `before` in place and no class list is left.
+  static bool AwaitNewArchive(const std::set<std::string>& before) {
+    auto start = std::chrono::steady_clock::now();
+    while (std::chrono::steady_clock::now() - start < std::chrono::seconds(180)) {
+      bool listing = false;
+      std::error_code error;
+      for (const auto& entry : fs::directory_iterator(ClassDataFolder(), error)) {
+        listing |= entry.path().filename().string().find(".classlist") != std::string::npos;
+      }
+      std::set<std::string> now = Archives();
+      if (!listing && std::any_of(now.begin(), now.end(),
+                                  [&](const std::string& name) { return !before.count(name); })) {
+        std::printf("archive after %lld ms\n",
+                    static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                               std::chrono::steady_clock::now() - start)
+                                               .count()));
+        return true;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    }
+    ADD_FAILURE() << "no new archive in " << ClassDataFolder() << " after 180 s";
+    return false;
+  }
   std::string service_;
   int keeper_ = -1;
 };
 
 TEST_P(SharedPrefixService, InstallStartStopUninstall) {
   const StopRow& row = GetParam();
+  class_data_sharing_ = row.again;
+  const std::set<std::string> archives_before = Archives();
   ASSERT_NO_FATAL_FAILURE(
       MakeJar(app_ / "app.jar", "Main-Class: demo.Main\n", {{"demo/Main.java", kMain}}));
   WriteWholeFile((app_ / "settings.txt").string(), "beside the launcher\n");
@@ -486,6 +527,21 @@ TEST_P(SharedPrefixService, InstallStartStopUninstall) {
   std::string expected = "main\n";
   for (const std::string& line : row.noted) expected += line + "\n";
   EXPECT_TRUE(WaitFor(record, expected, 30)) << ReadWholeFile(record.string());
+  EXPECT_NE(noted.find("sharing false\n"), std::string::npos) << noted;
+
+  if (row.again) {
+    // The first start recorded the classes it loaded, and the archive follows once it has
+    // ended; a service keeps it as any launcher does, and maps it on its next start.
+    ASSERT_TRUE(AwaitNewArchive(archives_before));
+    fs::remove(record);
+    ASSERT_EQ(Shell(Wine("net start " + service_) + " >" + ShellQuote(net.string()) + " 2>&1"), 0)
+        << ReadWholeFile(net.string());
+    ASSERT_TRUE(WaitFor(record, "main\n", 60)) << ReadWholeFile(record.string());
+    noted = ReadWholeFile(record.string());
+    EXPECT_NE(noted.find("sharing true\n"), std::string::npos) << noted;
+    Shell(Wine("net stop " + service_) + " >" + ShellQuote(net.string()) + " 2>&1");
+    EXPECT_TRUE(Query(service_, "STOPPED")) << ReadWholeFile(net.string());
+  }
 
   Result removed = Start(exe, {"-uninstall"});
   EXPECT_EQ(removed.code, 0) << Describe(removed);
@@ -496,9 +552,9 @@ TEST_P(SharedPrefixService, InstallStartStopUninstall) {
 
 const StopRow kStopRows[] = {
     // System.exit(0) runs the shutdown hooks; main never returns.
-    {"SystemExit", "", {"hook"}},
+    {"SystemExit", "", {"hook"}, true},
     // The stop method lets main return; the hooks run as the virtual machine ends.
-    {"StopMethod", "demo.Main", {"stop called 0", "main returns true", "hook"}},
+    {"StopMethod", "demo.Main", {"stop called 0", "main returns true", "hook"}, false},
 };
 
 INSTANTIATE_TEST_SUITE_P(Stops, SharedPrefixService, ::testing::ValuesIn(kStopRows),

@@ -39,6 +39,16 @@ fs::path Prefix() {
   return kPrefix;
 }
 
+fs::path ClassDataFolder() {
+  for (const auto& user : fs::directory_iterator(kPrefix / "drive_c/users")) {
+    if (user.path().filename() != "Public" && fs::exists(user.path() / "AppData/Local")) {
+      return user.path() / "AppData/Local/Korvane Ostrel/cds";
+    }
+  }
+  ADD_FAILURE() << "no user folder in " << kPrefix;
+  return {};
+}
+
 std::string WineEnvironment() {
   return "WINEPREFIX=" + ShellQuote(kPrefix.string()) +
          " WINEDEBUG=-all WINEDLLOVERRIDES='mscoree,mshtml=;winedbg.exe=d' LC_ALL=C.UTF-8 ";

@@ -21,6 +21,9 @@ fs::path RuntimeHome();
 
 /// The scenarios' own wine prefix.
 fs::path Prefix();
+/// The launchers' class-data folder in the prefix's %LOCALAPPDATA% (which wine sets itself): one
+/// for every scenario, each launcher's files named after its own path.
+fs::path ClassDataFolder();
 
 /// The environment words every wine command of the scenarios starts with (its prefix, no
 /// debug output, no debugger), ending in a blank.
