@@ -100,8 +100,9 @@ class WindowsDesktopApp : public ::testing::Test {
             " WINEDEBUG=-all WINEDLLOVERRIDES='mscoree,mshtml=;winedbg.exe=d' LC_ALL=C.UTF-8 " +
             ShellQuote(OSTREL_WINE64);
     if (!fs::exists(prefix / "system.reg")) {
-      fs::create_directories(prefix);
-      ASSERT_EQ(Shell(wine_ + " wineboot -i >/dev/null 2>&1"), 0);
+      ASSERT_EQ(Shell(ShellQuote(OSTREL_MAKE_WINE_PREFIX) + " " + ShellQuote(prefix.string()) +
+                      " " + ShellQuote(OSTREL_WINE64) + " " + ShellQuote(OSTREL_WINE32)),
+                0);
       // wine draws the windows' frames and captions itself: Xvfb has no window manager.
       ASSERT_EQ(Shell(wine_ + " reg add 'HKCU\\Software\\Wine\\X11 Driver' /v Managed /d N /f "
                               ">/dev/null 2>&1"),
