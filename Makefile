@@ -43,7 +43,8 @@ windows: build windows-build
 # the host code again under ASan and UBSan, and the Windows host's platform under wine64. The unit
 # tests run once, in the sanitizer build: the regular build leaves them out. The packages and
 # their tests, which wait on lintian, dpkg and Maven one core at a time, are made while the
-# sanitizer build compiles.
+# sanitizer build compiles; the Windows host's few tests run while each fuzz target runs for its
+# fixed few seconds.
 test: UNIT_TESTS = OFF
 test: build windows
 	scripts/fetch-windows-java >/dev/null
@@ -51,8 +52,8 @@ test: build windows
 	scripts/side-by-side $(BUILD)/test-dist.log $(MAKE) test-dist UNIT_TESTS=$(UNIT_TESTS) -- \
 	  $(MAKE) asan-build
 	$(MAKE) test-asan
-	$(MAKE) test-windows
-	scripts/run-fuzz $(ASAN_BUILD) $(FUZZ_SMOKE_SECONDS)
+	scripts/side-by-side $(BUILD)/test-windows.log $(MAKE) test-windows -- \
+	  scripts/run-fuzz $(ASAN_BUILD) $(FUZZ_SMOKE_SECONDS)
 
 # The host code again under ASan and UBSan, built by clang with the fuzz targets beside the tests:
 # the sanitized core serves both, so a test run compiles it once. The fuzz targets here are
