@@ -71,8 +71,8 @@ std::vector<FieldSpec> MakeFields() {
     field.id = std::string("messages.default.") + kMessageNames[n];
     field.section = "messages";
     field.label = LabelOfName(kMessageNames[n]);
-    field.help =
-        "Message " + std::to_string(n + 1) + "; empty: \"" + kDefaultMessageTexts[n] + "\"";
+    field.help = "Message " + std::to_string(n + 1) + "; empty: \"" + kDefaultMessageTexts[n] +
+                 "\" in the default table, the default table's text in a language's";
     field.placeholder = kDefaultMessageTexts[n];
     field.control = FieldControl::Paragraph;
     field.message = static_cast<int>(n) + 1;
