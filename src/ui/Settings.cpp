@@ -38,7 +38,58 @@ QPlainTextEdit* MakeParagraph(QWidget* page, int lines) {
   return edit;
 }
 
+// A label naming a fault in red, hidden while there is none.
+QLabel* MakeFaultLabel(QWidget* page, const std::string& name) {
+  auto* fault = new QLabel(page);
+  fault->setObjectName(Q(name));
+  fault->setWordWrap(true);
+  QPalette red = fault->palette();
+  red.setColor(QPalette::WindowText, Qt::red);
+  fault->setPalette(red);
+  fault->hide();
+  return fault;
+}
+
+void ShowFault(QLabel* label, const std::string& fault) {
+  label->setText(Q(fault));
+  label->setVisible(!fault.empty());
+}
+
 }  // namespace
+
+TLanguageDialog::TLanguageDialog(QWidget* owner, const SettingsForm& form)
+    : QDialog(owner), form_(form) {
+  setObjectName("LanguageDialog");
+  setWindowTitle(window_rules::kAddLanguageCaption);
+  setModal(true);
+  auto* layout = new QVBoxLayout(this);
+  auto* label = new QLabel(window_rules::kLanguageTagText, this);
+  layout->addWidget(label);
+  Tag = new QLineEdit(this);
+  Tag->setObjectName("LanguageTag");
+  label->setBuddy(Tag);
+  layout->addWidget(Tag);
+  Fault = MakeFaultLabel(this, "LanguageTag.fault");
+  layout->addWidget(Fault);
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+  OkBtn = buttons->button(QDialogButtonBox::Ok);
+  layout->addWidget(buttons);
+  connect(buttons, &QDialogButtonBox::accepted, this, [this] {
+    if (OkBtn->isEnabled()) accept();
+  });
+  connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+  connect(Tag, &QLineEdit::textChanged, this, &TLanguageDialog::Check);
+  resize(360, sizeHint().height());
+  UseSystemFontFace(this);
+  Check();
+}
+
+void TLanguageDialog::Check() {
+  std::string tag = S(Tag->text());
+  std::string fault = form_.LanguageFault(tag);
+  ShowFault(Fault, fault);
+  OkBtn->setEnabled(window_rules::AddLanguageOkEnabled(tag, fault));
+}
 
 TSettingsForm::TSettingsForm(QWidget* owner, const SettingsForm& form)
     : QDialog(owner), form_(form) {
@@ -71,6 +122,15 @@ TSettingsForm::TSettingsForm(QWidget* owner, const SettingsForm& form)
     auto* grid = new QGridLayout(page);
     grid->setColumnStretch(1, 1);
     int row = 0;
+    if (tab.languages) {
+      MakeLanguageRow(page, grid, row);
+      for (QWidget* control :
+           {static_cast<QWidget*>(LanguageBox), static_cast<QWidget*>(AddLanguageBtn),
+            static_cast<QWidget*>(RemoveLanguageBtn)}) {
+        if (previous != nullptr) setTabOrder(previous, control);
+        previous = control;
+      }
+    }
     for (size_t i : tab.fields) {
       const FieldSpec& field = fields[i];
       auto* label = new QLabel(Q(field.label) + ":", page);
@@ -91,13 +151,7 @@ TSettingsForm::TSettingsForm(QWidget* owner, const SettingsForm& form)
         grid->addWidget(browse, row, 2, Qt::AlignTop);
       }
       ++row;
-      auto* fault = new QLabel(page);
-      fault->setObjectName(Q(field.id + ".fault"));
-      fault->setWordWrap(true);
-      QPalette red = fault->palette();
-      red.setColor(QPalette::WindowText, Qt::red);
-      fault->setPalette(red);
-      fault->hide();
+      QLabel* fault = MakeFaultLabel(page, field.id + ".fault");
       FaultLabels[i] = fault;
       grid->addWidget(fault, row, 1, 1, 2);
       ++row;
@@ -114,8 +168,82 @@ TSettingsForm::TSettingsForm(QWidget* owner, const SettingsForm& form)
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return QString();
     return dialog.selectedFiles().first();
   };
+  RunLanguageDialog = [](TLanguageDialog& dialog) { return dialog.exec(); };
   UseSystemFontFace(this);
+  if (LanguageBox != nullptr) {
+    FillLanguages();
+    ShowMessages();
+  }
   ShowFaults();
+}
+
+// The choice of message table, with Add language and Remove language beside it, and the line
+// that names the languages not shown that hold a bad message.
+void TSettingsForm::MakeLanguageRow(QWidget* page, QGridLayout* grid, int& row) {
+  auto* label = new QLabel(window_rules::kLanguageText, page);
+  grid->addWidget(label, row, 0, Qt::AlignVCenter | Qt::AlignLeft);
+  auto* line = new QHBoxLayout();
+  LanguageBox = new QComboBox(page);
+  LanguageBox->setObjectName("messages.language");
+  LanguageBox->setMinimumContentsLength(24);
+  label->setBuddy(LanguageBox);
+  line->addWidget(LanguageBox);
+  AddLanguageBtn = new QPushButton(window_rules::kAddLanguageText, page);
+  AddLanguageBtn->setObjectName("messages.add_language");
+  line->addWidget(AddLanguageBtn);
+  RemoveLanguageBtn = new QPushButton(window_rules::kRemoveLanguageText, page);
+  RemoveLanguageBtn->setObjectName("messages.remove_language");
+  line->addWidget(RemoveLanguageBtn);
+  line->addStretch(1);
+  grid->addLayout(line, row++, 1, 1, 2);
+  LanguageFault = MakeFaultLabel(page, "messages.language.fault");
+  grid->addWidget(LanguageFault, row++, 1, 1, 2);
+  connect(LanguageBox, &QComboBox::currentIndexChanged, this, [this](int index) {
+    if (filling_ || index < 0) return;
+    form_.ShowLanguage(static_cast<size_t>(index));
+    ShowMessages();
+  });
+  connect(AddLanguageBtn, &QPushButton::clicked, this, &TSettingsForm::AddLanguage);
+  connect(RemoveLanguageBtn, &QPushButton::clicked, this, &TSettingsForm::RemoveLanguage);
+}
+
+void TSettingsForm::FillLanguages() {
+  filling_ = true;
+  LanguageBox->clear();
+  for (const std::string& tag : form_.Languages()) {
+    LanguageBox->addItem(Q(window_rules::LanguageTitle(tag)));
+  }
+  LanguageBox->setCurrentIndex(static_cast<int>(form_.ShownLanguage()));
+  filling_ = false;
+}
+
+// The message fields show the chosen table's texts, and what an empty one stands for.
+void TSettingsForm::ShowMessages() {
+  filling_ = true;
+  const std::vector<FieldSpec>& fields = SettingsForm::Fields();
+  for (size_t i = 0; i < fields.size(); ++i) {
+    if (fields[i].message == 0) continue;
+    auto* edit = static_cast<QPlainTextEdit*>(Controls[i]);
+    edit->setPlainText(Q(form_.Text(i)));
+    edit->setPlaceholderText(Q(form_.Placeholder(i)));
+  }
+  filling_ = false;
+  RemoveLanguageBtn->setEnabled(window_rules::RemoveLanguageEnabled(form_.ShownLanguage()));
+  ShowFaults();
+}
+
+void TSettingsForm::AddLanguage() {
+  TLanguageDialog dialog(this, form_);
+  if (RunLanguageDialog(dialog) != QDialog::Accepted) return;
+  if (!form_.AddLanguage(S(dialog.Tag->text()))) return;
+  FillLanguages();
+  ShowMessages();
+}
+
+void TSettingsForm::RemoveLanguage() {
+  form_.RemoveLanguage();
+  FillLanguages();
+  ShowMessages();
 }
 
 TSettingsForm::~TSettingsForm() = default;
@@ -143,7 +271,7 @@ QWidget* TSettingsForm::MakeControl(size_t i, QWidget* page) {
     case FieldControl::Paragraph: {
       QPlainTextEdit* edit = MakeParagraph(page, field.control == FieldControl::List ? 3 : 2);
       edit->setPlainText(text);
-      edit->setPlaceholderText(Q(field.placeholder));
+      edit->setPlaceholderText(Q(form_.Placeholder(i)));
       connect(edit, &QPlainTextEdit::textChanged, this,
               [this, i, edit] { Changed(i, S(edit->toPlainText())); });
       return edit;
@@ -152,7 +280,7 @@ QWidget* TSettingsForm::MakeControl(size_t i, QWidget* page) {
     case FieldControl::Path:
     case FieldControl::Number: {
       auto* edit = new QLineEdit(text, page);
-      edit->setPlaceholderText(Q(field.placeholder));
+      edit->setPlaceholderText(Q(form_.Placeholder(i)));
       connect(edit, &QLineEdit::textChanged, this,
               [this, i](const QString& now) { Changed(i, S(now)); });
       return edit;
@@ -172,15 +300,15 @@ QLabel* TSettingsForm::FaultLabel(const std::string& id) const {
 }
 
 void TSettingsForm::Changed(size_t field, const std::string& text) {
+  if (filling_) return;
   form_.SetText(field, text);
   ShowFaults();
 }
 
 void TSettingsForm::ShowFaults() {
-  for (size_t i = 0; i < FaultLabels.size(); ++i) {
-    const std::string& fault = form_.Fault(i);
-    FaultLabels[i]->setText(Q(fault));
-    FaultLabels[i]->setVisible(!fault.empty());
+  for (size_t i = 0; i < FaultLabels.size(); ++i) ShowFault(FaultLabels[i], form_.Fault(i));
+  if (LanguageFault != nullptr) {
+    ShowFault(LanguageFault, window_rules::HiddenLanguageFaults(form_.FaultyHiddenLanguages()));
   }
   OkBtn->setEnabled(form_.Acceptable());
 }

@@ -9,6 +9,7 @@
 #include <QFileDialog>
 #include <QImage>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
@@ -107,12 +108,33 @@ TEST(Screenshots, BothWindowsAsAUserSeesThem) {
 
   // Each tab of the settings window, with a few values set.
   std::vector<fs::path> tabShots;
+  fs::path languageShot;
+  QSize languageShotSize;
   mainWindow.RunSettings = [&](TSettingsForm& window) {
     window.move(120, 60);
     window.show();
     Settle(window);
     static_cast<QLineEdit*>(window.Control("jvm.min_version"))->setText("11");
     static_cast<QLineEdit*>(window.Control("splash.timeout"))->setText("soon");  // marked
+    // A German message table, added through its window (pictured with a tag it refuses), with one
+    // message of its own; the others show the texts they fall back to.
+    window.RunLanguageDialog = [&](TLanguageDialog& dialog) {
+      dialog.move(300, 200);
+      dialog.show();
+      Settle(dialog);
+      dialog.Tag->setText("de-XX");
+      QTest::qWait(150);
+      EXPECT_FALSE(dialog.OkBtn->isEnabled());
+      languageShot = shots / "settings-add-language.png";
+      EXPECT_TRUE(dialog.grab().save(QString::fromStdString(languageShot.string())));
+      languageShotSize = dialog.size();
+      dialog.Tag->setText("de-DE");
+      dialog.accept();
+      return dialog.result();
+    };
+    QTest::mouseClick(window.AddLanguageBtn, Qt::LeftButton);
+    static_cast<QPlainTextEdit*>(window.Control("messages.default.no_java"))
+        ->setPlainText("Keine passende Java-Laufzeit (mindestens %s) gefunden.");
     const std::vector<FormTab> tabs = SettingsForm::Tabs();
     for (int i = 0; i < window.Tabs->count(); ++i) {
       window.Tabs->setCurrentIndex(i);
@@ -127,6 +149,8 @@ TEST(Screenshots, BothWindowsAsAUserSeesThem) {
   QTest::mouseClick(mainWindow.SettingsBtn, Qt::LeftButton);
   EXPECT_EQ(tabShots.size(), SettingsForm::Tabs().size());
   for (const fs::path& shot : tabShots) ExpectPicture(shot, QSize(800, 540));
+  ASSERT_FALSE(languageShot.empty());
+  ExpectPicture(languageShot, languageShotSize);
 
   QTest::mouseClick(mainWindow.GenExeBtn, Qt::LeftButton);
   g_boxes = nullptr;

@@ -71,8 +71,8 @@ std::vector<FieldSpec> MakeFields() {
     field.id = std::string("messages.default.") + kMessageNames[n];
     field.section = "messages";
     field.label = LabelOfName(kMessageNames[n]);
-    field.help =
-        "Message " + std::to_string(n + 1) + "; empty: \"" + kDefaultMessageTexts[n] + "\"";
+    field.help = "Message " + std::to_string(n + 1) + "; empty: \"" + kDefaultMessageTexts[n] +
+                 "\" in the default table, the default table's text in a language's";
     field.placeholder = kDefaultMessageTexts[n];
     field.control = FieldControl::Paragraph;
     field.message = static_cast<int>(n) + 1;
@@ -170,12 +170,19 @@ bool PutValue(const FieldSpec& field, const std::string& text, toml::table& sect
   return true;
 }
 
-// The table a field's value goes into: its section, or the default message set.
+// The table a key's value goes into: its section.
 toml::table& SectionOf(toml::table& root, const FieldSpec& field) {
-  auto& section = *root.emplace<toml::table>(field.section).first->second.as_table();
-  if (field.message == 0) return section;
-  return *section.emplace<toml::table>("default").first->second.as_table();
+  return *root.emplace<toml::table>(field.section).first->second.as_table();
 }
+
+// The table of one language's messages (tag "default": the default texts).
+toml::table& MessagesOf(toml::table& root, const std::string& tag) {
+  auto& messages = *root.emplace<toml::table>("messages").first->second.as_table();
+  return *messages.emplace<toml::table>(tag).first->second.as_table();
+}
+
+// What the reader answers a second table for a language the project has a table for already.
+constexpr const char* kSecondTable = "a second message set for the same language";
 
 // The reason of a ProjectFileError the checks raised for the field: what follows "Settings: id: ".
 std::optional<std::string> ReasonFor(const std::string& text, const std::string& id) {
@@ -216,6 +223,7 @@ SettingsForm::SettingsForm() {
   given_.assign(fields.size(), false);
   faults_.resize(fields.size());
   for (size_t i = 0; i < fields.size(); ++i) texts_[i] = DefaultText(fields[i]);
+  tables_.push_back(MessageTable{"default", {}, {}});
 }
 
 const std::vector<FieldSpec>& SettingsForm::Fields() {
@@ -229,9 +237,11 @@ std::vector<FormTab> SettingsForm::Tabs() {
   std::vector<std::string> sections;
   for (const FieldSpec& field : fields) sections.push_back(field.section);
   for (const std::string& section : window_rules::SettingsTabOrder(sections)) {
-    FormTab tab{section, window_rules::SectionTitle(section), {}};
+    FormTab tab{section, window_rules::SectionTitle(section), {}, false};
     for (size_t i = 0; i < fields.size(); ++i) {
-      if (fields[i].section == section) tab.fields.push_back(i);
+      if (fields[i].section != section) continue;
+      tab.fields.push_back(i);
+      tab.languages = tab.languages || fields[i].message != 0;
     }
     tabs.push_back(std::move(tab));
   }
@@ -246,20 +256,112 @@ size_t SettingsForm::Find(const std::string& id) {
   return fields.size();
 }
 
+const std::string& SettingsForm::Text(size_t field) const {
+  int message = Fields()[field].message;
+  if (message != 0) return tables_[shown_].texts[static_cast<size_t>(message - 1)];
+  return texts_[field];
+}
+
+const std::string& SettingsForm::Fault(size_t field) const {
+  int message = Fields()[field].message;
+  if (message != 0) return tables_[shown_].faults[static_cast<size_t>(message - 1)];
+  return faults_[field];
+}
+
 bool SettingsForm::Given(size_t field) const {
   FieldControl control = Fields()[field].control;
   if (control == FieldControl::Check || control == FieldControl::Choice) return given_[field];
-  return !texts_[field].empty();
+  return !Text(field).empty();
 }
 
 void SettingsForm::SetText(size_t field, const std::string& text) {
-  texts_[field] = text;
-  given_[field] = true;
+  int message = Fields()[field].message;
+  if (message != 0) {
+    tables_[shown_].texts[static_cast<size_t>(message - 1)] = text;
+  } else {
+    texts_[field] = text;
+    given_[field] = true;
+  }
   Recheck();
 }
 
+std::string SettingsForm::Placeholder(size_t field) const {
+  const FieldSpec& spec = Fields()[field];
+  if (spec.message == 0 || shown_ == 0) return spec.placeholder;
+  const std::string& fallback = tables_[0].texts[static_cast<size_t>(spec.message - 1)];
+  return fallback.empty() ? spec.placeholder : fallback;
+}
+
 bool SettingsForm::Acceptable() const {
-  return window_rules::SettingsOkEnabled(faults_);
+  std::vector<std::string> faults = faults_;
+  for (const MessageTable& table : tables_) {
+    faults.insert(faults.end(), table.faults.begin(), table.faults.end());
+  }
+  return window_rules::SettingsOkEnabled(faults);
+}
+
+std::vector<std::string> SettingsForm::Languages() const {
+  std::vector<std::string> tags;
+  for (const MessageTable& table : tables_) tags.push_back(table.tag);
+  return tags;
+}
+
+void SettingsForm::ShowLanguage(size_t language) {
+  if (language < tables_.size()) shown_ = language;
+}
+
+std::string SettingsForm::LanguageFault(const std::string& tag) const {
+  if (tag.empty()) return std::string();
+  for (const MessageTable& table : tables_) {
+    if (table.tag == tag) return kSecondTable;
+  }
+  // The reader decides, from the tables the project holds with this one added.
+  toml::table root;
+  for (size_t i = 1; i < tables_.size(); ++i) MessagesOf(root, tables_[i].tag);
+  MessagesOf(root, tag);
+  try {
+    BuildSettings scratch;
+    ReadProjectKeys(root, kOrigin, false, Folder(), scratch);
+  } catch (const ProjectFileError& error) {
+    // Named is the new tag, or the table already there for its language.
+    for (const MessageTable& table : tables_) {
+      std::optional<std::string> reason = ReasonFor(error.what(), "messages." + table.tag);
+      if (reason) return *reason;
+    }
+    std::optional<std::string> reason = ReasonFor(error.what(), "messages." + tag);
+    return reason ? *reason : error.what();
+  }
+  return std::string();
+}
+
+bool SettingsForm::AddLanguage(const std::string& tag) {
+  if (tag.empty() || !LanguageFault(tag).empty()) return false;
+  // In the order of their tags, as a saved file lists them and the reader takes them.
+  auto at = std::lower_bound(
+      tables_.begin() + 1, tables_.end(), tag,
+      [](const MessageTable& table, const std::string& name) { return table.tag < name; });
+  at = tables_.insert(at, MessageTable{tag, {}, {}});
+  shown_ = static_cast<size_t>(at - tables_.begin());
+  Recheck();
+  return true;
+}
+
+void SettingsForm::RemoveLanguage() {
+  if (shown_ == 0) return;
+  tables_.erase(tables_.begin() + static_cast<std::ptrdiff_t>(shown_));
+  --shown_;
+  Recheck();
+}
+
+std::vector<std::string> SettingsForm::FaultyHiddenLanguages() const {
+  std::vector<std::string> tags;
+  for (size_t i = 0; i < tables_.size(); ++i) {
+    const auto& faults = tables_[i].faults;
+    bool faulty = std::any_of(faults.begin(), faults.end(),
+                              [](const std::string& fault) { return !fault.empty(); });
+    if (i != shown_ && faulty) tags.push_back(tables_[i].tag);
+  }
+  return tags;
 }
 
 std::string SettingsForm::Folder() const {
@@ -274,8 +376,8 @@ toml::table SettingsForm::Table(const std::string& folder) const {
   const std::string from = Folder();
   toml::table root;
   for (size_t i = 0; i < fields.size(); ++i) {
-    if (!Given(i)) continue;
     const FieldSpec& field = fields[i];
+    if (field.message != 0 || !Given(i)) continue;
     std::string text = texts_[i];
     if (field.control == FieldControl::Path && !IsPathWord(field, text)) {
       text = Rebased(text, from, folder);
@@ -289,9 +391,16 @@ toml::table SettingsForm::Table(const std::string& folder) const {
       throw ProjectFileError(std::string(kOrigin) + ": " + field.id + ": " + fault);
     }
   }
-  if (!otherMessages_.empty()) {
-    auto& messages = *root.emplace<toml::table>("messages").first->second.as_table();
-    for (const auto& [tag, set] : otherMessages_) messages.insert_or_assign(tag, set);
+  // A language's table is written even without a text: the launcher then has that language's
+  // table, holding the default texts.
+  for (const MessageTable& table : tables_) {
+    bool any = std::any_of(table.texts.begin(), table.texts.end(),
+                           [](const std::string& text) { return !text.empty(); });
+    if (table.tag == "default" && !any) continue;
+    toml::table& set = MessagesOf(root, table.tag);
+    for (size_t n = 0; n < table.texts.size(); ++n) {
+      if (!table.texts[n].empty()) set.insert_or_assign(kMessageNames[n], table.texts[n]);
+    }
   }
   return root;
 }
@@ -302,7 +411,7 @@ void SettingsForm::Recheck() {
   bool anyFault = false;
   for (size_t i = 0; i < fields.size(); ++i) {
     faults_[i].clear();
-    if (!Given(i)) continue;
+    if (fields[i].message != 0 || !Given(i)) continue;
     toml::table root;
     if (!PutValue(fields[i], texts_[i], SectionOf(root, fields[i]), faults_[i])) {
       anyFault = true;
@@ -317,6 +426,23 @@ void SettingsForm::Recheck() {
       anyFault = true;
     }
   }
+  for (MessageTable& table : tables_) {
+    for (size_t n = 0; n < table.texts.size(); ++n) {
+      table.faults[n].clear();
+      if (table.texts[n].empty()) continue;
+      toml::table root;
+      MessagesOf(root, table.tag).insert_or_assign(kMessageNames[n], table.texts[n]);
+      try {
+        BuildSettings scratch;
+        ReadProjectKeys(root, kOrigin, false, folder, scratch);
+      } catch (const ProjectFileError& error) {
+        std::optional<std::string> reason =
+            ReasonFor(error.what(), "messages." + table.tag + "." + kMessageNames[n]);
+        table.faults[n] = reason ? *reason : error.what();
+        anyFault = true;
+      }
+    }
+  }
   if (anyFault) return;
   // What the fields must fit together: the launcher's table entries that several keys fill.
   try {
@@ -325,9 +451,19 @@ void SettingsForm::Recheck() {
   } catch (const ProjectFileError& error) {
     for (size_t i = 0; i < fields.size(); ++i) {
       std::optional<std::string> reason = ReasonFor(error.what(), fields[i].id);
-      if (reason) {
+      if (reason && fields[i].message == 0) {
         faults_[i] = *reason;
         return;
+      }
+    }
+    for (MessageTable& table : tables_) {
+      for (size_t n = 0; n < table.texts.size(); ++n) {
+        std::optional<std::string> reason =
+            ReasonFor(error.what(), "messages." + table.tag + "." + kMessageNames[n]);
+        if (reason) {
+          table.faults[n] = *reason;
+          return;
+        }
       }
     }
     // A fault no field is named in is shown on the JAR's field, which every project has.
@@ -353,19 +489,19 @@ void SettingsForm::Open(const std::string& path) {
     const toml::table* table = sectionNode.as_table();
     if (table == nullptr) continue;
     if (section == "messages") {
+      // In the order of their tags, as the reader takes them.
       for (const auto& [tag, set] : *table) {
         const toml::table* texts = set.as_table();
         if (texts == nullptr) continue;
         if (tag.str() != "default") {
-          opened.otherMessages_.insert_or_assign(tag.str(), *texts);
-          continue;
+          opened.tables_.push_back(MessageTable{std::string(tag.str()), {}, {}});
         }
+        MessageTable& target = tag.str() == "default" ? opened.tables_[0] : opened.tables_.back();
         for (const auto& [name, text] : *texts) {
           int number = MessageNumber(std::string(name.str()));
-          size_t i = Find(std::string("messages.default.") +
-                          kMessageNames[static_cast<size_t>(number - 1)]);
-          opened.texts_[i] = TextOfNode(fields[i], text);
-          opened.given_[i] = true;
+          const auto* string = text.as_string();
+          if (number == 0 || string == nullptr) continue;  // the reader took the file: none such
+          target.texts[static_cast<size_t>(number - 1)] = string->get();
         }
       }
       continue;

@@ -7,10 +7,12 @@
 
 #include <toml++/toml.h>
 
+#include <array>
 #include <cstddef>
 #include <string>
 #include <vector>
 
+#include "project/project.h"
 #include "project/project_file.h"
 #include "project/project_keys.h"
 
@@ -27,11 +29,13 @@ enum class FieldControl {
 
 /// One field of the form: a key of the project file.
 struct FieldSpec {
-  std::string id;       // the key as a project file names it: "app.jar", "messages.default.no_java"
-  std::string section;  // the section whose tab shows it: "app", "messages"
-  std::string label;    // a few words naming it
-  std::string help;     // one line on what it does and takes: the control's tooltip
+  std::string id;  // the key as a project file names it: "app.jar", "messages.default.no_java"; a
+                   // message's field shows that message of the language chosen (ShownLanguage)
+  std::string section;      // the section whose tab shows it: "app", "messages"
+  std::string label;        // a few words naming it
+  std::string help;         // one line on what it does and takes: the control's tooltip
   std::string placeholder;  // shown in an empty field: what stands when it is left empty
+                            // (a message's depends on the language shown: see Placeholder)
   FieldControl control = FieldControl::Text;
   std::vector<std::string> choices;  // Choice: the words, in order
   PathMust path = PathMust::File;    // Path: what a Browse dialog chooses
@@ -44,6 +48,9 @@ struct FormTab {
   std::string section;
   std::string title;
   std::vector<size_t> fields;  // positions in SettingsForm::Fields(), in the table's order
+  /// The tab holds the messages: above its fields, the choice of language with Add language and
+  /// Remove language.
+  bool languages = false;
 };
 
 class SettingsForm {
@@ -58,19 +65,44 @@ class SettingsForm {
   static size_t Find(const std::string& id);
 
   /// The value as its control shows it: Check "true" or "false", List one item a line, Choice the
-  /// word; "" for a text field the project leaves unset.
-  const std::string& Text(size_t field) const { return texts_[field]; }
+  /// word; "" for a text field the project leaves unset. A message's is the shown language's.
+  const std::string& Text(size_t field) const;
   /// Whether the project file would set the field: a non-empty text, a check box or choice that
   /// the opened file set or the user changed.
   bool Given(size_t field) const;
-  /// Sets a field as its control shows it; the check box or choice becomes given.
+  /// Sets a field as its control shows it; the check box or choice becomes given. A message is set
+  /// in the shown language.
   void SetText(size_t field, const std::string& text);
+  /// What an empty field stands for: a message of a language falls back to the default table's
+  /// text, a message of the default table to the built-in text.
+  std::string Placeholder(size_t field) const;
 
   /// Why the field's value cannot be taken, checked by the project-file reader's rules (alone,
-  /// and with the other fields for what they must fit together); "" when it can.
-  const std::string& Fault(size_t field) const { return faults_[field]; }
-  /// Whether no field has a fault: the settings window's OK is enabled.
+  /// and with the other fields for what they must fit together); "" when it can. A message's is
+  /// the shown language's.
+  const std::string& Fault(size_t field) const;
+  /// Whether no field of any language has a fault: the settings window's OK is enabled.
   bool Acceptable() const;
+
+  // ---- the message tables: "default" (the default texts), then one for each language ----
+
+  /// The tables' names: "default" first, then the language tags in the order a saved file lists
+  /// them.
+  std::vector<std::string> Languages() const;
+  /// The position in Languages() of the table the message fields show; 0 (default) at first.
+  size_t ShownLanguage() const { return shown_; }
+  /// Shows another table in the message fields.
+  void ShowLanguage(size_t language);
+  /// Why a table for this tag cannot be added, by the reader's rules: no Windows locale has the
+  /// tag, or the project has a table for that language already; "" when it can (or tag is "").
+  std::string LanguageFault(const std::string& tag) const;
+  /// Adds an empty table for the tag and shows it; false, changing nothing, when LanguageFault
+  /// names a reason or the tag is empty.
+  bool AddLanguage(const std::string& tag);
+  /// Removes the shown table and shows the one before it; the default table is never removed.
+  void RemoveLanguage();
+  /// The languages other than the shown one that hold a message with a fault.
+  std::vector<std::string> FaultyHiddenLanguages() const;
 
   /// The full path of the project file opened or saved last; empty when there is none.
   const std::string& ProjectPath() const { return projectPath_; }
@@ -98,10 +130,19 @@ class SettingsForm {
   toml::table Table(const std::string& folder) const;
   void Recheck();
 
+  // The messages of one table as their fields show them, message 1 first; "" falls back.
+  struct MessageTable {
+    std::string tag;
+    std::array<std::string, MessageSet::kCount> texts;
+    std::array<std::string, MessageSet::kCount> faults;
+  };
+
+  // Indexed by field; a message's entries are unused (see tables_).
   std::vector<std::string> texts_;
   std::vector<bool> given_;
   std::vector<std::string> faults_;
   std::string projectPath_;
-  // Message sets for languages other than the default, kept as the opened file held them.
-  toml::table otherMessages_;
+  // "default" first, then the languages in the order of their tags, as the reader takes them.
+  std::vector<MessageTable> tables_;
+  size_t shown_ = 0;
 };

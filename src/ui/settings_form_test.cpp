@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <array>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -194,6 +195,102 @@ TEST_F(SettingsFormTest, HostileProjectFilesAreRefusedOrReadAsTheyAre) {
   EXPECT_FALSE(std::filesystem::exists(scratch_.Path("x")));
 }
 
+TEST_F(SettingsFormTest, LanguagesAreChosenAddedAndRemovedByTheReadersRules) {
+  std::string path =
+      scratch_.Write("app.ostrel.toml",
+                     "[app]\njar = \"app.jar\"\n[messages.fr]\nno_java = \"Pas de Java\"\n"
+                     "[messages.default]\n4 = \"No Java\"\n[messages.de-DE]\n");
+  form_.Open(path);
+  EXPECT_EQ(form_.Languages(), (std::vector<std::string>{"default", "de-DE", "fr"}));
+  EXPECT_EQ(form_.ShownLanguage(), 0u);
+  size_t noJava = At("messages.default.no_java");
+  size_t running = At("messages.default.already_running");
+  EXPECT_EQ(form_.Text(noJava), "No Java");
+  EXPECT_EQ(form_.Placeholder(noJava),
+            "Unable to locate suitable Java Runtime (min %s) on this machine.");
+
+  // A language's empty message stands for the default table's text, else the built-in one.
+  form_.ShowLanguage(2);
+  EXPECT_EQ(form_.Text(noJava), "Pas de Java");
+  form_.SetText(noJava, "");
+  EXPECT_EQ(form_.Placeholder(noJava), "No Java");
+  EXPECT_EQ(form_.Placeholder(running), "An instance of this program is already running.");
+  form_.SetText(running, "D\u00e9j\u00e0 lanc\u00e9");
+  form_.ShowLanguage(0);
+  EXPECT_EQ(form_.Text(noJava), "No Java");
+  EXPECT_EQ(form_.Text(running), "");
+
+  static const std::string longTag(5000, 'd');
+  struct Case {
+    std::string tag;
+    const char* fault;  // "" when the tag can be added
+  } cases[] = {
+      {"", ""},
+      {"it", ""},
+      {"en_GB", ""},
+      {"de", "a second message set for the same language"},  // de-DE's language
+      {"de_DE", "a second message set for the same language"},
+      {"fr", "a second message set for the same language"},
+      {"default", "a second message set for the same language"},
+      {"xx-nowhere", "no Windows locale has this language tag"},
+      {"$(touch x)", "no Windows locale has this language tag"},
+      {"-de", "no Windows locale has this language tag"},
+      {"it\n", "no Windows locale has this language tag"},
+      {"\"it\"", "no Windows locale has this language tag"},
+      {"\xff\xfe", "no Windows locale has this language tag"},
+      {longTag, "no Windows locale has this language tag"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(form_.LanguageFault(c.tag), c.fault) << c.tag;
+    if (*c.fault != '\0') {
+      EXPECT_FALSE(form_.AddLanguage(c.tag)) << c.tag;
+      EXPECT_EQ(form_.Languages().size(), 3u) << c.tag;
+    }
+  }
+  EXPECT_FALSE(form_.AddLanguage(""));
+
+  // Added in the order of the tags, and shown; removing shows the one before.
+  ASSERT_TRUE(form_.AddLanguage("it"));
+  EXPECT_EQ(form_.Languages(), (std::vector<std::string>{"default", "de-DE", "fr", "it"}));
+  EXPECT_EQ(form_.ShownLanguage(), 3u);
+  EXPECT_EQ(form_.Text(noJava), "");
+  ASSERT_TRUE(form_.AddLanguage("en_GB"));
+  EXPECT_EQ(form_.ShownLanguage(), 2u);
+  form_.RemoveLanguage();
+  EXPECT_EQ(form_.ShownLanguage(), 1u);
+  EXPECT_EQ(form_.Languages(), (std::vector<std::string>{"default", "de-DE", "fr", "it"}));
+  form_.ShowLanguage(0);
+  form_.RemoveLanguage();
+  EXPECT_EQ(form_.Languages().size(), 4u);
+  form_.ShowLanguage(9);  // no such table: nothing changes
+  EXPECT_EQ(form_.ShownLanguage(), 0u);
+  EXPECT_FALSE(std::filesystem::exists(scratch_.Path("x")));
+}
+
+TEST_F(SettingsFormTest, ABadMessageOfALanguageNotShownKeepsOkDisabledAndIsNamed) {
+  static const std::string tooLong(70000, 'x');
+  size_t noJava = At("messages.default.no_java");
+  ASSERT_TRUE(form_.AddLanguage("de-DE"));
+  form_.SetText(noJava, tooLong);
+  EXPECT_NE(form_.Fault(noJava).find("too long for the launcher"), std::string::npos);
+  EXPECT_TRUE(form_.FaultyHiddenLanguages().empty());
+
+  form_.ShowLanguage(0);
+  EXPECT_EQ(form_.Fault(noJava), "");
+  EXPECT_FALSE(form_.Acceptable());
+  EXPECT_EQ(form_.FaultyHiddenLanguages(), (std::vector<std::string>{"de-DE"}));
+  EXPECT_EQ(window_rules::HiddenLanguageFaults(form_.FaultyHiddenLanguages()),
+            "A message has a fault in de-DE: choose the language to see it.");
+  EXPECT_THROW(form_.Settings(), ProjectFileError);
+  EXPECT_THROW(form_.Save(scratch_.Path("app.ostrel.toml")), ProjectFileError);
+
+  // Removing the language removes its fault.
+  form_.ShowLanguage(1);
+  form_.RemoveLanguage();
+  EXPECT_TRUE(form_.Acceptable());
+  EXPECT_EQ(form_.Settings().project.MessageSets.size(), 1u);
+}
+
 TEST_F(SettingsFormTest, SavedFileReadsBackToTheSameSettings) {
   std::string path = scratch_.Write(
       "app.ostrel.toml", "[app]\njar = \"app.jar\"\n[messages.de-DE]\nno_java = \"Keine\"\n");
@@ -206,6 +303,13 @@ TEST_F(SettingsFormTest, SavedFileReadsBackToTheSameSettings) {
   form_.SetText(At("output.console"), "true");
   form_.SetText(At("version.company_name"), "Line one\nLine two");
   form_.SetText(At("messages.default.no_java"), "No Java \"here\"");
+  // The German table edited, a French one added, an Italian one left empty.
+  form_.ShowLanguage(1);
+  form_.SetText(At("messages.default.no_java"), "Keine \"Java\"-Laufzeit\n(mindestens %s)");
+  form_.SetText(At("messages.default.service_only"), "Nur als Dienst.");
+  ASSERT_TRUE(form_.AddLanguage("fr"));
+  form_.SetText(At("messages.default.load_jvm"), "JVM introuvable : %s");
+  ASSERT_TRUE(form_.AddLanguage("it"));
   ASSERT_TRUE(form_.Acceptable());
   form_.Save(path);
 
@@ -214,12 +318,19 @@ TEST_F(SettingsFormTest, SavedFileReadsBackToTheSameSettings) {
   EXPECT_EQ(WriteProjectKeys(saved, saved.project, KeyStyle::Resolved),
             WriteProjectKeys(shown, shown.project, KeyStyle::Resolved));
   EXPECT_EQ(saved.project.AppIcon, scratch_.Path("app.ico"));
-  EXPECT_EQ(saved.project.MessageSets.size(), 2u);  // the German set is kept
+  ASSERT_EQ(saved.project.MessageSets.size(), 4u);
+  EXPECT_EQ(saved.project.MessageSets[1].Texts[3], u"Keine \"Java\"-Laufzeit\n(mindestens %s)");
+  EXPECT_EQ(saved.project.MessageSets[3].Texts, (std::array<std::u16string, 21>{}));  // Italian
 
   SettingsForm reopened;
   reopened.Open(path);
-  for (size_t i = 0; i < SettingsForm::Fields().size(); ++i) {
-    EXPECT_EQ(reopened.Text(i), form_.Text(i)) << SettingsForm::Fields()[i].id;
+  ASSERT_EQ(reopened.Languages(), (std::vector<std::string>{"default", "de-DE", "fr", "it"}));
+  for (size_t language = 0; language < 4; ++language) {
+    form_.ShowLanguage(language);
+    reopened.ShowLanguage(language);
+    for (size_t i = 0; i < SettingsForm::Fields().size(); ++i) {
+      EXPECT_EQ(reopened.Text(i), form_.Text(i)) << SettingsForm::Fields()[i].id << language;
+    }
   }
   EXPECT_EQ(scratch_.List(), (std::vector<std::string>{"app.ico", "app.jar", "app.ostrel.toml"}));
 }

@@ -489,7 +489,9 @@ TEST_F(FormsTest, OpenedSettingsSavedAndGeneratedBuildWhatOstrelcBuildsOfTheFile
   fs::path jar = MakeJar(folder_, "app.jar", "org.example.Main");
   fs::copy_file(OSTREL_STAGE_DIR "res/icon.ico", folder_ / "app.ico");
   const fs::path project = folder_ / "app.ostrel.toml";
-  WriteFile(project, "[app]\njar = \"app.jar\"\n[jvm]\noptions = [\"-Xmx256m\"]\n");
+  WriteFile(project,
+            "[app]\njar = \"app.jar\"\n[jvm]\noptions = [\"-Xmx256m\"]\n"
+            "[messages.de-DE]\nno_java = \"Keine Java-Laufzeit.\"\n");
 
   Click(main_->ConfirmExeJar);
   answers_ = {QString::fromStdString(project.string())};
@@ -501,6 +503,9 @@ TEST_F(FormsTest, OpenedSettingsSavedAndGeneratedBuildWhatOstrelcBuildsOfTheFile
 
   bool okWhileBad = true;
   std::string faultShown;
+  std::vector<std::string> languages;
+  std::string tagFault;
+  bool tagOkWhileBad = true;
   main_->RunSettings = [&](TSettingsForm& window) {
     window.show();
     window.RunDialog = [&](QFileDialog&) {
@@ -522,6 +527,31 @@ TEST_F(FormsTest, OpenedSettingsSavedAndGeneratedBuildWhatOstrelcBuildsOfTheFile
     Click(static_cast<QCheckBox*>(OnItsTab(window, "output.console")));
     TypeInto(OnItsTab(window, "version.company_name"), "Ostrel \"Test\"");
     TypeInto(OnItsTab(window, "messages.default.no_java"), "No Java here.");
+    // The German table the file holds, edited; a French one added through its window, where a
+    // second table for German is refused.
+    window.LanguageBox->setCurrentIndex(1);
+    auto* noJava = static_cast<QPlainTextEdit*>(window.Control("messages.default.no_java"));
+    auto* loadJvm = static_cast<QPlainTextEdit*>(window.Control("messages.default.load_jvm"));
+    EXPECT_EQ(noJava->toPlainText().toStdString(), "Keine Java-Laufzeit.");
+    EXPECT_EQ(loadJvm->placeholderText().toStdString(), "Unable to load JVM: %s");
+    TypeInto(noJava, "Keine Java-Laufzeit\n(mindestens %s).");
+    window.RunLanguageDialog = [&](TLanguageDialog& dialog) {
+      TypeInto(dialog.Tag, "de");
+      tagFault = dialog.Fault->isHidden() ? "" : dialog.Fault->text().toStdString();
+      tagOkWhileBad = dialog.OkBtn->isEnabled();
+      TypeInto(dialog.Tag, "fr");
+      EXPECT_TRUE(dialog.Fault->isHidden());
+      Click(dialog.OkBtn);
+      return dialog.result();
+    };
+    Click(window.AddLanguageBtn);
+    EXPECT_EQ(noJava->toPlainText().toStdString(), "");
+    EXPECT_EQ(noJava->placeholderText().toStdString(), "No Java here.");  // the default table's
+    TypeInto(loadJvm, "Impossible de charger la JVM : %s");
+    for (int i = 0; i < window.LanguageBox->count(); ++i) {
+      languages.push_back(window.LanguageBox->itemText(i).toStdString());
+    }
+    EXPECT_TRUE(window.RemoveLanguageBtn->isEnabled());
     EXPECT_TRUE(window.OkBtn->isEnabled());
     Click(window.OkBtn);
     return window.result();
@@ -529,6 +559,9 @@ TEST_F(FormsTest, OpenedSettingsSavedAndGeneratedBuildWhatOstrelcBuildsOfTheFile
   Click(main_->SettingsBtn);
   EXPECT_FALSE(okWhileBad);
   EXPECT_EQ(faultShown, "must be a whole number");
+  EXPECT_EQ(tagFault, "a second message set for the same language");
+  EXPECT_FALSE(tagOkWhileBad);
+  EXPECT_EQ(languages, (std::vector<std::string>{"Default (every language)", "de-DE", "fr"}));
   EXPECT_EQ(main_->IconFile->text().toStdString(), (folder_ / "app.ico").string());
 
   main_->TargetsBox->setFocus();
@@ -556,7 +589,9 @@ TEST_F(FormsTest, OpenedSettingsSavedAndGeneratedBuildWhatOstrelcBuildsOfTheFile
   ASSERT_TRUE(boxes_.empty()) << boxes_.front().toStdString();
   const std::string saved = ReadFile(project);
   for (const char* line : {"min_version = \"11\"", "single_instance = \"front\"", "console = true",
-                           "timeout = 30", "x64 = true", "no_java = \"No Java here.\""}) {
+                           "timeout = 30", "x64 = true", "no_java = \"No Java here.\"",
+                           "[messages.de-DE]\nno_java = \"Keine Java-Laufzeit\\n(mindestens %s).\"",
+                           "[messages.fr]\nload_jvm = \"Impossible de charger la JVM : %s\""}) {
     EXPECT_NE(saved.find(line), std::string::npos) << line << " in\n" << saved;
   }
 
@@ -583,6 +618,10 @@ TEST_F(FormsTest, OpenedSettingsSavedAndGeneratedBuildWhatOstrelcBuildsOfTheFile
   std::string option;
   for (char c : std::string("-Xmx512m \"-Dname=$(id) \"\"q\"\"\"")) option += std::string{c, '\0'};
   EXPECT_NE(app64.find(option), std::string::npos);
+  // And the French table its message.
+  std::string french;
+  for (char c : std::string("Impossible de charger la JVM")) french += std::string{c, '\0'};
+  EXPECT_NE(app64.find(french), std::string::npos);
 }
 
 TEST_F(FormsTest, AProjectFileWithAnErrorGivesTheBoxWithFileAndLine) {

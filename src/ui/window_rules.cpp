@@ -64,6 +64,25 @@ bool SettingsOkEnabled(const std::vector<std::string>& faults) {
                      [](const std::string& fault) { return fault.empty(); });
 }
 
+std::string LanguageTitle(const std::string& tag) {
+  return tag == "default" ? "Default (every language)" : tag;
+}
+
+bool RemoveLanguageEnabled(size_t shownLanguage) {
+  return shownLanguage != 0;
+}
+
+bool AddLanguageOkEnabled(const std::string& tag, const std::string& fault) {
+  return !tag.empty() && fault.empty();
+}
+
+std::string HiddenLanguageFaults(const std::vector<std::string>& tags) {
+  if (tags.empty()) return std::string();
+  std::string names;
+  for (const std::string& tag : tags) names += (names.empty() ? "" : ", ") + LanguageTitle(tag);
+  return "A message has a fault in " + names + ": choose the language to see it.";
+}
+
 SysCommandAction SysCommandFor(uint64_t commandParameter) {
   switch (commandParameter & 0xFFF0) {
     case 0xF020:  // SC_MINIMIZE

@@ -3,6 +3,7 @@
 // end (Qt, plain Win32) uses these, so that both windows behave alike on every host.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -86,6 +87,23 @@ std::string SectionTitle(const std::string& section);
 std::vector<std::string> SettingsTabOrder(const std::vector<std::string>& sections);
 /// OK is enabled while no field has a fault.
 bool SettingsOkEnabled(const std::vector<std::string>& faults);
+
+// The choice of language above the messages' fields, and the window that adds a language.
+inline constexpr const char* kLanguageText = "&Language:";
+inline constexpr const char* kAddLanguageText = "&Add language...";
+inline constexpr const char* kRemoveLanguageText = "Re&move language";
+inline constexpr const char* kAddLanguageCaption = "Add language";
+inline constexpr const char* kLanguageTagText = "Language &tag (such as de-DE or fr):";
+/// How the choice names a message table: the default table as "Default (every language)", a
+/// language by its tag.
+std::string LanguageTitle(const std::string& tag);
+/// Remove language is enabled while a language's table is shown, never for the default table.
+bool RemoveLanguageEnabled(size_t shownLanguage);
+/// The add-language window's OK is enabled once a tag is typed that has no fault.
+bool AddLanguageOkEnabled(const std::string& tag, const std::string& fault);
+/// What is said beside the choice of languages that are not shown and hold a bad message; "" for
+/// none.
+std::string HiddenLanguageFaults(const std::vector<std::string>& tags);
 
 /// What a WM_SYSCOMMAND asks of the main window.
 enum class SysCommandAction { None, Minimize, Restore };

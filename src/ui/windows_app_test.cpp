@@ -116,7 +116,8 @@ class WindowsDesktopApp : public ::testing::Test {
 
   // Drives the app of that installation through a whole run; the driver's report.
   // Drives a run of the app; with a project file, the driver also opens it, changes a setting of
-  // each kind, chooses both launchers and saves over it before generating.
+  // each kind and a language's messages, chooses both launchers and saves over it before
+  // generating.
   std::map<std::string, std::string> DriveRun(const fs::path& app,
                                               const fs::path& project = fs::path()) {
     StartWine();
@@ -143,6 +144,8 @@ class WindowsDesktopApp : public ::testing::Test {
     EXPECT_EQ(report["chosen-browse-generate"], "1 1") << output_;
     EXPECT_EQ(report["settings-bad-ok"], "0") << output_;
     EXPECT_EQ(report["settings-bad-fault"], "must be a whole number") << output_;
+    EXPECT_EQ(report["settings-language-bad"], "no Windows locale has this language tag | 0")
+        << output_;
     EXPECT_EQ(report["settings-tabs"], "10") << output_;
     EXPECT_EQ(report["settings-tab"], "9") << output_;  // the last tab reached by the keyboard
     EXPECT_EQ(report["settings-fixed-ok"], "1") << output_;
@@ -217,10 +220,15 @@ TEST_F(WindowsDesktopApp, ChangedProjectSettingsBuildWhatOstrelcBuildsOfTheSaved
     }
   }
   const fs::path project = folder_ / "hello.ostrel.toml";
-  testing_support::WriteWholeFile(project.string(), "[app]\njar = \"hello.jar\"\n");
+  testing_support::WriteWholeFile(
+      project.string(),
+      "[app]\njar = \"hello.jar\"\n[messages.de-DE]\nno_java = \"Keine Java-Laufzeit.\"\n");
   std::map<std::string, std::string> report = DriveRun(app, project);
 
   EXPECT_EQ(report["project-jar-field"], WinePath(folder_ / "hello.jar")) << output_;
+  EXPECT_EQ(report["project-language-de"], "a second message set for the same language | 0")
+      << output_;
+  EXPECT_EQ(report["project-languages"], "3") << output_;
   EXPECT_EQ(report["project-settings-ok"], "1") << output_;
   EXPECT_EQ(report["project-question"],
             WinePath(project) + " already exists. Do you want to replace it?")
@@ -230,7 +238,9 @@ TEST_F(WindowsDesktopApp, ChangedProjectSettingsBuildWhatOstrelcBuildsOfTheSaved
   const std::string saved = ReadWholeFile(project.string());
   for (const char* line :
        {"min_version = \"11\"", "single_instance = \"front\"", "console = true", "timeout = 30",
-        "x64 = true", "company_name = \"Ostrel \\\"Test\\\"\"", "no_java = \"No Java here.\""}) {
+        "x64 = true", "company_name = \"Ostrel \\\"Test\\\"\"", "no_java = \"No Java here.\"",
+        "[messages.de-DE]\nno_java = \"Keine Java-Laufzeit\\n(mindestens %s).\"",
+        "[messages.fr]\nload_jvm = \"Impossible de charger la JVM : %s\""}) {
     EXPECT_NE(saved.find(line), std::string::npos) << line << " in\n" << saved;
   }
 

@@ -26,6 +26,14 @@ constexpr int kBrowseX = 644;
 constexpr int kBrowseWidth = 84;
 constexpr int kScrollBarX = kWidth - 26;
 constexpr int kFaultHeight = 14;
+// The choice of message table and its two buttons.
+constexpr int kLanguageBoxWidth = 220;
+constexpr int kAddLanguageX = kControlX + kLanguageBoxWidth + 8;
+constexpr int kRemoveLanguageX = kAddLanguageX + 126;
+constexpr int kLanguageButtonWidth = 120;
+// The add-language window's client size.
+constexpr int kTagWidth = 360;
+constexpr int kTagHeight = 120;
 
 int IdOf(size_t field, int part) {
   return control_ids::kFieldBase + 4 * static_cast<int>(field) + part;
@@ -56,7 +64,106 @@ std::string WithoutCr(const std::wstring& text) {
   return platform::Narrow(plain);
 }
 
+// A fault is named in red.
+LRESULT RedText(WPARAM dc) {
+  SetTextColor(reinterpret_cast<HDC>(dc), RGB(200, 0, 0));
+  SetBkColor(reinterpret_cast<HDC>(dc), GetSysColor(COLOR_BTNFACE));
+  return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_BTNFACE));
+}
+
 }  // namespace
+
+TLanguageForm::TLanguageForm(HWND owner, const SettingsForm& form) : form_(form), owner_(owner) {
+  using namespace control_ids;
+  RECT ownerRect{};
+  GetWindowRect(owner, &ownerRect);
+  Create(L"TLanguageForm", GetSysColorBrush(COLOR_BTNFACE),
+         platform::Wide(window_rules::kAddLanguageCaption), WS_POPUP | WS_CAPTION | WS_SYSMENU,
+         WS_EX_DLGMODALFRAME, ownerRect.left + 160, ownerRect.top + 120, kTagWidth, kTagHeight,
+         owner);
+  const HFONT font = fonts_.Get(DesignFont());
+  HWND label = AddControl(L"STATIC", platform::Wide(window_rules::kLanguageTagText), SS_LEFT, 0, 12,
+                          12, kTagWidth - 24, 14, kLanguageTagLabel);
+  tag_ = AddControl(L"EDIT", L"", ES_AUTOHSCROLL | WS_TABSTOP, WS_EX_CLIENTEDGE, 12, 30,
+                    kTagWidth - 24, 21, kLanguageTag);
+  fault_ = AddControl(L"STATIC", L"", SS_LEFT | SS_NOPREFIX, 0, 12, 56, kTagWidth - 24,
+                      kFaultHeight, kLanguageTagFault);
+  ok_ = AddControl(L"BUTTON", L"OK", BS_DEFPUSHBUTTON | WS_TABSTOP, 0, kTagWidth - 176,
+                   kTagHeight - 34, 80, 25, IDOK);
+  HWND cancel = AddControl(L"BUTTON", L"Cancel", BS_PUSHBUTTON | WS_TABSTOP, 0, kTagWidth - 88,
+                           kTagHeight - 34, 80, 25, IDCANCEL);
+  for (HWND control : {label, tag_, fault_, ok_, cancel}) {
+    SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+  }
+  UseSystemFontFace(hwnd_, fonts_);
+  Check();
+}
+
+TLanguageForm::~TLanguageForm() = default;
+
+std::string TLanguageForm::RunModal() {
+  EnableWindow(owner_, FALSE);
+  ShowWindow(hwnd_, SW_SHOW);
+  SetFocus(tag_);
+  MSG message{};
+  while (!done_ && GetMessageW(&message, nullptr, 0, 0) > 0) {
+    if (message.message == WM_KEYDOWN || message.message == WM_SYSKEYDOWN) {
+      ShowKeyboardCues(message.wParam, message.lParam);
+    }
+    if (IsDialogMessageW(hwnd_, &message)) continue;
+    TranslateMessage(&message);
+    DispatchMessageW(&message);
+  }
+  // A quit asked for while the window was up goes on to the loop below.
+  if (!done_) PostQuitMessage(static_cast<int>(message.wParam));
+  EnableWindow(owner_, TRUE);
+  ShowWindow(hwnd_, SW_HIDE);
+  SetActiveWindow(owner_);
+  return accepted_ ? Tag() : std::string();
+}
+
+std::string TLanguageForm::Tag() const {
+  return platform::Narrow(WindowText(tag_));
+}
+
+void TLanguageForm::Check() {
+  std::string tag = Tag();
+  std::string fault = form_.LanguageFault(tag);
+  SetWindowTextW(fault_, platform::Wide(fault).c_str());
+  ShowWindow(fault_, fault.empty() ? SW_HIDE : SW_SHOWNA);
+  EnableWindow(ok_, window_rules::AddLanguageOkEnabled(tag, fault) ? TRUE : FALSE);
+}
+
+LRESULT TLanguageForm::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_COMMAND: {
+      int id = LOWORD(wParam);
+      int code = HIWORD(wParam);
+      if (id == IDOK && code == BN_CLICKED) {
+        if (IsWindowEnabled(ok_)) accepted_ = done_ = true;
+        return 0;
+      }
+      if (id == IDCANCEL && code == BN_CLICKED) {
+        done_ = true;
+        return 0;
+      }
+      if (id == control_ids::kLanguageTag && code == EN_CHANGE) {
+        Check();
+        return 0;
+      }
+      break;
+    }
+    case WM_CTLCOLORSTATIC:
+      if (reinterpret_cast<HWND>(lParam) == fault_) return RedText(wParam);
+      break;
+    case WM_CLOSE:
+      done_ = true;
+      return 0;
+    default:
+      break;
+  }
+  return Form::HandleMessage(message, wParam, lParam);
+}
 
 TSettingsForm::TSettingsForm(HWND owner, const SettingsForm& form) : form_(form), owner_(owner) {
   using namespace control_ids;
@@ -86,6 +193,10 @@ TSettingsForm::TSettingsForm(HWND owner, const SettingsForm& form) : form_(form)
                  reinterpret_cast<LPARAM>(&item));
     std::vector<Row> rows;
     int top = 0;
+    if (tab.languages) {
+      rows.push_back(MakeLanguageRow(font, top));
+      top += 23 + kFaultHeight + 6;
+    }
     for (size_t i : tab.fields) {
       const FieldSpec& field = fields[i];
       Row row{i, nullptr, nullptr, nullptr, nullptr, top, 21};
@@ -149,6 +260,10 @@ TSettingsForm::TSettingsForm(HWND owner, const SettingsForm& form) : form_(form)
         tool.lpszText = help.data();
         SendMessageW(tooltips_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
       }
+      if (field.message != 0) {
+        SetWindowSubclass(row.control, &TSettingsForm::MessageEditProc, i,
+                          reinterpret_cast<DWORD_PTR>(this));
+      }
       top += std::max(row.height, 23) + kFaultHeight + 6;
       rows.push_back(row);
     }
@@ -164,12 +279,105 @@ TSettingsForm::TSettingsForm(HWND owner, const SettingsForm& form) : form_(form)
   SendMessageW(ok_, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
   SendMessageW(cancel_, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
   UseSystemFontFace(hwnd_, fonts_);
+  if (languages_ != nullptr) {
+    FillLanguages();
+    ShowMessages();
+  }
   ShowTab(0);
   ShowFaults();
   filling_ = false;
 }
 
 TSettingsForm::~TSettingsForm() = default;
+
+// The choice of message table, with Add language and Remove language beside it, and the line
+// that names the languages not shown that hold a bad message.
+TSettingsForm::Row TSettingsForm::MakeLanguageRow(HFONT font, int top) {
+  using namespace control_ids;
+  Row row{kLanguageRow, nullptr, nullptr, nullptr, nullptr, top, 23};
+  row.label = AddControl(L"STATIC", platform::Wide(window_rules::kLanguageText), SS_LEFT, 0,
+                         kLabelX, 0, kLabelWidth, 14, kLanguageLabel);
+  row.control = AddControl(L"COMBOBOX", L"", CBS_DROPDOWNLIST | WS_TABSTOP | WS_VSCROLL, 0,
+                           kControlX, 0, kLanguageBoxWidth, 200, kLanguageBox);
+  HWND add = AddControl(L"BUTTON", platform::Wide(window_rules::kAddLanguageText),
+                        BS_PUSHBUTTON | WS_TABSTOP, 0, kAddLanguageX, 0, kLanguageButtonWidth, 23,
+                        kAddLanguageBtn);
+  HWND remove = AddControl(L"BUTTON", platform::Wide(window_rules::kRemoveLanguageText),
+                           BS_PUSHBUTTON | WS_TABSTOP, 0, kRemoveLanguageX, 0, kLanguageButtonWidth,
+                           23, kRemoveLanguageBtn);
+  row.buttons = {{add, kAddLanguageX}, {remove, kRemoveLanguageX}};
+  row.fault = AddControl(L"STATIC", L"", SS_LEFT | SS_NOPREFIX, 0, kControlX, 0,
+                         kBrowseX + kBrowseWidth - kControlX, kFaultHeight, kLanguageFault);
+  for (HWND control : {row.label, row.control, add, remove, row.fault}) {
+    SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+  }
+  languages_ = row.control;
+  return row;
+}
+
+LRESULT CALLBACK TSettingsForm::MessageEditProc(HWND edit, UINT message, WPARAM wParam,
+                                                LPARAM lParam, UINT_PTR field, DWORD_PTR self) {
+  if (message == WM_NCDESTROY) RemoveWindowSubclass(edit, &TSettingsForm::MessageEditProc, field);
+  LRESULT result = DefSubclassProc(edit, message, wParam, lParam);
+  if (message != WM_PAINT || GetWindowTextLengthW(edit) != 0) return result;
+  std::wstring cue =
+      platform::Wide(reinterpret_cast<const TSettingsForm*>(self)->form_.Placeholder(field));
+  HDC dc = GetDC(edit);
+  HGDIOBJ font = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(edit, WM_GETFONT, 0, 0)));
+  SetTextColor(dc, GetSysColor(COLOR_GRAYTEXT));
+  SetBkMode(dc, TRANSPARENT);
+  RECT area{};
+  SendMessageW(edit, EM_GETRECT, 0, reinterpret_cast<LPARAM>(&area));
+  DrawTextW(dc, cue.c_str(), -1, &area, DT_LEFT | DT_TOP | DT_NOPREFIX | DT_WORDBREAK);
+  SelectObject(dc, font);
+  ReleaseDC(edit, dc);
+  return result;
+}
+
+void TSettingsForm::FillLanguages() {
+  bool filling = filling_;
+  filling_ = true;
+  SendMessageW(languages_, CB_RESETCONTENT, 0, 0);
+  for (const std::string& tag : form_.Languages()) {
+    SendMessageW(
+        languages_, CB_ADDSTRING, 0,
+        reinterpret_cast<LPARAM>(platform::Wide(window_rules::LanguageTitle(tag)).c_str()));
+  }
+  SendMessageW(languages_, CB_SETCURSEL, form_.ShownLanguage(), 0);
+  filling_ = filling;
+}
+
+// The message fields show the chosen table's texts, and what an empty one stands for.
+void TSettingsForm::ShowMessages() {
+  bool filling = filling_;
+  filling_ = true;
+  const std::vector<FieldSpec>& fields = SettingsForm::Fields();
+  for (size_t i = 0; i < fields.size(); ++i) {
+    if (fields[i].message == 0) continue;
+    HWND edit = GetDlgItem(hwnd_, IdOf(i, 0));
+    SetWindowTextW(edit, WithCrLf(form_.Text(i)).c_str());
+    InvalidateRect(edit, nullptr, TRUE);
+  }
+  filling_ = filling;
+  EnableWindow(GetDlgItem(hwnd_, control_ids::kRemoveLanguageBtn),
+               window_rules::RemoveLanguageEnabled(form_.ShownLanguage()) ? TRUE : FALSE);
+  ShowFaults();
+}
+
+void TSettingsForm::AddLanguage() {
+  TLanguageForm dialog(hwnd_, form_);
+  std::string tag = dialog.RunModal();
+  if (tag.empty() || !form_.AddLanguage(tag)) return;
+  FillLanguages();
+  ShowMessages();
+}
+
+void TSettingsForm::RemoveLanguage() {
+  form_.RemoveLanguage();
+  FillLanguages();
+  ShowMessages();
+  SetFocus(languages_);
+}
 
 bool TSettingsForm::RunModal() {
   EnableWindow(owner_, FALSE);
@@ -222,7 +430,13 @@ void TSettingsForm::Layout() {
       for (HWND control : {row.label, row.control, row.browse}) {
         if (control != nullptr) ShowWindow(control, command);
       }
-      ShowWindow(row.fault, shown && !form_.Fault(row.field).empty() ? SW_SHOWNA : SW_HIDE);
+      for (const auto& [button, x] : row.buttons) {
+        SetWindowPos(button, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+        ShowWindow(button, command);
+      }
+      bool faulty = row.field == kLanguageRow ? !form_.FaultyHiddenLanguages().empty()
+                                              : !form_.Fault(row.field).empty();
+      ShowWindow(row.fault, shown && faulty ? SW_SHOWNA : SW_HIDE);
     }
   }
   SCROLLINFO info{};
@@ -256,12 +470,18 @@ void TSettingsForm::Changed(size_t field) {
       break;
   }
   form_.SetText(field, text);
+  // A message field's cue comes and goes with its text.
+  if (spec.message != 0) InvalidateRect(control, nullptr, TRUE);
   ShowFaults();
 }
 
 void TSettingsForm::ShowFaults() {
   for (size_t i = 0; i < SettingsForm::Fields().size(); ++i) {
     SetWindowTextW(GetDlgItem(hwnd_, IdOf(i, 2)), platform::Wide(form_.Fault(i)).c_str());
+  }
+  if (languages_ != nullptr) {
+    std::string hidden = window_rules::HiddenLanguageFaults(form_.FaultyHiddenLanguages());
+    SetWindowTextW(GetDlgItem(hwnd_, control_ids::kLanguageFault), platform::Wide(hidden).c_str());
   }
   EnableWindow(ok_, form_.Acceptable() ? TRUE : FALSE);
   Layout();
@@ -317,6 +537,21 @@ LRESULT TSettingsForm::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
       }
       if (id == IDCANCEL && code == BN_CLICKED) {
         Finish(false);
+        return 0;
+      }
+      if (id == control_ids::kLanguageBox && code == CBN_SELCHANGE) {
+        if (filling_) return 0;
+        auto index = SendMessageW(languages_, CB_GETCURSEL, 0, 0);
+        if (index >= 0) form_.ShowLanguage(static_cast<size_t>(index));
+        ShowMessages();
+        return 0;
+      }
+      if (id == control_ids::kAddLanguageBtn && code == BN_CLICKED) {
+        AddLanguage();
+        return 0;
+      }
+      if (id == control_ids::kRemoveLanguageBtn && code == BN_CLICKED) {
+        RemoveLanguage();
         return 0;
       }
       if (id >= control_ids::kFieldBase) {
@@ -378,11 +613,9 @@ LRESULT TSettingsForm::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_CTLCOLORSTATIC: {
       // A fault is named in red.
       auto id = GetDlgCtrlID(reinterpret_cast<HWND>(lParam));
-      if (id >= control_ids::kFieldBase && (id - control_ids::kFieldBase) % 4 == 2) {
-        HDC dc = reinterpret_cast<HDC>(wParam);
-        SetTextColor(dc, RGB(200, 0, 0));
-        SetBkColor(dc, GetSysColor(COLOR_BTNFACE));
-        return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_BTNFACE));
+      if ((id >= control_ids::kFieldBase && (id - control_ids::kFieldBase) % 4 == 2) ||
+          id == control_ids::kLanguageFault) {
+        return RedText(wParam);
       }
       break;
     }

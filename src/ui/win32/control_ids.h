@@ -41,6 +41,18 @@ constexpr int kRunExe64 = 204;
 // control, Browse button, fault label and label at kFieldBase + 4 * n and the three after it.
 constexpr int kSettingsTabs = 300;
 constexpr int kFieldBase = 1000;
+// Above the messages' fields: the choice of message table, its buttons, the line naming the
+// languages not shown that hold a bad message, and the choice's label.
+constexpr int kLanguageBox = 310;
+constexpr int kAddLanguageBtn = 311;
+constexpr int kRemoveLanguageBtn = 312;
+constexpr int kLanguageFault = 313;
+constexpr int kLanguageLabel = 314;
+
+// The add-language window: the tag, what is wrong with it, the label.
+constexpr int kLanguageTag = 320;
+constexpr int kLanguageTagFault = 321;
+constexpr int kLanguageTagLabel = 322;
 
 // The program's icon resource.
 constexpr int kAppIconResource = 1;

@@ -6,7 +6,8 @@
 //   ostrel_ui_driver <ostrel.exe> <jar> <icon> <output folder> [<project file>]
 //
 // With a project file it also opens the file, changes one setting of each kind in the settings
-// window, chooses both launchers, and saves over the file before it generates.
+// window, edits the German message table the file holds and adds a French one, chooses both
+// launchers, and saves over the file before it generates.
 #include <windows.h>
 // After windows.h, whose types it uses.
 #include <commctrl.h>
@@ -140,6 +141,20 @@ HWND FindProcessWindow(DWORD processId, const wchar_t* className, const wchar_t*
   return search.found;
 }
 
+// Waits for the process' visible window of that class and caption.
+HWND WaitForWindow(DWORD processId, const wchar_t* className, const wchar_t* caption) {
+  HWND window = nullptr;
+  if (!WaitFor(
+          [&] {
+            window = FindProcessWindow(processId, className, caption);
+            return window != nullptr && IsWindowVisible(window);
+          },
+          30)) {
+    Fail("no window " + platform::Narrow(caption));
+  }
+  return window;
+}
+
 // Presses a button the way a click does, without waiting for what the click starts.
 void Press(HWND button) {
   PostMessageW(button, BM_CLICK, 0, 0);
@@ -208,8 +223,29 @@ void Choose(HWND window, HWND list, int index) {
                reinterpret_cast<LPARAM>(list));
 }
 
-// Opens the project file, changes one setting of each kind, chooses both launchers and saves over
-// the file, answering the question whether to replace it with yes.
+// Adds a language through the settings window's Add language, reporting under key what the tag
+// window says of each tag typed before the last (its fault, and whether OK is enabled); the last
+// tag is taken.
+void AddLanguage(DWORD ostrelId, HWND settings, const std::vector<std::wstring>& tags,
+                 const char* key) {
+  Press(Control(settings, kAddLanguageBtn));
+  HWND window = WaitForWindow(ostrelId, L"TLanguageForm", L"Add language");
+  for (size_t i = 0; i < tags.size(); ++i) {
+    TypeText(Control(window, kLanguageTag), tags[i]);
+    if (i + 1 < tags.size()) {
+      Report(key, platform::Narrow(Text(Control(window, kLanguageTagFault))) + " | " +
+                      Flag(IsWindowEnabled(Control(window, IDOK))));
+    }
+  }
+  Press(Control(window, IDOK));
+  if (!WaitFor([&] { return !IsWindow(window) || !IsWindowVisible(window); }, 30)) {
+    Fail("the language window stayed open");
+  }
+}
+
+// Opens the project file, changes one setting of each kind, edits the German message table the
+// file holds and adds a French one, chooses both launchers and saves over the file, answering the
+// question whether to replace it with yes.
 void ChangeProject(DWORD ostrelId, HWND main, const std::wstring& project,
                    const std::wstring& icon) {
   Press(Control(main, kOpenProjectBtn));
@@ -238,6 +274,12 @@ void ChangeProject(DWORD ostrelId, HWND main, const std::wstring& project,
   SendMessageW(field("output.console"), BM_CLICK, 0, 0);            // check box
   TypeText(field("version.company_name"), L"Ostrel \"Test\"");      // text a person reads
   TypeText(field("messages.default.no_java"), L"No Java here.");
+  Choose(settings, Control(settings, kLanguageBox), 1);
+  TypeText(field("messages.default.no_java"), L"Keine Java-Laufzeit\n(mindestens %s).");
+  AddLanguage(ostrelId, settings, {L"de", L"fr"}, "project-language-de");
+  TypeText(field("messages.default.load_jvm"), L"Impossible de charger la JVM : %s");
+  Report("project-languages",
+         std::to_string(SendMessageW(Control(settings, kLanguageBox), CB_GETCOUNT, 0, 0)));
   Report("project-settings-ok", Flag(IsWindowEnabled(Control(settings, IDOK))));
   Press(Control(settings, IDOK));
   if (!WaitFor([&] { return !IsWindow(settings) || !IsWindowVisible(settings); }, 30)) {
@@ -341,6 +383,11 @@ int wmain(int argc, wchar_t** argv) {
   SendMessageW(Control(settings, timeout), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"soon"));
   Report("settings-bad-ok", Flag(IsWindowEnabled(Control(settings, IDOK))));
   Report("settings-bad-fault", platform::Narrow(Text(Control(settings, timeout + 2))));
+  // A German message table with one message of its own; the others show what they fall back to.
+  AddLanguage(ostrelId, settings, {L"de-XX", L"de-DE"}, "settings-language-bad");
+  const int noJava =
+      kFieldBase + 4 * static_cast<int>(SettingsForm::Find("messages.default.no_java"));
+  TypeText(Control(settings, noJava), L"Keine passende Java-Laufzeit (mindestens %s) gefunden.");
   HWND tabs = Control(settings, kSettingsTabs);
   SetForegroundWindow(settings);
   const std::vector<FormTab> formTabs = SettingsForm::Tabs();
