@@ -11,5 +11,7 @@ void AddInspectCommand(CLI::App& app, int& exitCode);
 /// when the variable was not set (an empty value is the empty password).
 void AddBuildCommand(CLI::App& app, int& exitCode, const std::optional<std::string>& signPassword);
 void AddInitCommand(CLI::App& app, int& exitCode);
+/// The modules a JAR needs, from the host JDK's jdeps, for jlink.
+void AddModulesCommand(CLI::App& app, int& exitCode);
 /// The linker's arguments for a launcher, for scripts; hidden from the help.
 void AddLinkArgumentsCommand(CLI::App& app, int& exitCode);

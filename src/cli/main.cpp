@@ -20,7 +20,7 @@ constexpr int kFailed = 1;
 constexpr int kBadUsage = 2;
 
 // The names the first argument may take, in the order the help lists them.
-constexpr const char* kCommands[] = {"inspect", "init", "build", "link-arguments"};
+constexpr const char* kCommands[] = {"inspect", "init", "build", "modules", "link-arguments"};
 
 }  // namespace
 
@@ -38,6 +38,7 @@ int main(int argc, char** argv) {
   AddInspectCommand(app, exitCode);
   AddInitCommand(app, exitCode);
   AddBuildCommand(app, exitCode, signPassword);
+  AddModulesCommand(app, exitCode);
   AddLinkArgumentsCommand(app, exitCode);
   platform::UseUtf8Console();
   // The arguments in UTF-8, the program's name left out.
@@ -48,7 +49,7 @@ int main(int argc, char** argv) {
   if (!arguments.empty() && !arguments[0].empty() && arguments[0][0] != '-' &&
       std::find(std::begin(kCommands), std::end(kCommands), arguments[0]) == std::end(kCommands)) {
     std::fprintf(stderr,
-                 "ostrelc: %s: no such command; the commands are build, init and inspect "
+                 "ostrelc: %s: no such command; the commands are build, init, inspect and modules "
                  "(ostrelc --help).\n",
                  Printable(arguments[0]).c_str());
     return kBadUsage;

@@ -20,7 +20,11 @@ std::vector<std::string> LinkArguments(const LinkRequest& request) {
   args.insert(args.end(), request.objects.begin(), request.objects.end());
   for (const char* startUp : {"crt2.o", "crtbegin.o", "crtend.o"}) args.push_back(in + startUp);
   args.push_back("-L" + folder);
-  if (request.runtime) args.push_back("-lruntime");
+  if (request.runtime && request.bundle) {
+    args.insert(args.end(), {"-lbundle", "-lz"});
+  } else if (request.runtime) {
+    args.push_back("-lruntime");
+  }
   // tools/link_libraries.txt, which the build also stages the toolchain folders from.
   std::istringstream libraries(OSTREL_LINK_LIBRARIES);
   for (std::string library; libraries >> library;) args.push_back("-l" + library);
