@@ -118,6 +118,19 @@ static DWORD bundle_make_folders(wchar_t* path, size_t base) {
   return 0;
 }
 
+/* Writes the `size` bytes at `bytes` whole: a write that takes only a part (a disk that fills
+ * up) is followed by one for the rest, which then says why. Returns 0 or the Windows error. */
+static DWORD bundle_write_all(HANDLE file, const unsigned char* bytes, DWORD size) {
+  while (size) {
+    DWORD done = 0;
+    if (!WriteFile(file, bytes, size, &done, NULL)) return GetLastError();
+    if (!done) return ERROR_DISK_FULL;
+    bytes += done;
+    size -= done;
+  }
+  return 0;
+}
+
 /* Writes one file of the pack at `path`, inflating its stream through `buffer`. Returns 0, or
  * the Windows error (ERROR_INVALID_DATA for a stream that is not the file it should be). */
 static DWORD bundle_unpack_file(const wchar_t* path, const runtime_pack_file_t* file,
@@ -141,11 +154,11 @@ static DWORD bundle_unpack_file(const wchar_t* path, const runtime_pack_file_t* 
     stream.next_out = buffer;
     stream.avail_out = kBundleBlock;
     result = inflate(&stream, Z_NO_FLUSH);
-    DWORD produced = kBundleBlock - stream.avail_out, done = 0;
+    DWORD produced = kBundleBlock - stream.avail_out;
     if ((result != Z_OK && result != Z_STREAM_END) || written + produced > file->size) {
       error = result == Z_MEM_ERROR ? ERROR_NOT_ENOUGH_MEMORY : ERROR_INVALID_DATA;
-    } else if (produced && (!WriteFile(out, buffer, produced, &done, NULL) || done != produced)) {
-      error = GetLastError() ? GetLastError() : ERROR_WRITE_FAULT;
+    } else {
+      error = bundle_write_all(out, buffer, produced);
     }
     written += produced;
   }
@@ -202,9 +215,8 @@ static int bundle_unpack(const wchar_t* folder, const runtime_pack_t* pack, PSID
              : INVALID_HANDLE_VALUE;
   char text[17];
   bundle_hash_text(pack, text);
-  DWORD done = 0;
   error = out == INVALID_HANDLE_VALUE ? GetLastError() : 0;
-  if (!error && (!WriteFile(out, text, 16, &done, NULL) || done != 16)) error = GetLastError();
+  if (!error) error = bundle_write_all(out, (const unsigned char*)text, 16);
   if (out != INVALID_HANDLE_VALUE && !CloseHandle(out) && !error) error = GetLastError();
   if (error)
     bundle_fail(failure, marker ? marker : folder, error ? error : ERROR_WRITE_FAULT, NULL);
