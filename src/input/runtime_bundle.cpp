@@ -80,6 +80,11 @@ void Collect(const std::string& folder, const std::string& prefix, int depth,
   for (const auto& [name, isFolder] : entries) {
     std::string path = Join(folder, name);
     std::string relative = prefix.empty() ? name : prefix + "/" + name;
+    if (!is_valid_utf8(name.data(), name.size())) {
+      throw InputRefused(key + ": " + path +
+                         ": its name is not valid UTF-8, which the launcher would read as "
+                         "another name");
+    }
     int fault = archive_name_fault(name.c_str());
     if (fault != ARCHIVE_NAME_SAFE) {
       throw InputRefused(key + ": " + path + ": the launcher cannot unpack a file named \"" + name +

@@ -227,6 +227,7 @@ TEST(BundledRuntime, RefusesNamesTheLauncherCannotWrite) {
       {"lib/x:y", "the launcher cannot unpack a file named \"x:y\": it holds a character"},
       {"lib/a.", "cannot unpack a file named \"a.\": it ends in a dot or a blank"},
       {"lib/Modules", "has the same name as "},
+      {"lib/x\xff.dll", "its name is not valid UTF-8"},
   };
   for (const Case& c : cases) {
     ScratchFolder scratch;
