@@ -1,9 +1,11 @@
 // ostrelc modules: the modules an application needs, for a runtime made with jlink. The host
 // JDK's jdeps reads the JAR and its manifest's class path and prints them as the comma list that
 // "jlink --add-modules" takes.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -89,40 +91,67 @@ int Modules(const std::string& jarArgument) {
   long code = RunToEnd(jdeps, {jdeps, "--version"}, output);
   std::string version = code == 0 ? FeatureVersion(output) : std::string();
 
-  // The manifest's class path, its items relative to the JAR's folder; the JAR itself comes
-  // first in the launcher's class path and is left out here.
-  std::string classPath;
+  // The JAR and the files of its manifest's class path (relative to the JAR's folder) are all
+  // read: a module that only a library needs is needed all the same. Items that are not there,
+  // or are folders, are left out, as a launcher's class path would find nothing in them. jdeps
+  // prints the modules of its last archive only, so each gets a run of its own, with the others
+  // as its class path.
+  std::vector<std::string> files = {jarPath};
   std::vector<std::string> items = Project::SplitList(CurrentProject.Classpath);
   for (size_t i = 1; i < items.size(); ++i) {
     std::string item = items[i];
     if (!item.empty() && item.back() == ';') item.pop_back();
     if (item.empty()) continue;
-    if (!classPath.empty()) classPath += platform::kPathListSeparator;
-    classPath += platform::FullPath(item);
+    std::string path = platform::FullPath(item);
+    if (platform::IsRegularFile(path) &&
+        std::find(files.begin(), files.end(), path) == files.end()) {
+      files.push_back(path);
+    }
   }
-  std::vector<std::string> arguments = {jdeps, "--print-module-deps", "--ignore-missing-deps"};
-  if (!version.empty()) arguments.insert(arguments.end(), {"--multi-release", version});
-  if (!classPath.empty()) arguments.insert(arguments.end(), {"--class-path", classPath});
-  arguments.push_back(jarPath);
-  output.clear();
-  code = RunToEnd(jdeps, arguments, output);
-  if (code != 0) {
-    std::fprintf(
-        stderr, "ostrelc: modules: %s %s:\n%s", Printable(jdeps).c_str(),
-        code < 0 ? "cannot be started" : ("failed with exit code " + std::to_string(code)).c_str(),
-        Printable(output).c_str());
-    return kFailed;
+  std::set<std::string> modules;
+  for (const std::string& file : files) {
+    // jdeps runs for a few seconds at most: the quick compiler alone and the serial collector
+    // take half the time of the server defaults.
+    std::vector<std::string> arguments = {jdeps, "-J-XX:TieredStopAtLevel=1", "-J-XX:+UseSerialGC",
+                                          "--print-module-deps", "--ignore-missing-deps"};
+    if (!version.empty()) arguments.insert(arguments.end(), {"--multi-release", version});
+    std::string classPath;
+    for (const std::string& other : files) {
+      if (other == file) continue;
+      if (!classPath.empty()) classPath += platform::kPathListSeparator;
+      classPath += other;
+    }
+    if (!classPath.empty()) arguments.insert(arguments.end(), {"--class-path", classPath});
+    arguments.push_back(file);
+    output.clear();
+    code = RunToEnd(jdeps, arguments, output);
+    if (code != 0) {
+      std::fprintf(stderr, "ostrelc: modules: %s on %s %s:\n%s", Printable(jdeps).c_str(),
+                   Printable(file).c_str(),
+                   code < 0 ? "cannot be started"
+                            : ("failed with exit code " + std::to_string(code)).c_str(),
+                   Printable(output).c_str());
+      return kFailed;
+    }
+    // jdeps may warn before the list; the list is its last line.
+    while (!output.empty() && (output.back() == '\n' || output.back() == '\r')) output.pop_back();
+    size_t lineStart = output.find_last_of('\n');
+    std::string list = output.substr(lineStart == std::string::npos ? 0 : lineStart + 1);
+    if (list.empty() || list.find_first_of(" \t") != std::string::npos) {
+      std::fprintf(stderr, "ostrelc: modules: jdeps printed no module list for %s:\n%s\n",
+                   Printable(file).c_str(), Printable(output).c_str());
+      return kFailed;
+    }
+    for (size_t at = 0; at <= list.size();) {
+      size_t comma = list.find(',', at);
+      if (comma == std::string::npos) comma = list.size();
+      if (comma > at) modules.insert(list.substr(at, comma - at));
+      at = comma + 1;
+    }
   }
-  // jdeps may warn before the list; the list is its last line.
-  while (!output.empty() && (output.back() == '\n' || output.back() == '\r')) output.pop_back();
-  size_t lineStart = output.find_last_of('\n');
-  std::string modules = output.substr(lineStart == std::string::npos ? 0 : lineStart + 1);
-  if (modules.empty() || modules.find_first_of(" \t") != std::string::npos) {
-    std::fprintf(stderr, "ostrelc: modules: jdeps printed no module list:\n%s\n",
-                 Printable(output).c_str());
-    return kFailed;
-  }
-  std::printf("%s\n", modules.c_str());
+  std::string joined;
+  for (const std::string& module : modules) joined += (joined.empty() ? "" : ",") + module;
+  std::printf("%s\n", joined.c_str());
   return std::fflush(stdout) == 0 ? kDone : kFailed;
 }
 
