@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "input/runtime_bundle.h"
@@ -222,6 +223,13 @@ void Project::Generate(ConsoleInterface* console) const {
   bool written = std::ferror(script) == 0;
   work.script = nullptr;
   if (std::fclose(script) != 0 || !written) throw MakeFileWriteException(scriptPath);
+
+  // The runtimes' files are checked before any launcher is linked, so that a name no launcher can
+  // unpack leaves every launcher as it was.
+  for (const auto& [runtime, key] : {std::pair{&BundleRuntime, "runtime.bundle"},
+                                     std::pair{&BundleRuntime64, "runtime.bundle64"}}) {
+    if (!runtime->empty()) CollectRuntimeFiles(*runtime, key);
+  }
 
   // "beside": the runtime is copied first, under a name of its own, and takes its place only
   // once every launcher is built; a runtime folder already there is never written over.
