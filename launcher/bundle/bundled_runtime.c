@@ -464,6 +464,7 @@ int bundled_runtime_prepare(text_t* dll) {
     entry = wide_join(cache, L"\\", name);
     log_wide("bundled runtime", entry);
   }
+  if (cache && (!entry || !part)) bundle_fail(&failure, cache, ERROR_NOT_ENOUGH_MEMORY, NULL);
   if (entry && part) {
     if (wide_folder_exists(entry) && bundle_take_entry(entry, &pack, user, &hold)) {
       used = entry;
@@ -482,7 +483,8 @@ int bundled_runtime_prepare(text_t* dll) {
            * used when it passes, else this start's own. */
           log_number("bundled runtime move error", (long)GetLastError());
         }
-        if (bundle_take_entry(entry, &pack, user, &hold)) {
+        /* Checked only when it is there: opening it would make an empty one. */
+        if (wide_folder_exists(entry) && bundle_take_entry(entry, &pack, user, &hold)) {
           used = entry;
           bundle_remove_tree(part, user);
         } else if (bundle_take_entry(part, &pack, user, &hold)) {
