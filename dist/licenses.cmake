@@ -14,7 +14,7 @@ set(parts
 if(HOST STREQUAL "windows")
   list(APPEND parts "zlib|libz-mingw-w64-dev")
 else()
-  list(APPEND parts "zlib|zlib1g" "osslsigncode|osslsigncode")
+  list(APPEND parts "zlib|zlib1g" "zlib-mingw-w64|libz-mingw-w64-dev" "osslsigncode|osslsigncode")
 endif()
 file(REMOVE_RECURSE ${OUTPUT})
 file(MAKE_DIRECTORY ${OUTPUT})

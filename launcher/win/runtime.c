@@ -21,6 +21,9 @@
 #include "splash.h"
 #include "user_options.h"
 #include "wtext.h"
+#ifdef OSTREL_BUNDLE
+#include "bundled_runtime.h"
+#endif
 
 /* The launcher's own folder, without a trailing backslash. */
 static wchar_t* launcher_folder(void) {
@@ -86,6 +89,9 @@ static int run_application(void* context, int as_service) {
   int extracted_count = 0;
   text_t minimum = {0};
   text_t user_options = {0};
+#ifdef OSTREL_BUNDLE
+  text_t bundled = {0};
+#endif
   memset(&runtime, 0, sizeof runtime);
 
   if (as_service) report_init(0, NULL);
@@ -97,8 +103,19 @@ static int run_application(void* context, int as_service) {
     code = report_config_value(CFG_JVM_MIN_VER, "The lowest Java version", "is not a version");
     goto done;
   }
-  if (!java_search(app->folder, config_text(CFG_JVM_DLL), config_text(CFG_JVM_SEARCH_ORDER),
-                   text_str(&minimum), as_service ? JAVA_SERVICE : app->windowed, &runtime)) {
+#ifdef OSTREL_BUNDLE
+  /* The runtime the launcher carries takes the place of the configured library. */
+  code = bundled_runtime_prepare(&bundled);
+  if (code > 0) goto done;
+  code = 0;
+/* The library to load; an expression in the call, so that a launcher without a carried runtime
+ * is built exactly as before. */
+#define JVM_DLL (bundled.size ? text_str(&bundled) : config_text(CFG_JVM_DLL))
+#else
+#define JVM_DLL config_text(CFG_JVM_DLL)
+#endif
+  if (!java_search(app->folder, JVM_DLL, config_text(CFG_JVM_SEARCH_ORDER), text_str(&minimum),
+                   as_service ? JAVA_SERVICE : app->windowed, &runtime)) {
     /* Every runtime a launcher can start is above 1.2, the default lowest version: the message
      * names the lowest version only when it rules out some runtime. A service has nobody to
      * offer the download page to. */
@@ -122,6 +139,9 @@ static int run_application(void* context, int as_service) {
   log_number("exit code", code);
 
 done:
+#ifdef OSTREL_BUNDLE
+  text_free(&bundled);
+#endif
   text_free(&extracted);
   text_free(&minimum);
   text_free(&user_options);

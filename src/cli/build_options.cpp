@@ -85,6 +85,21 @@ void AddBuildOptions(CLI::App& command, BuildOptions& options) {
                   "auto: keep an archive of the application's classes and map it on every later "
                   "start (Java 10 and later); off: never")
       ->type_name("auto|off");
+  command
+      .add_option("--bundle-runtime", options.bundleRuntime,
+                  "A 32-bit Windows Java runtime folder the 32-bit launcher carries")
+      ->type_name("DIR");
+  command
+      .add_option("--bundle-runtime64", options.bundleRuntime64,
+                  "A 64-bit Windows Java runtime folder the 64-bit launcher carries")
+      ->type_name("DIR");
+  command
+      .add_option("--runtime-mode", options.runtimeMode,
+                  "inside: pack the runtime into the launcher (default); beside: copy it into a "
+                  "runtime folder beside the launcher")
+      ->type_name("inside|beside");
+  command.add_flag("--runtime-fallback", options.runtimeFallback,
+                   "Look for Java as usual when the launcher cannot unpack its runtime");
   command.add_flag("--print-config", options.printConfig,
                    "Print the resolved settings as a project file that builds the same "
                    "launcher, the launcher's configuration table as comments; build nothing");
@@ -142,6 +157,10 @@ std::map<std::string, std::string> FlagNames() {
       {"jvm.download_page", "--download-page"},
       {"jvm.class_data_sharing", "--class-data-sharing"},
       {"embed.jars", "--embed"},
+      {"runtime.bundle", "--bundle-runtime"},
+      {"runtime.bundle64", "--bundle-runtime64"},
+      {"runtime.mode", "--runtime-mode"},
+      {"runtime.fallback", "--runtime-fallback"},
       {"splash.bitmap", "--splash"},
       {"splash.jar_image", "--no-jar-splash"},
       {"windows.manifest", "--manifest"},
@@ -222,6 +241,16 @@ BuildSettings ResolveBuildSettings(const BuildOptions& options) {
   if (!options.classDataSharing.empty()) {
     Section(flags, "jvm").insert_or_assign("class_data_sharing", options.classDataSharing);
   }
+  if (!options.bundleRuntime.empty()) {
+    Section(flags, "runtime").insert_or_assign("bundle", options.bundleRuntime);
+  }
+  if (!options.bundleRuntime64.empty()) {
+    Section(flags, "runtime").insert_or_assign("bundle64", options.bundleRuntime64);
+  }
+  if (!options.runtimeMode.empty()) {
+    Section(flags, "runtime").insert_or_assign("mode", options.runtimeMode);
+  }
+  if (options.runtimeFallback) Section(flags, "runtime").insert_or_assign("fallback", true);
   if (!options.embed.empty()) {
     Section(flags, "embed").insert_or_assign("jars", ArrayOf(options.embed));
   }

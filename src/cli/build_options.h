@@ -38,6 +38,10 @@ struct BuildOptions {
   std::string singleInstance;    // off, message or front
   std::string downloadPage;      // https address
   std::string classDataSharing;  // auto or off
+  std::string bundleRuntime;     // runtime.bundle
+  std::string bundleRuntime64;   // runtime.bundle64
+  std::string runtimeMode;       // inside or beside
+  bool runtimeFallback = false;
   bool printConfig = false;
   std::string sign;              // PKCS#12 file
   std::string signPasswordFile;  // file holding the password

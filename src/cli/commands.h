@@ -13,6 +13,8 @@ int RunInit(const std::string& jarArgument);
 /// signPassword: the value of OSTREL_SIGN_PASSWORD, already taken out of the environment; nothing
 /// when the variable was not set (an empty value is the empty password).
 int RunBuild(const BuildOptions& options, const std::optional<std::string>& signPassword);
+/// The modules a JAR and its class path need, from the host JDK's jdeps, for jlink.
+int RunModules(const std::string& jarArgument);
 
 /// The linker's arguments for a launcher, for scripts; hidden from the help.
 struct LinkArgumentsOptions {

@@ -23,7 +23,7 @@ constexpr int kFailed = 1;
 constexpr int kBadUsage = 2;
 
 // The names the first argument may take, in the order the help lists them.
-constexpr const char* kCommands[] = {"inspect", "init", "build", "link-arguments"};
+constexpr const char* kCommands[] = {"inspect", "init", "build", "modules", "link-arguments"};
 
 // The commands' command lines. Their help states each one's exit codes.
 void AddInspectCommand(CLI::App& app, int& exitCode) {
@@ -64,6 +64,17 @@ void AddBuildCommand(CLI::App& app, int& exitCode, const std::optional<std::stri
       [options, &exitCode, &signPassword] { exitCode = RunBuild(*options, signPassword); });
 }
 
+void AddModulesCommand(CLI::App& app, int& exitCode) {
+  auto* command = app.add_subcommand(
+      "modules",
+      "Print the Java modules an executable JAR and its manifest's class path need, from the "
+      "host JDK's jdeps, as the list \"jlink --add-modules\" takes.\nExit code 0: printed; 1: the "
+      "JAR cannot be read, or jdeps is missing or fails; 2: bad usage.");
+  auto jar = std::make_shared<std::string>();
+  command->add_option("jar", *jar, "The JAR file")->required();
+  command->callback([jar, &exitCode] { exitCode = RunModules(*jar); });
+}
+
 void AddLinkArgumentsCommand(CLI::App& app, int& exitCode) {
   auto* command = app.add_subcommand(
       "link-arguments",
@@ -101,6 +112,7 @@ int main(int argc, char** argv) {
   AddInspectCommand(app, exitCode);
   AddInitCommand(app, exitCode);
   AddBuildCommand(app, exitCode, signPassword);
+  AddModulesCommand(app, exitCode);
   AddLinkArgumentsCommand(app, exitCode);
   platform::UseUtf8Console();
   // The arguments in UTF-8, the program's name left out.
@@ -111,7 +123,7 @@ int main(int argc, char** argv) {
   if (!arguments.empty() && !arguments[0].empty() && arguments[0][0] != '-' &&
       std::find(std::begin(kCommands), std::end(kCommands), arguments[0]) == std::end(kCommands)) {
     std::fprintf(stderr,
-                 "ostrelc: %s: no such command; the commands are build, init and inspect "
+                 "ostrelc: %s: no such command; the commands are build, init, inspect and modules "
                  "(ostrelc --help).\n",
                  Printable(arguments[0]).c_str());
     return kBadUsage;

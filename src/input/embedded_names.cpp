@@ -5,10 +5,7 @@
 #include "jar_archive.h"
 #include "platform/paths.h"
 
-namespace {
-
-// Why a launcher refuses to extract a file of this name, as archive_name_fault says it.
-std::string FaultText(int fault) {
+std::string ArchiveNameFaultText(int fault) {
   switch (fault) {
     case ARCHIVE_NAME_EMPTY:
       return "it is empty, \".\" or \"..\"";
@@ -26,6 +23,8 @@ std::string FaultText(int fault) {
       return "it is longer than " + std::to_string(ARCHIVE_NAME_LIMIT) + " UTF-16 units";
   }
 }
+
+namespace {
 
 // The archive the launcher reads, holding only the names, each as the generator writes it (with
 // a leading backslash) and with no contents; offsets receives where each name begins.
@@ -67,7 +66,7 @@ std::string EmbeddedJarsProblem(const std::vector<std::string>& paths) {
     int fault = archive_name_fault(std::string(name).c_str());
     if (fault != ARCHIVE_NAME_SAFE) {
       return path + ": the launcher cannot extract a file named \"" + std::string(name) +
-             "\": " + FaultText(fault);
+             "\": " + ArchiveNameFaultText(fault);
     }
     names.push_back(name);
   }

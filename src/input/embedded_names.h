@@ -10,3 +10,7 @@
 /// ...), or would take its name for an earlier file's (ASCII letter case aside; the same file
 /// twice included). Empty when they can.
 std::string EmbeddedJarsProblem(const std::vector<std::string>& paths);
+
+/// Why a launcher refuses to write a file of this name, as the end of a message, for a fault of
+/// archive_name_fault.
+std::string ArchiveNameFaultText(int fault);

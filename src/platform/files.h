@@ -78,6 +78,13 @@ bool SameFile(const std::string& a, bool followA, const std::string& b, bool fol
 /// Creates a new folder only the user can use, named prefix and a unique suffix, in parent.
 /// Returns its path, or empty with LastError() set.
 std::string MakePrivateFolder(const std::string& parent, const std::string& prefix);
+/// Creates one new folder with the permissions a new folder gets (POSIX: 0777 less the umask;
+/// Windows: the access list its parent passes on). false with LastError() set, also when the name
+/// is taken.
+bool MakeFolder(const std::string& path);
+/// Renames from to to in one step when nothing has the name to yet (a folder too); false with
+/// LastError() set when something has, and both are left as they were.
+bool RenameNew(const std::string& from, const std::string& to);
 /// Removes a folder and everything in it. Links inside are removed, never followed.
 void RemoveFolderTree(const std::string& folder);
 /// Creates a new empty file named prefix and a unique suffix in folder (the path of folder ends in

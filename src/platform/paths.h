@@ -8,6 +8,8 @@ namespace platform {
 
 /// The path separator of this host.
 extern const char kPathSeparator;
+/// What separates the items of a list of paths (a class path, PATH): ";" on Windows, ":" elsewhere.
+extern const char kPathListSeparator;
 
 /// Where the file name of a path begins: just behind the end of its folder part (Windows: the
 /// last backslash or colon), or 0 when it has none.

@@ -11,6 +11,7 @@
 namespace platform {
 
 const char kPathSeparator = '/';
+const char kPathListSeparator = ':';
 
 size_t FileNameStart(const std::string& path) {
   size_t last = path.find_last_of('/');

@@ -104,6 +104,13 @@ class Project {
   /// Not 0: when SplashScreenBitmap is empty, the image the JAR's manifest names as its
   /// SplashScreen-Image becomes the splash bitmap. A generator setting, not a launcher one.
   int32_t SplashScreenFromJar = 1;
+  // A Java runtime the launcher carries: the folder for the 32-bit and for the 64-bit launcher
+  // (empty: none), how it carries it (0 packed inside, unpacked on the first start; 1 copied
+  // into "runtime" beside it) and whether a launcher that cannot unpack it searches as usual.
+  std::string BundleRuntime;
+  std::string BundleRuntime64;
+  int32_t BundleMode = 0;
+  int32_t BundleFallback = 0;
 
   // ---- project settings ----
   /// Every field back to its default (Setting1040 and Setting1041 keep theirs); reads the
@@ -158,7 +165,8 @@ class Project {
   /// private workspace, which also receives the object file) and links the target: under a unique
   /// temporary name beside it, renamed over it once complete.
   void CompileAndLink(const std::string& toolchain, const std::string& scriptPath,
-                      const std::string& objectPath, const std::string& target) const;
+                      const std::string& objectPath, const std::string& target,
+                      bool bundled = false) const;
 
   // ---- resource script ----
   /// Writes the resource script and builds TargetExe (w32) and TargetExe64 (w64).

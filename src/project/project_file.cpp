@@ -4,8 +4,10 @@
 #include <filesystem>
 #include <map>
 #include <sstream>
+#include <tuple>
 
 #include "input/manifest_options.h"
+#include "input/runtime_bundle.h"
 #include "platform/files.h"
 #include "platform/locale.h"
 #include "platform/paths.h"
@@ -226,6 +228,31 @@ void CheckTargets(const BuildSettings& settings, const std::string& origin) {
   if (!settings.build32 && !settings.build64) {
     throw ProjectFileError(
         origin + ": output.x86 and output.x64 are both false: no launcher would be built");
+  }
+  const Project& p = settings.project;
+  if (!p.BundleRuntime.empty() && !settings.build32) {
+    throw ProjectFileError(origin +
+                           ": runtime.bundle: names a runtime for the 32-bit launcher, which is "
+                           "not built (a 64-bit runtime goes in runtime.bundle64)");
+  }
+  if (!p.BundleRuntime64.empty() && !settings.build64) {
+    throw ProjectFileError(origin +
+                           ": runtime.bundle64: names a runtime for the 64-bit launcher, which "
+                           "is not built (output.x64 = true or --x64 builds it)");
+  }
+  if (p.BundleMode == 1 && !p.BundleRuntime.empty() && !p.BundleRuntime64.empty()) {
+    throw ProjectFileError(
+        origin +
+        ": runtime.mode: \"beside\" puts one runtime into the runtime folder "
+        "beside the launchers; set runtime.bundle or runtime.bundle64, not both");
+  }
+  // The lowest version is a key of its own, so it is checked once both are read.
+  for (const auto& [folder, x64, key] : {std::tuple{p.BundleRuntime, false, "runtime.bundle"},
+                                         std::tuple{p.BundleRuntime64, true, "runtime.bundle64"}}) {
+    if (folder.empty()) continue;
+    std::string problem = BundledRuntimeProblem(folder, x64, p.JvmMinVer);
+    if (!problem.empty())
+      throw ProjectFileError(origin + ": " + key + ": " + folder + " " + problem);
   }
 }
 

@@ -12,6 +12,7 @@
 
 #include "candidate_report.h"
 #include "input/embedded_names.h"
+#include "input/runtime_bundle.h"
 #include "java_version.h"
 #include "launcher_contract.h"
 #include "platform/files.h"
@@ -248,6 +249,8 @@ constexpr const char* kOutputModes[] = {"discard", "file", "auto"};
 constexpr const char* kExtractPlaces[] = {"app-folder", "app-subfolder", "temp"};
 constexpr const char* kInstanceModes[] = {"off", "message", "front"};
 constexpr const char* kSharingModes[] = {"off", "auto"};
+// How a launcher carries its Java runtime, BundleMode 0 and 1.
+constexpr const char* kBundleModes[] = {"inside", "beside"};
 // The application manifests the installation carries, ManifestFileType 1 to 3, and "none" (0);
 // any other text names a manifest file (4).
 constexpr const char* kManifestWords[] = {"style", "admin", "combine", "none"};
@@ -641,6 +644,47 @@ const ProjectKey kKeys[] = {
        return int64_t{p.ClassDataSharing ? 1 : 0};
      },
      .entry = CFG_CLASS_DATA_SHARING},
+
+    // [runtime]
+    {.section = "runtime",
+     .name = "bundle",
+     .label = "Java runtime (32-bit)",
+     .help = "A 32-bit Windows Java runtime folder the 32-bit launcher carries; empty: none.",
+     .kind = KeyKind::Path,
+     .rule = {.path = PathMust::Folder, .emptyAllowed = true},
+     .fault = [](const KeyValue& v) -> std::string {
+       return TextOf(v).empty() ? "" : BundledRuntimeProblem(TextOf(v), false, "");
+     },
+     .store = SetField<&Project::BundleRuntime>,
+     .load = GetField<&Project::BundleRuntime>},
+    {.section = "runtime",
+     .name = "bundle64",
+     .label = "Java runtime (64-bit)",
+     .help = "A 64-bit Windows Java runtime folder the 64-bit launcher carries; empty: none.",
+     .kind = KeyKind::Path,
+     .rule = {.path = PathMust::Folder, .emptyAllowed = true},
+     .fault = [](const KeyValue& v) -> std::string {
+       return TextOf(v).empty() ? "" : BundledRuntimeProblem(TextOf(v), true, "");
+     },
+     .store = SetField<&Project::BundleRuntime64>,
+     .load = GetField<&Project::BundleRuntime64>},
+    {.section = "runtime",
+     .name = "mode",
+     .label = "Runtime carried",
+     .help = "\"inside\": packed into the launcher and unpacked once per user on its first "
+             "start; \"beside\": copied into a runtime folder beside the launcher.",
+     .kind = KeyKind::Enum,
+     .rule = {.choices = kBundleModes},
+     .store = SetField<&Project::BundleMode>,
+     .load = GetField<&Project::BundleMode>},
+    {.section = "runtime",
+     .name = "fallback",
+     .label = "Search when unpacking fails",
+     .help = "When the launcher cannot unpack its runtime (a full disk), look for Java as usual "
+             "instead of stopping.",
+     .kind = KeyKind::Boolean,
+     .store = SetFlag<&Project::BundleFallback>,
+     .load = GetFlag<&Project::BundleFallback>},
 
     // [embed]
     {.section = "embed",

@@ -447,8 +447,8 @@ TEST_F(ProjectFileBuildTest, ExitCodesSayWhatWentWrong) {
       {"build UPPER.TOML --print-config", 0, ""},
       {"build app.toml.bak", 1, "Unable to read from file: " + folder + "app.toml.bak\n"},
       {"bogus", 2,
-       "ostrelc: bogus: no such command; the commands are build, init and inspect (ostrelc "
-       "--help).\n"},
+       "ostrelc: bogus: no such command; the commands are build, init, inspect and modules "
+       "(ostrelc --help).\n"},
       {"'bo\x1b]0;x\x07gus' build", 2, "ostrelc: bo\\x1B]0;x\\x07gus: no such command"},
       {"", 2, "A subcommand is required"},
       // The three commands agree: a JAR that cannot be read is exit code 1.

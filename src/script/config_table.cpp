@@ -61,7 +61,17 @@ std::vector<Project::ConfigEntry> Project::ConfigEntries() const {
   if (!options.empty() && !own.empty()) options += ' ';
   text(CFG_JVM_OPTIONS, options + own);
   text(CFG_CLASSPATH, FlattenList(Classpath));
-  text(CFG_JVM_SEARCH_ORDER, JvmSearchOrder);
+  // A runtime copied beside the launcher is searched first: the bundled place (0) leads, and
+  // without fallback it is the only place.
+  std::string order = JvmSearchOrder;
+  if (BundleMode == 1 && (!BundleRuntime.empty() || !BundleRuntime64.empty())) {
+    std::string rest;
+    for (char c : order) {
+      if (c != '0') rest += c;
+    }
+    order = BundleFallback != 0 ? "0" + rest : "0";
+  }
+  text(CFG_JVM_SEARCH_ORDER, order);
   number(CFG_SETTING_1006, Setting1006);
   number(CFG_EXTRACT_JARS_LOCAL, ExtractJarsLocal);
   text(CFG_INSTALL_CMD, InstallCmd);

@@ -3,8 +3,10 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "input/runtime_bundle.h"
 #include "input/splash_image.h"
 #include "platform/errors.h"
 #include "platform/files.h"
@@ -222,11 +224,83 @@ void Project::Generate(ConsoleInterface* console) const {
   work.script = nullptr;
   if (std::fclose(script) != 0 || !written) throw MakeFileWriteException(scriptPath);
 
+  // The runtimes' files are checked before any launcher is linked, so that a name no launcher can
+  // unpack leaves every launcher as it was.
+  for (const auto& [runtime, key] : {std::pair{&BundleRuntime, "runtime.bundle"},
+                                     std::pair{&BundleRuntime64, "runtime.bundle64"}}) {
+    if (!runtime->empty()) CollectRuntimeFiles(*runtime, key);
+  }
+
+  // "beside": the runtime is copied first, under a name of its own, and takes its place only
+  // once every launcher is built; a runtime folder already there is never written over.
+  struct BesideCopy {
+    std::string path;
+    ~BesideCopy() {
+      if (!path.empty()) platform::RemoveFolderTree(path);
+    }
+  } beside;
+  std::string besideFolder;
+  const bool x64Beside = BundleRuntime.empty();
+  const std::string& besideRuntime = x64Beside ? BundleRuntime64 : BundleRuntime;
+  if (BundleMode == 1 && !besideRuntime.empty()) {
+    const std::string& target = x64Beside ? TargetExe64 : TargetExe;
+    const std::string targetPath = OutputPath(target);
+    besideFolder = targetPath.substr(0, platform::FileNameStart(targetPath));
+    if (platform::Classify(besideFolder + "runtime") != platform::PathKind::Missing) {
+      throw InputRefused("runtime.mode: " + besideFolder +
+                         "runtime is there already, and the build never writes over it: remove "
+                         "it first");
+    }
+    if (console != nullptr)
+      console->Print("Copying the Java runtime %s ...", besideRuntime.c_str());
+    beside.path =
+        CopyRuntime(besideRuntime, x64Beside ? "runtime.bundle64" : "runtime.bundle", besideFolder);
+  }
+
   for (const Output& output : outputs) {
-    CompileAndLink(output.toolchain, scriptPath, objectPath, output.path);
+    const bool x64 = std::string(output.toolchain) == "w64";
+    const std::string& runtime = x64 ? BundleRuntime64 : BundleRuntime;
+    if (BundleMode == 0 && !runtime.empty()) {
+      // This launcher links a script of its own: the common one and the pack of its runtime as
+      // raw-data resource 2.
+      const std::string packName = std::string("runtime-") + output.toolchain + ".bin";
+      if (console != nullptr) console->Print("Packing the Java runtime %s ...", runtime.c_str());
+      RuntimePackSize size = PackRuntime(runtime, x64 ? "runtime.bundle64" : "runtime.bundle",
+                                         BundleFallback != 0, work.folder + packName, work.folder);
+      if (console != nullptr) {
+        console->Print("Java runtime packed: %llu files, %llu bytes into %llu bytes.",
+                       static_cast<unsigned long long>(size.files),
+                       static_cast<unsigned long long>(size.unpacked),
+                       static_cast<unsigned long long>(size.packed));
+      }
+      const std::string bundledScript = work.folder + "launcher-" + output.toolchain + ".rc";
+      std::string text;
+      std::unique_ptr<platform::InputFile> in = platform::InputFile::Open(scriptPath);
+      char block[1 << 14];
+      long got = 0;
+      while (in != nullptr && (got = in->Read(block, sizeof block)) > 0) text.append(block, got);
+      if (in == nullptr || got < 0) throw MakeFileReadException(scriptPath);
+      in.reset();
+      text += "2 RCDATA " + RcString(packName) + "\n";
+      uint32_t error = platform::WriteNewFile(bundledScript, text);
+      if (error != 0) {
+        FileWriteException e = MakeFileWriteException(bundledScript);
+        e.detail = platform::ErrorText(error);
+        throw e;
+      }
+      CompileAndLink(output.toolchain, bundledScript, objectPath, output.path, true);
+      platform::DeleteFile(work.folder + packName);
+    } else {
+      CompileAndLink(output.toolchain, scriptPath, objectPath, output.path);
+    }
     if (console != nullptr) {
       console->Print("Korvane executable generated: %s", output.path.c_str());
     }
+  }
+  if (!beside.path.empty()) {
+    PlaceRuntimeCopy(beside.path, besideFolder);
+    beside.path.clear();
+    if (console != nullptr) console->Print("Java runtime copied: %sruntime", besideFolder.c_str());
   }
 }
 

@@ -16,6 +16,10 @@ struct LinkRequest {
   std::vector<std::string> objects;  // the program's own objects, after the entry's
   LinkEntry entry = LinkEntry::Console;
   bool runtime = true;  // the launcher runtime (libruntime.a of the toolchain folder)
+  // With runtime: the runtime that also unpacks a Java runtime the launcher carries
+  // (libbundle.a) and zlib's inflate (libz.a), instead of libruntime.a. Only launchers that
+  // carry one link them, so every other launcher stays as small as before.
+  bool bundle = false;
 };
 
 /// The linker's arguments, one per element, without the linker's own name: static, stripped,

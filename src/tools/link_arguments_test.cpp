@@ -70,6 +70,17 @@ TEST(LinkArguments, TheEntryAndTheRuntimeAddOnlyTheirOwnParts) {
   expected.erase(std::find(expected.begin(), expected.end(), "/i/w64/c.o"));
   expected.erase(std::find(expected.begin(), expected.end(), "-lruntime"));
   EXPECT_EQ(LinkArguments(own), expected);
+
+  // A launcher that carries a runtime links the runtime with its unpacking and zlib in place of
+  // libruntime.a, and aligns its sections in the file to pages.
+  LinkRequest bundled = console;
+  bundled.bundle = true;
+  expected = line;
+  expected.insert(std::find(expected.begin(), expected.end(), "-o"), {"--file-alignment", "4096"});
+  auto runtime = std::find(expected.begin(), expected.end(), "-lruntime");
+  *runtime = "-lz";
+  expected.insert(runtime, "-lbundle");
+  EXPECT_EQ(LinkArguments(bundled), expected);
 }
 
 // Scripts get the line from ostrelc, each argument ended by a zero byte, every name as a full
