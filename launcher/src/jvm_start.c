@@ -247,7 +247,8 @@ static void JNICALL exit_hook(jint code) {
   if (exit_target) exit_target((int)code);
 }
 
-static char exit_option[] = "exit";
+/* Read-only: the virtual machine only reads the texts of its options. */
+static const char exit_option[] = "exit";
 
 static int create_vm(start_t* start, JavaVM** vm, JNIEnv** env) {
   const jvm_options_t* options = start->launch->options;
@@ -262,7 +263,7 @@ static int create_vm(start_t* start, JavaVM** vm, JNIEnv** env) {
     utf8 += strlen(utf8) + 1;
   }
   exit_target = start->host->on_exit;
-  vm_options[options->count].optionString = exit_option;
+  vm_options[options->count].optionString = (char*)exit_option;
   /* JNI passes the hook as a data pointer; the two have the same size on every target. */
   void(JNICALL * hook)(jint) = exit_hook;
   memcpy(&vm_options[options->count].extraInfo, &hook, sizeof hook);

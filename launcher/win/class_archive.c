@@ -30,8 +30,8 @@ static const char kClassPathOption[] = "-Djava.class.path=";
 /* The archive this start gave the virtual machine to map (folder\name, no extension); null when
  * there is nothing to check. */
 static wchar_t* given_base;
-/* The class-data folder, open for as long as the launcher runs. */
-static HANDLE folder_hold = INVALID_HANDLE_VALUE;
+/* The class-data folder, open for as long as the launcher runs (set by private_folder_open). */
+static HANDLE folder_hold;
 
 static wchar_t* with_extension(const wchar_t* base, const wchar_t* extension) {
   return wide_join(base, extension, NULL);

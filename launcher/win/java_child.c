@@ -26,7 +26,7 @@ int java_child(const wchar_t* program, const jvm_options_t* options, const char*
   }
   /* The program, the options, the main class (or -jar and the first class-path item, which
    * take the class path's place), the arguments. Words 1 to `owned` are made here, but -jar. */
-  static wchar_t jar_word[] = L"-jar";
+  static const wchar_t jar_word[] = L"-jar";
   wchar_t** words = (wchar_t**)calloc((size_t)(options->count + argument_count + 3), sizeof *words);
   wchar_t* jar = NULL;
   int count = 0, owned = 0, code = 0;
@@ -43,7 +43,7 @@ int java_child(const wchar_t* program, const jvm_options_t* options, const char*
     }
   }
   if (jar) {
-    words[count++] = jar_word;
+    words[count++] = (wchar_t*)jar_word;
     words[count++] = jar;
   } else {
     const char* first = main_class;
