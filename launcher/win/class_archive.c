@@ -72,33 +72,49 @@ static unsigned long magic_of(int method) {
   return method == CDS_CLASS_LIST ? CDS_STATIC_MAGIC : CDS_DYNAMIC_MAGIC;
 }
 
-/* The class-data folder below %LOCALAPPDATA%, made when missing and held open; null (with the
- * reason logged) when it cannot be used: missing, a link, another user's, or open to others, whose
- * files this user must not map. */
-static wchar_t* open_folder(void) {
+/* %LOCALAPPDATA%\\Korvane Ostrel\\cds, whose parent is made when `make` is set; null when
+ * LOCALAPPDATA is not set. */
+static wchar_t* folder_path(int make) {
   wchar_t* local = wide_getenv(L"LOCALAPPDATA");
   wchar_t* base = local ? wide_join(local, L"\\Korvane Ostrel", NULL) : NULL;
   wchar_t* folder = base ? wide_join(base, L"\\cds", NULL) : NULL;
   free(local);
-  if (base) CreateDirectoryW(base, NULL);
+  if (base && make) CreateDirectoryW(base, NULL);
   free(base);
-  if (!folder) {
-    log_line("cds off", "LOCALAPPDATA is not set");
-    return NULL;
-  }
-  log_wide("cds folder", folder);
+  return folder;
+}
+
+/* Makes or checks the class-data folder `folder` and holds it open as folder_hold. Returns null
+ * when it may be used; else why not, with nothing held (and the error logged). */
+static const char* hold_folder(const wchar_t* folder) {
   PSID user = advapi_current_user();
   const char* note = NULL;
   int only_user = 0;
   DWORD error =
       user ? private_folder_open(folder, user, &only_user, &folder_hold, &note) : GetLastError();
   free(user);
-  if (!error && !only_user) note = "The folder is open to other users.";
-  if (error || note) {
-    if (error) log_number("cds folder error", (long)error);
-    log_line("cds off", note ? note : "The folder cannot be made or opened.");
-    if (folder_hold != INVALID_HANDLE_VALUE) CloseHandle(folder_hold);
-    folder_hold = INVALID_HANDLE_VALUE;
+  if (error) {
+    log_number("cds folder error", (long)error);
+    return note ? note : "The folder cannot be made or opened.";
+  }
+  if (only_user) return NULL;
+  CloseHandle(folder_hold);
+  return "The folder is open to other users.";
+}
+
+/* The class-data folder below %LOCALAPPDATA%, made when missing and held open; null (with the
+ * reason logged) when it cannot be used: missing, a link, another user's, or open to others, whose
+ * files this user must not map. */
+static wchar_t* open_folder(void) {
+  wchar_t* folder = folder_path(1);
+  if (!folder) {
+    log_line("cds off", "LOCALAPPDATA is not set");
+    return NULL;
+  }
+  log_wide("cds folder", folder);
+  const char* note = hold_folder(folder);
+  if (note) {
+    log_line("cds off", note);
     free(folder);
     return NULL;
   }
@@ -599,19 +615,21 @@ int class_archive_helper(int* code) {
   }
   log_wide(parent ? "cds helper waits for" : "cds helper dumps",
            parent ? fields[kFieldParent] : fields[kFieldWork]);
-  /* The folder is checked again and held, as by the launcher: one that became a link or
-   * another's meanwhile gets nothing from the helper. */
-  wchar_t* folder = wide_join(fields[kFieldArchive], NULL, NULL);
-  if (folder) wide_strip_last(folder);
-  PSID user = advapi_current_user();
-  const char* note = NULL;
-  int only_user = 0;
-  DWORD error = folder && user ? private_folder_open(folder, user, &only_user, &folder_hold, &note)
-                               : ERROR_NOT_ENOUGH_MEMORY;
-  free(user);
+  /* It touches only files a launcher makes in the class-data folder, named below the folder as
+   * the launcher gives it to the runtime. The folder is checked again and held, as by the
+   * launcher: one that became a link or another's meanwhile gets nothing from the helper. */
+  wchar_t* folder = folder_path(0);
+  char* safe = folder ? ansi_safe(folder) : NULL;
+  wchar_t* given = safe ? utf8_to_wide(safe) : NULL;
+  int inside = given && cds_helper_files((const utf16_t*)given, method, parent == 0,
+                                         (const utf16_t*)fields[kFieldWork],
+                                         (const utf16_t*)fields[kFieldArchive]);
+  const char* note = inside ? hold_folder(folder) : "Its files lie outside the class-data folder.";
+  free(given);
+  free(safe);
   free(folder);
-  if (error || !only_user) {
-    log_line("cds helper refuses the folder", note ? note : "");
+  if (note) {
+    log_line("cds helper refuses the folder", note);
     *code = 1;
   } else if (parent) {
     wait_for_parent((DWORD)parent);
