@@ -25,8 +25,6 @@ enum {
   kFieldCount
 };
 
-static const char kClassPathOption[] = "-Djava.class.path=";
-
 /* The archive this start gave the virtual machine to map (folder\name, no extension); null when
  * there is nothing to check. */
 static wchar_t* given_base;
@@ -176,8 +174,8 @@ static int archive_name(const java_runtime_t* runtime, const jvm_options_t* opti
   const char* option = text_str(&options->utf8);
   for (int i = 0; i < options->count; ++i, option += strlen(option) + 1) {
     cds_name_add(&name, option, strlen(option));
-    if (strncmp(option, kClassPathOption, sizeof kClassPathOption - 1) == 0)
-      add_item_stamps(&name, option + sizeof kClassPathOption - 1);
+    if (strncmp(option, JVM_CLASS_PATH_OPTION, sizeof JVM_CLASS_PATH_OPTION - 1) == 0)
+      add_item_stamps(&name, option + sizeof JVM_CLASS_PATH_OPTION - 1);
   }
   cds_name_text(&name, out);
   free(self);
@@ -219,43 +217,51 @@ static void remove_stale(const wchar_t* folder, const char* own) {
   }
 }
 
-/* Joins the fields with line feeds; null when one holds a line feed itself. */
-static wchar_t* join_fields(const wchar_t* const fields[kFieldCount]) {
-  size_t size = 1;
+enum { kVariableLength = sizeof CLASS_ARCHIVE_HELPER_VARIABLE / sizeof(wchar_t) - 1 };
+
+/* The helper variable's entry of the environment: its name, "=" and the fields joined with line
+ * feeds; null when a field holds a line feed itself. */
+static wchar_t* helper_entry(const wchar_t* const fields[kFieldCount]) {
+  size_t size = kVariableLength + 1;
   for (int i = 0; i < kFieldCount; ++i) {
     if (wcschr(fields[i], L'\n')) return NULL;
     size += wcslen(fields[i]) + 1;
   }
-  wchar_t* value = (wchar_t*)malloc(size * sizeof *value);
-  if (!value) return NULL;
-  value[0] = 0;
+  wchar_t* entry = (wchar_t*)malloc(size * sizeof *entry);
+  if (!entry) return NULL;
+  memcpy(entry, CLASS_ARCHIVE_HELPER_VARIABLE, kVariableLength * sizeof *entry);
+  wchar_t* at = entry + kVariableLength;
   for (int i = 0; i < kFieldCount; ++i) {
-    if (i) wcscat(value, L"\n");
-    wcscat(value, fields[i]);
+    size_t length = wcslen(fields[i]);
+    *at++ = i ? L'\n' : L'=';
+    memcpy(at, fields[i], length * sizeof *at);
+    at += length;
   }
-  return value;
+  *at = 0;
+  return entry;
 }
 
-/* This process's environment without the helper variable, and the variable set to `value`. */
-static wchar_t* helper_environment(const wchar_t* value) {
-  static const wchar_t kName[] = CLASS_ARCHIVE_HELPER_VARIABLE L"=";
+/* This process's environment with `entry` (see helper_entry) in place of any helper variable. */
+static wchar_t* helper_environment(const wchar_t* entry) {
   wchar_t* own = GetEnvironmentStringsW();
-  size_t size = 0;
-  for (const wchar_t* entry = own; entry && *entry; entry += wcslen(entry) + 1)
-    size += wcslen(entry) + 1;
-  size_t name_length = wcslen(kName);
-  wchar_t* block = (wchar_t*)malloc((size + name_length + wcslen(value) + 2) * sizeof *block);
+  size_t entry_size = wcslen(entry) + 1;
+  size_t size = entry_size + 1;
+  for (const wchar_t* other = own; other && *other; other += wcslen(other) + 1)
+    size += wcslen(other) + 1;
+  wchar_t* block = (wchar_t*)malloc(size * sizeof *block);
   wchar_t* at = block;
-  for (const wchar_t* entry = own; block && entry && *entry; entry += wcslen(entry) + 1) {
-    if (_wcsnicmp(entry, kName, name_length) == 0) continue;
-    wcscpy(at, entry);
-    at += wcslen(entry) + 1;
+  for (const wchar_t* other = own; block && other && *other;) {
+    size_t length = wcslen(other) + 1;
+    /* The name and "=", in any letter case, as the system compares names. */
+    if (_wcsnicmp(other, entry, kVariableLength + 1) != 0) {
+      memcpy(at, other, length * sizeof *at);
+      at += length;
+    }
+    other += length;
   }
   if (block) {
-    wcscpy(at, kName);
-    wcscat(at, value);
-    at += wcslen(at) + 1;
-    *at = 0;
+    memcpy(at, entry, entry_size * sizeof *at);
+    at[entry_size] = 0;
   }
   if (own) FreeEnvironmentStringsW(own);
   return block;
@@ -265,7 +271,7 @@ static wchar_t* helper_environment(const wchar_t* value) {
  * priority, outside the launcher's job where that is allowed, with no handle of this process,
  * in `folder`. Returns the process handle, or null. */
 static HANDLE start_helper(const wchar_t* const fields[kFieldCount], const wchar_t* folder) {
-  wchar_t* value = join_fields(fields);
+  wchar_t* value = helper_entry(fields);
   wchar_t* environment = value ? helper_environment(value) : NULL;
   wchar_t* self = wide_module_path();
   wchar_t* line = self ? wide_join(L"\"", self, L"\"") : NULL;
@@ -301,7 +307,7 @@ static HANDLE start_helper(const wchar_t* const fields[kFieldCount], const wchar
 static wchar_t* class_path_text(const jvm_options_t* options) {
   const char* text = text_str(&options->texts);
   for (int i = 0; i < options->count; ++i, text += strlen(text) + 1) {
-    if (strncmp(text, kClassPathOption, sizeof kClassPathOption - 1) == 0)
+    if (strncmp(text, JVM_CLASS_PATH_OPTION, sizeof JVM_CLASS_PATH_OPTION - 1) == 0)
       return ansi_to_wide(text);
   }
   return ansi_to_wide("");
