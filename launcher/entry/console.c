@@ -1,8 +1,8 @@
-/* Start-up object of console launchers (c.o). */
-#include "crt_hooks.c"
-#include "runtime.h"
+/* Start-up object of console launchers (c.o): the linker starts an image of the console
+ * subsystem here. The system calls it with the stack aligned for a call on 64-bit Windows only. */
+#include "start_up.c"
 
-int main(int argc, char** argv) {
-  (void)argc, (void)argv;
-  return launcher_run(0);
+void mainCRTStartup(void);
+__attribute__((force_align_arg_pointer)) void mainCRTStartup(void) {
+  start(0);
 }

@@ -1,8 +1,8 @@
-/* Start-up object of windowed launchers (w.o). */
-#include "crt_hooks.c"
-#include "runtime.h"
+/* Start-up object of windowed launchers (w.o): the linker starts an image of the windows
+ * subsystem here. The system calls it with the stack aligned for a call on 64-bit Windows only. */
+#include "start_up.c"
 
-int main(int argc, char** argv) {
-  (void)argc, (void)argv;
-  return launcher_run(1);
+void WinMainCRTStartup(void);
+__attribute__((force_align_arg_pointer)) void WinMainCRTStartup(void) {
+  start(1);
 }

@@ -95,3 +95,41 @@ void cds_name_text(const cds_name_t* name, char out[CDS_NAME_LENGTH + 1]) {
   out[CDS_FIRST_PART_LENGTH] = '-';
   folder_hash_text(name->all, out + CDS_FIRST_PART_LENGTH + 1);
 }
+
+/* The length of `folder` and the backslash after it at the start of `path`; 0 when `path` does
+ * not start so. */
+static size_t in_folder(const utf16_t* folder, const utf16_t* path) {
+  size_t i = 0;
+  for (; folder[i]; ++i) {
+    if (path[i] != folder[i]) return 0;
+  }
+  return i && path[i] == '\\' ? i + 1 : 0;
+}
+
+static int is_digit_of_name(utf16_t c) {
+  return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
+}
+
+/* Whether `name` is an archive's name, then "." and 8 hexadecimal digits when `numbered`, then
+ * `suffix` and nothing more. */
+static int is_file_name(const utf16_t* name, int numbered, const char* suffix) {
+  for (int i = 0; i < CDS_NAME_LENGTH; ++i, ++name) {
+    if (i == CDS_FIRST_PART_LENGTH ? *name != '-' : !is_digit_of_name(*name)) return 0;
+  }
+  if (numbered && *name++ != '.') return 0;
+  for (int i = 0; numbered && i < 8; ++i) {
+    if (!is_digit_of_name(*name++)) return 0;
+  }
+  for (; *suffix; ++suffix, ++name) {
+    if (*name != (unsigned char)*suffix) return 0;
+  }
+  return *name == 0;
+}
+
+int cds_helper_files(const utf16_t* folder, int method, int dump, const utf16_t* work,
+                     const utf16_t* archive) {
+  size_t w = in_folder(folder, work), a = in_folder(folder, archive);
+  return w && a && is_file_name(work + w, 1, method == CDS_CLASS_LIST ? ".classlist" : ".part") &&
+         is_file_name(archive + a, dump, dump ? ".part" : ".jsa") &&
+         memcmp(work + w, archive + a, CDS_NAME_LENGTH * sizeof *work) == 0;
+}

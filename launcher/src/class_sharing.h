@@ -7,6 +7,7 @@
 
 #include <stddef.h>
 
+#include "command_line.h"
 #include "text.h"
 
 #ifdef __cplusplus
@@ -83,6 +84,17 @@ void cds_name_add_first(cds_name_t* name, const void* bytes, size_t size);
 void cds_name_add(cds_name_t* name, const void* bytes, size_t size);
 /// Writes the name and a zero byte to `out`.
 void cds_name_text(const cds_name_t* name, char out[CDS_NAME_LENGTH + 1]);
+
+/// Whether the files given to the launcher's background process are files of the class-data
+/// folder that a launcher makes there: `work` (the class list for CDS_CLASS_LIST, the archive
+/// at exit for CDS_AT_EXIT) and `archive` (the final archive; the archive a dump writes when
+/// `dump`) must each be `folder` (UTF-16, exactly as the launcher gives it), a backslash and a
+/// name of the form <name>.<8 lower-case hexadecimal digits>.classlist or .part for `work`,
+/// <name>.jsa or, when `dump`, <name>.<8 digits>.part for `archive`, with one archive's name
+/// (CDS_NAME_LENGTH characters, see cds_name_t) for both. Nothing else passes: no other
+/// folder, no folder below, no "..", no stream or device name.
+int cds_helper_files(const utf16_t* folder, int method, int dump, const utf16_t* work,
+                     const utf16_t* archive);
 
 #ifdef __cplusplus
 }

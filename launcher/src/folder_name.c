@@ -65,7 +65,6 @@ unsigned long long folder_hash(unsigned long long hash, const void* bytes, size_
 }
 
 void folder_hash_text(unsigned long long hash, char out[17]) {
-  static const char digits[] = "0123456789abcdef";
-  for (int i = 15; i >= 0; --i, hash >>= 4) out[i] = digits[hash & 15];
+  for (int i = 15; i >= 0; --i, hash >>= 4) out[i] = "0123456789abcdef"[hash & 15];
   out[16] = 0;
 }

@@ -41,7 +41,7 @@ int jvm_options_build(jvm_options_t* out, const char* classpath, const char* ext
   if (items > 0) text_append(&out->first_item, text_str(&class_path));
   if (class_path.failed || word_count < 0) {
     result = -1;
-  } else if (items > 0 && !add_option(out, "-Djava.class.path=", text_str(&class_path), items,
+  } else if (items > 0 && !add_option(out, JVM_CLASS_PATH_OPTION, text_str(&class_path), items,
                                       separator, OPTION_CLASS_PATH_ITEM, encode, encode_context)) {
     result = 0;
   } else if (!add_option(out, "-Dostrel.launcher.dir=", folder, 1, 0, OPTION_PATH, encode,
@@ -222,8 +222,7 @@ static const char* jar_fault(JNIEnv* env, const char* jar) {
 /* main as java takes it: public, static, void main(String[]), declared or inherited. Returns it,
  * or null with the pending exception cleared and `*fault` saying what is wrong. */
 static jmethodID main_method(JNIEnv* env, jclass type, const char** fault) {
-  static const char kSignature[] = "([Ljava/lang/String;)V";
-  jmethodID found = (*env)->GetStaticMethodID(env, type, "main", kSignature);
+  jmethodID found = (*env)->GetStaticMethodID(env, type, "main", JVM_STRING_ARRAY_METHOD);
   *fault = "is not public";
   if (found) {
     jobject method = (*env)->ToReflectedMethod(env, type, found, JNI_TRUE);
@@ -233,8 +232,9 @@ static jmethodID main_method(JNIEnv* env, jclass type, const char** fault) {
     if (modifiers && ((*env)->CallIntMethod(env, method, modifiers) & 1)) return found;
   } else {
     (*env)->ExceptionClear(env);
-    *fault = (*env)->GetMethodID(env, type, "main", kSignature) ? "is not static"
-                                                                : "returning void is missing";
+    *fault = (*env)->GetMethodID(env, type, "main", JVM_STRING_ARRAY_METHOD)
+                 ? "is not static"
+                 : "returning void is missing";
   }
   (*env)->ExceptionClear(env);
   return NULL;
@@ -246,8 +246,6 @@ static void (*exit_target)(int code);
 static void JNICALL exit_hook(jint code) {
   if (exit_target) exit_target((int)code);
 }
-
-static char exit_option[] = "exit";
 
 static int create_vm(start_t* start, JavaVM** vm, JNIEnv** env) {
   const jvm_options_t* options = start->launch->options;
@@ -262,7 +260,8 @@ static int create_vm(start_t* start, JavaVM** vm, JNIEnv** env) {
     utf8 += strlen(utf8) + 1;
   }
   exit_target = start->host->on_exit;
-  vm_options[options->count].optionString = exit_option;
+  /* The virtual machine only reads the texts of its options. */
+  vm_options[options->count].optionString = (char*)"exit";
   /* JNI passes the hook as a data pointer; the two have the same size on every target. */
   void(JNICALL * hook)(jint) = exit_hook;
   memcpy(&vm_options[options->count].extraInfo, &hook, sizeof hook);

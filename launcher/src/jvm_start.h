@@ -50,6 +50,10 @@ typedef struct {
 
 /// The system property by which the generator asks for the JAR's Launcher-Agent-Class.
 #define JVM_AGENT_PROPERTY "-Dostrel.launcher.agent="
+/// The option that gives the class path.
+#define JVM_CLASS_PATH_OPTION "-Djava.class.path="
+/// The signature of a method that takes a String[] and returns nothing, as main.
+#define JVM_STRING_ARRAY_METHOD "([Ljava/lang/String;)V"
 
 /// Builds the options in order: -Djava.class.path= with the items of build_class_path (the
 /// configured `classpath`, then the `extracted_count` extracted files of `extracted`; when there

@@ -51,7 +51,8 @@ void text_append_number(text_t* text, long long value) {
   text_append(text, p);
 }
 
-const char* text_str(const text_t* text) {
+/* Called from everywhere: inlined, its null check cost the launcher 300 bytes. */
+__attribute__((noinline)) const char* text_str(const text_t* text) {
   return text->data ? text->data : "";
 }
 

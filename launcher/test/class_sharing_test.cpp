@@ -159,4 +159,68 @@ TEST(ClassSharing, NamesChangeWithEveryPartAndKeepTheirFirstPart) {
   EXPECT_NE(Name(first, {"ab", "c"}), Name(first, {"a", "bc"}));
 }
 
+// The files the background process is given: only names a launcher makes, in the folder as the
+// launcher gives it, pass; anything that could reach elsewhere is refused.
+TEST(ClassSharing, TheHelperTouchesOnlyTheLaunchersOwnFiles) {
+  const std::string folder = "C:\\Users\\ann\\AppData\\Local\\KORVAN~1\\cds";
+  const std::string name = "0123456789abcdef-fedcba9876543210";
+  const std::string in = folder + "\\" + name;
+  struct Case {
+    const char* what;
+    int method, dump;
+    std::string work, archive;
+    bool passes;
+  };
+  for (const Case& c : std::vector<Case>{
+           {"a class list and its archive", CDS_CLASS_LIST, 0, in + ".0000abcd.classlist",
+            in + ".jsa", true},
+           {"an archive at exit", CDS_AT_EXIT, 0, in + ".0000abcd.part", in + ".jsa", true},
+           {"a dump", CDS_CLASS_LIST, 1, in + ".0000abcd.classlist", in + ".00001234.part", true},
+           {"the list of another method", CDS_AT_EXIT, 0, in + ".0000abcd.classlist", in + ".jsa",
+            false},
+           {"a final archive in a dump", CDS_CLASS_LIST, 1, in + ".0000abcd.classlist", in + ".jsa",
+            false},
+           {"another folder", CDS_AT_EXIT, 0, "C:\\Temp\\" + name + ".0000abcd.part", in + ".jsa",
+            false},
+           {"a folder that only starts the same", CDS_AT_EXIT, 0,
+            folder + "2\\" + name + ".0000abcd.part", in + ".jsa", false},
+           {"a folder below", CDS_AT_EXIT, 0, folder + "\\x\\" + name + ".0000abcd.part",
+            in + ".jsa", false},
+           {"a way up", CDS_AT_EXIT, 0, in + ".0000abcd.part", folder + "\\..\\" + name + ".jsa",
+            false},
+           {"the folder in its long form", CDS_AT_EXIT, 0,
+            "C:\\Users\\ann\\AppData\\Local\\Korvane Ostrel\\cds\\" + name + ".0000abcd.part",
+            in + ".jsa", false},
+           {"a forward slash", CDS_AT_EXIT, 0, folder + "/" + name + ".0000abcd.part", in + ".jsa",
+            false},
+           {"the names of two archives", CDS_AT_EXIT, 0,
+            folder + "\\0123456789abcdef-fedcba9876543211.0000abcd.part", in + ".jsa", false},
+           {"upper-case digits", CDS_AT_EXIT, 0, in + ".0000ABCD.part", in + ".jsa", false},
+           {"a short name", CDS_AT_EXIT, 0, folder + "\\0123.0000abcd.part", in + ".jsa", false},
+           {"no dash", CDS_AT_EXIT, 0, folder + "\\0123456789abcdef0fedcba9876543210.0000abcd.part",
+            in + ".jsa", false},
+           {"a stream", CDS_AT_EXIT, 0, in + ".0000abcd.part", in + ".jsa:x", false},
+           {"a trailing dot", CDS_AT_EXIT, 0, in + ".0000abcd.part.", in + ".jsa", false},
+           {"seven digits", CDS_AT_EXIT, 0, in + ".000abcd.part", in + ".jsa", false},
+           {"the folder alone", CDS_AT_EXIT, 0, folder, in + ".jsa", false},
+           {"empty paths", CDS_AT_EXIT, 0, "", "", false},
+       }) {
+    auto wide = [](const std::string& s) { return std::u16string(s.begin(), s.end()); };
+    std::u16string f = wide(folder), work = wide(c.work), archive = wide(c.archive);
+    auto utf16 = [](const std::u16string& s) {
+      return reinterpret_cast<const utf16_t*>(s.c_str());
+    };
+    EXPECT_EQ(cds_helper_files(utf16(f), c.method, c.dump, utf16(work), utf16(archive)) != 0,
+              c.passes)
+        << c.what;
+  }
+  const std::u16string none;
+  const std::u16string archive(u"\\" + std::u16string(name.begin(), name.end()) + u".jsa");
+  EXPECT_EQ(cds_helper_files(reinterpret_cast<const utf16_t*>(none.c_str()), CDS_AT_EXIT, 0,
+                             reinterpret_cast<const utf16_t*>(archive.c_str()),
+                             reinterpret_cast<const utf16_t*>(archive.c_str())),
+            0)
+      << "an empty folder is no folder";
+}
+
 }  // namespace

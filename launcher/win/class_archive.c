@@ -25,13 +25,11 @@ enum {
   kFieldCount
 };
 
-static const char kClassPathOption[] = "-Djava.class.path=";
-
 /* The archive this start gave the virtual machine to map (folder\name, no extension); null when
  * there is nothing to check. */
 static wchar_t* given_base;
-/* The class-data folder, open for as long as the launcher runs. */
-static HANDLE folder_hold = INVALID_HANDLE_VALUE;
+/* The class-data folder, open for as long as the launcher runs (set by private_folder_open). */
+static HANDLE folder_hold;
 
 static wchar_t* with_extension(const wchar_t* base, const wchar_t* extension) {
   return wide_join(base, extension, NULL);
@@ -72,33 +70,49 @@ static unsigned long magic_of(int method) {
   return method == CDS_CLASS_LIST ? CDS_STATIC_MAGIC : CDS_DYNAMIC_MAGIC;
 }
 
-/* The class-data folder below %LOCALAPPDATA%, made when missing and held open; null (with the
- * reason logged) when it cannot be used: missing, a link, another user's, or open to others, whose
- * files this user must not map. */
-static wchar_t* open_folder(void) {
+/* %LOCALAPPDATA%\\Korvane Ostrel\\cds, whose parent is made when `make` is set; null when
+ * LOCALAPPDATA is not set. */
+static wchar_t* folder_path(int make) {
   wchar_t* local = wide_getenv(L"LOCALAPPDATA");
   wchar_t* base = local ? wide_join(local, L"\\Korvane Ostrel", NULL) : NULL;
   wchar_t* folder = base ? wide_join(base, L"\\cds", NULL) : NULL;
   free(local);
-  if (base) CreateDirectoryW(base, NULL);
+  if (base && make) CreateDirectoryW(base, NULL);
   free(base);
-  if (!folder) {
-    log_line("cds off", "LOCALAPPDATA is not set");
-    return NULL;
-  }
-  log_wide("cds folder", folder);
+  return folder;
+}
+
+/* Makes or checks the class-data folder `folder` and holds it open as folder_hold. Returns null
+ * when it may be used; else why not, with nothing held (and the error logged). */
+static const char* hold_folder(const wchar_t* folder) {
   PSID user = advapi_current_user();
   const char* note = NULL;
   int only_user = 0;
   DWORD error =
       user ? private_folder_open(folder, user, &only_user, &folder_hold, &note) : GetLastError();
   free(user);
-  if (!error && !only_user) note = "The folder is open to other users.";
-  if (error || note) {
-    if (error) log_number("cds folder error", (long)error);
-    log_line("cds off", note ? note : "The folder cannot be made or opened.");
-    if (folder_hold != INVALID_HANDLE_VALUE) CloseHandle(folder_hold);
-    folder_hold = INVALID_HANDLE_VALUE;
+  if (error) {
+    log_number("cds folder error", (long)error);
+    return note ? note : "The folder cannot be made or opened.";
+  }
+  if (only_user) return NULL;
+  CloseHandle(folder_hold);
+  return "The folder is open to other users.";
+}
+
+/* The class-data folder below %LOCALAPPDATA%, made when missing and held open; null (with the
+ * reason logged) when it cannot be used: missing, a link, another user's, or open to others, whose
+ * files this user must not map. */
+static wchar_t* open_folder(void) {
+  wchar_t* folder = folder_path(1);
+  if (!folder) {
+    log_line("cds off", "LOCALAPPDATA is not set");
+    return NULL;
+  }
+  log_wide("cds folder", folder);
+  const char* note = hold_folder(folder);
+  if (note) {
+    log_line("cds off", note);
     free(folder);
     return NULL;
   }
@@ -160,8 +174,8 @@ static int archive_name(const java_runtime_t* runtime, const jvm_options_t* opti
   const char* option = text_str(&options->utf8);
   for (int i = 0; i < options->count; ++i, option += strlen(option) + 1) {
     cds_name_add(&name, option, strlen(option));
-    if (strncmp(option, kClassPathOption, sizeof kClassPathOption - 1) == 0)
-      add_item_stamps(&name, option + sizeof kClassPathOption - 1);
+    if (strncmp(option, JVM_CLASS_PATH_OPTION, sizeof JVM_CLASS_PATH_OPTION - 1) == 0)
+      add_item_stamps(&name, option + sizeof JVM_CLASS_PATH_OPTION - 1);
   }
   cds_name_text(&name, out);
   free(self);
@@ -203,43 +217,51 @@ static void remove_stale(const wchar_t* folder, const char* own) {
   }
 }
 
-/* Joins the fields with line feeds; null when one holds a line feed itself. */
-static wchar_t* join_fields(const wchar_t* const fields[kFieldCount]) {
-  size_t size = 1;
+enum { kVariableLength = sizeof CLASS_ARCHIVE_HELPER_VARIABLE / sizeof(wchar_t) - 1 };
+
+/* The helper variable's entry of the environment: its name, "=" and the fields joined with line
+ * feeds; null when a field holds a line feed itself. */
+static wchar_t* helper_entry(const wchar_t* const fields[kFieldCount]) {
+  size_t size = kVariableLength + 1;
   for (int i = 0; i < kFieldCount; ++i) {
     if (wcschr(fields[i], L'\n')) return NULL;
     size += wcslen(fields[i]) + 1;
   }
-  wchar_t* value = (wchar_t*)malloc(size * sizeof *value);
-  if (!value) return NULL;
-  value[0] = 0;
+  wchar_t* entry = (wchar_t*)malloc(size * sizeof *entry);
+  if (!entry) return NULL;
+  memcpy(entry, CLASS_ARCHIVE_HELPER_VARIABLE, kVariableLength * sizeof *entry);
+  wchar_t* at = entry + kVariableLength;
   for (int i = 0; i < kFieldCount; ++i) {
-    if (i) wcscat(value, L"\n");
-    wcscat(value, fields[i]);
+    size_t length = wcslen(fields[i]);
+    *at++ = i ? L'\n' : L'=';
+    memcpy(at, fields[i], length * sizeof *at);
+    at += length;
   }
-  return value;
+  *at = 0;
+  return entry;
 }
 
-/* This process's environment without the helper variable, and the variable set to `value`. */
-static wchar_t* helper_environment(const wchar_t* value) {
-  static const wchar_t kName[] = CLASS_ARCHIVE_HELPER_VARIABLE L"=";
+/* This process's environment with `entry` (see helper_entry) in place of any helper variable. */
+static wchar_t* helper_environment(const wchar_t* entry) {
   wchar_t* own = GetEnvironmentStringsW();
-  size_t size = 0;
-  for (const wchar_t* entry = own; entry && *entry; entry += wcslen(entry) + 1)
-    size += wcslen(entry) + 1;
-  size_t name_length = wcslen(kName);
-  wchar_t* block = (wchar_t*)malloc((size + name_length + wcslen(value) + 2) * sizeof *block);
+  size_t entry_size = wcslen(entry) + 1;
+  size_t size = entry_size + 1;
+  for (const wchar_t* other = own; other && *other; other += wcslen(other) + 1)
+    size += wcslen(other) + 1;
+  wchar_t* block = (wchar_t*)malloc(size * sizeof *block);
   wchar_t* at = block;
-  for (const wchar_t* entry = own; block && entry && *entry; entry += wcslen(entry) + 1) {
-    if (_wcsnicmp(entry, kName, name_length) == 0) continue;
-    wcscpy(at, entry);
-    at += wcslen(entry) + 1;
+  for (const wchar_t* other = own; block && other && *other;) {
+    size_t length = wcslen(other) + 1;
+    /* The name and "=", in any letter case, as the system compares names. */
+    if (_wcsnicmp(other, entry, kVariableLength + 1) != 0) {
+      memcpy(at, other, length * sizeof *at);
+      at += length;
+    }
+    other += length;
   }
   if (block) {
-    wcscpy(at, kName);
-    wcscat(at, value);
-    at += wcslen(at) + 1;
-    *at = 0;
+    memcpy(at, entry, entry_size * sizeof *at);
+    at[entry_size] = 0;
   }
   if (own) FreeEnvironmentStringsW(own);
   return block;
@@ -249,7 +271,7 @@ static wchar_t* helper_environment(const wchar_t* value) {
  * priority, outside the launcher's job where that is allowed, with no handle of this process,
  * in `folder`. Returns the process handle, or null. */
 static HANDLE start_helper(const wchar_t* const fields[kFieldCount], const wchar_t* folder) {
-  wchar_t* value = join_fields(fields);
+  wchar_t* value = helper_entry(fields);
   wchar_t* environment = value ? helper_environment(value) : NULL;
   wchar_t* self = wide_module_path();
   wchar_t* line = self ? wide_join(L"\"", self, L"\"") : NULL;
@@ -285,7 +307,7 @@ static HANDLE start_helper(const wchar_t* const fields[kFieldCount], const wchar
 static wchar_t* class_path_text(const jvm_options_t* options) {
   const char* text = text_str(&options->texts);
   for (int i = 0; i < options->count; ++i, text += strlen(text) + 1) {
-    if (strncmp(text, kClassPathOption, sizeof kClassPathOption - 1) == 0)
+    if (strncmp(text, JVM_CLASS_PATH_OPTION, sizeof JVM_CLASS_PATH_OPTION - 1) == 0)
       return ansi_to_wide(text);
   }
   return ansi_to_wide("");
@@ -599,19 +621,21 @@ int class_archive_helper(int* code) {
   }
   log_wide(parent ? "cds helper waits for" : "cds helper dumps",
            parent ? fields[kFieldParent] : fields[kFieldWork]);
-  /* The folder is checked again and held, as by the launcher: one that became a link or
-   * another's meanwhile gets nothing from the helper. */
-  wchar_t* folder = wide_join(fields[kFieldArchive], NULL, NULL);
-  if (folder) wide_strip_last(folder);
-  PSID user = advapi_current_user();
-  const char* note = NULL;
-  int only_user = 0;
-  DWORD error = folder && user ? private_folder_open(folder, user, &only_user, &folder_hold, &note)
-                               : ERROR_NOT_ENOUGH_MEMORY;
-  free(user);
+  /* It touches only files a launcher makes in the class-data folder, named below the folder as
+   * the launcher gives it to the runtime. The folder is checked again and held, as by the
+   * launcher: one that became a link or another's meanwhile gets nothing from the helper. */
+  wchar_t* folder = folder_path(0);
+  char* safe = folder ? ansi_safe(folder) : NULL;
+  wchar_t* given = safe ? utf8_to_wide(safe) : NULL;
+  int inside = given && cds_helper_files((const utf16_t*)given, method, parent == 0,
+                                         (const utf16_t*)fields[kFieldWork],
+                                         (const utf16_t*)fields[kFieldArchive]);
+  const char* note = inside ? hold_folder(folder) : "Its files lie outside the class-data folder.";
+  free(given);
+  free(safe);
   free(folder);
-  if (error || !only_user) {
-    log_line("cds helper refuses the folder", note ? note : "");
+  if (note) {
+    log_line("cds helper refuses the folder", note);
     *code = 1;
   } else if (parent) {
     wait_for_parent((DWORD)parent);

@@ -18,7 +18,6 @@ static BOOL WINAPI leave_to_child(DWORD event) {
 
 int java_child(const wchar_t* program, const jvm_options_t* options, const char* main_class,
                const utf16_t* const* arguments, int argument_count) {
-  static const char kClassPath[] = "-Djava.class.path=";
   const char* utf8 = text_str(&options->utf8);
   int agent = 0;
   for (int i = 0; i < options->count; ++i, utf8 += strlen(utf8) + 1) {
@@ -26,7 +25,7 @@ int java_child(const wchar_t* program, const jvm_options_t* options, const char*
   }
   /* The program, the options, the main class (or -jar and the first class-path item, which
    * take the class path's place), the arguments. Words 1 to `owned` are made here, but -jar. */
-  static wchar_t jar_word[] = L"-jar";
+  static const wchar_t jar_word[] = L"-jar";
   wchar_t** words = (wchar_t**)calloc((size_t)(options->count + argument_count + 3), sizeof *words);
   wchar_t* jar = NULL;
   int count = 0, owned = 0, code = 0;
@@ -35,15 +34,15 @@ int java_child(const wchar_t* program, const jvm_options_t* options, const char*
   words[count++] = (wchar_t*)program;
   const char* text = text_str(&options->texts);
   for (int i = 0; i < options->count; ++i, text += strlen(text) + 1) {
-    if (agent && strncmp(text, kClassPath, sizeof kClassPath - 1) == 0) {
-      jar = ansi_to_wide(text + sizeof kClassPath - 1);
+    if (agent && strncmp(text, JVM_CLASS_PATH_OPTION, sizeof JVM_CLASS_PATH_OPTION - 1) == 0) {
+      jar = ansi_to_wide(text + sizeof JVM_CLASS_PATH_OPTION - 1);
       if (jar) jar[wcscspn(jar, L";")] = 0;
     } else {
       words[count++] = ansi_to_wide(text);
     }
   }
   if (jar) {
-    words[count++] = jar_word;
+    words[count++] = (wchar_t*)jar_word;
     words[count++] = jar;
   } else {
     const char* first = main_class;

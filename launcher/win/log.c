@@ -6,13 +6,14 @@
 
 #include "wtext.h"
 
-static HANDLE log_file = INVALID_HANDLE_VALUE;
+static HANDLE log_file; /* null: no log */
 
 void log_open(void) {
   wchar_t* path = wide_getenv(L"OSTREL_LAUNCHER_LOG");
   if (!path) return;
-  log_file = CreateFileW(path, FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, NULL,
-                         OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, NULL);
+  HANDLE file = CreateFileW(path, FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, NULL,
+                            OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, NULL);
+  log_file = file == INVALID_HANDLE_VALUE ? NULL : file;
   free(path);
 }
 
@@ -22,7 +23,7 @@ static void write_bytes(const char* s) {
 }
 
 void log_line(const char* label, const char* value) {
-  if (log_file == INVALID_HANDLE_VALUE) return;
+  if (!log_file) return;
   /* One write a line: the splash screen's thread logs as well, and lines must not mix. */
   text_t line = {0};
   text_append_all(&line, label, value ? " " : "", value ? value : "", "\n", NULL);
@@ -31,7 +32,7 @@ void log_line(const char* label, const char* value) {
 }
 
 void log_wide(const char* label, const wchar_t* value) {
-  if (log_file == INVALID_HANDLE_VALUE) return;
+  if (!log_file) return;
   char* text = value ? wide_to_utf8(value) : NULL;
   log_line(label, text ? text : "");
   free(text);
@@ -45,10 +46,10 @@ void log_number(const char* label, long value) {
 }
 
 void log_close(void) {
-  if (log_file != INVALID_HANDLE_VALUE) CloseHandle(log_file);
-  log_file = INVALID_HANDLE_VALUE;
+  if (log_file) CloseHandle(log_file);
+  log_file = NULL;
 }
 
 int log_enabled(void) {
-  return log_file != INVALID_HANDLE_VALUE;
+  return log_file != NULL;
 }

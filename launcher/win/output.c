@@ -40,10 +40,16 @@ static wchar_t* output_full_path(const wchar_t* folder, wchar_t* path, int relat
   return path;
 }
 
+/* Opens `path` with a handle the application's child processes inherit. */
+static HANDLE open_inherited(const wchar_t* path, DWORD access, DWORD disposition) {
+  /* Read-only: CreateFileW only reads it. */
+  static const SECURITY_ATTRIBUTES kInherit = {sizeof kInherit, NULL, TRUE};
+  return CreateFileW(path, access, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                     (SECURITY_ATTRIBUTES*)&kInherit, disposition, FILE_ATTRIBUTE_NORMAL, NULL);
+}
+
 static HANDLE open_output(const wchar_t* path, int append) {
-  SECURITY_ATTRIBUTES inherit = {sizeof inherit, NULL, TRUE};
-  HANDLE file = CreateFileW(path, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
-                            append ? OPEN_ALWAYS : CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, NULL);
+  HANDLE file = open_inherited(path, GENERIC_WRITE, append ? OPEN_ALWAYS : CREATE_ALWAYS);
   if (file != INVALID_HANDLE_VALUE && append) SetFilePointer(file, 0, NULL, FILE_END);
   return file;
 }
@@ -65,9 +71,7 @@ static int is_open_file(const wchar_t* path, HANDLE file) {
 }
 
 static HANDLE open_device(const wchar_t* name) {
-  SECURITY_ATTRIBUTES inherit = {sizeof inherit, NULL, TRUE};
-  return CreateFileW(name, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                     &inherit, OPEN_EXISTING, 0, NULL);
+  return open_inherited(name, GENERIC_READ | GENERIC_WRITE, OPEN_EXISTING);
 }
 
 /* Whether the process has a usable handle for the stream: one its parent handed over (a

@@ -24,7 +24,7 @@ int bring_to_front(unsigned long process) {
 }
 
 static int report_windowed;
-static HANDLE report_handle = INVALID_HANDLE_VALUE;
+static HANDLE report_handle; /* null or INVALID_HANDLE_VALUE: none */
 
 void report_init(int windowed, void* error_handle) {
   report_windowed = windowed;

@@ -66,7 +66,8 @@ int config_load(void) {
   return found > 0;
 }
 
-const char* config_text(int id) {
+/* Called with twenty ids: inlined, its null check cost the launcher 200 bytes. */
+__attribute__((noinline)) const char* config_text(int id) {
   if (id < CFG_FIRST || id > CFG_LAST) return "";
   const char* value = config_values[id - CFG_FIRST];
   return value ? value : "";

@@ -6,6 +6,7 @@
 
 #include "advapi.h"
 #include "command_line.h"
+#include "jvm_start.h"
 #include "launch_options.h"
 #include "launcher_contract.h"
 #include "log.h"
@@ -101,7 +102,7 @@ static int call_stop_method(JNIEnv* env) {
   jni_class_name(class_name, &lookup);
   jclass type = (*env)->FindClass(env, text_str(&lookup));
   text_free(&lookup);
-  jmethodID with_arguments = static_method(env, type, method, "([Ljava/lang/String;)V");
+  jmethodID with_arguments = static_method(env, type, method, JVM_STRING_ARRAY_METHOD);
   jmethodID without = static_method(env, type, method, "()V");
   jobjectArray none = NULL;
   if (with_arguments) {

@@ -267,18 +267,18 @@ TEST_F(CompileLinkTest, DamagedToolchainFailsWithItsText) {
 // lines reach the failure.
 TEST_F(CompileLinkTest, ToolOutputGoesToTheTraceUnchanged) {
   WriteScript(kStage + "res/icon.ico");
-  std::string install = StageDamagedCopy("w64", {{"crt2.o", "not an object\n"}}, "100%s");
+  std::string install = StageDamagedCopy("w64", {{"w.o", "not an object\n"}}, "100%s");
   Project project;
   try {
     project.CompileAndLink("w64", script_, object_, "app.exe");
     FAIL() << "the link succeeded";
   } catch (const FileWriteException& e) {
-    EXPECT_NE(e.detail.find(install + "w64/crt2.o"), std::string::npos) << e.detail;
+    EXPECT_NE(e.detail.find(install + "w64/w.o"), std::string::npos) << e.detail;
   }
   std::string trace = ReadWholeFile(trace_);
   size_t out = trace.rfind("out: ");
   ASSERT_NE(out, std::string::npos) << trace;
-  EXPECT_NE(trace.find("100%s/w64/crt2.o", out), std::string::npos) << trace;
+  EXPECT_NE(trace.find("100%s/w64/w.o", out), std::string::npos) << trace;
 }
 
 // A target whose folder cannot be written to: the failure names the target by its full path and

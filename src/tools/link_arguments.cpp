@@ -22,7 +22,11 @@ std::vector<std::string> LinkArguments(const LinkRequest& request) {
     args.push_back(in + (request.entry == LinkEntry::Windowed ? "w.o" : "c.o"));
   }
   args.insert(args.end(), request.objects.begin(), request.objects.end());
-  for (const char* startUp : {"crt2.o", "crtbegin.o", "crtend.o"}) args.push_back(in + startUp);
+  // A launcher brings its own start-up code in its entry object; a program of its own uses the
+  // C run-time's.
+  if (request.entry == LinkEntry::None) {
+    for (const char* startUp : {"crt2.o", "crtbegin.o", "crtend.o"}) args.push_back(in + startUp);
+  }
   args.push_back("-L" + folder);
   if (request.runtime && request.bundle) {
     args.insert(args.end(), {"-lbundle", "-lz"});

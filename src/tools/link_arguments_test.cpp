@@ -27,7 +27,7 @@ bool Has(const std::vector<std::string>& args, const std::string& arg) {
 TEST(LinkArguments, EveryFileAndLibraryItNamesIsStagedInBothToolchains) {
   for (const char* toolchain : {"w32", "w64"}) {
     const fs::path folder = fs::path(OSTREL_STAGE_DIR) / toolchain;
-    for (LinkEntry entry : {LinkEntry::Console, LinkEntry::Windowed}) {
+    for (LinkEntry entry : {LinkEntry::Console, LinkEntry::Windowed, LinkEntry::None}) {
       std::vector<std::string> args = LinkArguments(LinkRequest{
           .toolFolder = folder.string(), .output = "/x/app.exe", .objects = {}, .entry = entry});
       for (const std::string& arg : args) {
@@ -46,12 +46,13 @@ TEST(LinkArguments, TheEntryAndTheRuntimeAddOnlyTheirOwnParts) {
   const LinkRequest console{
       .toolFolder = "/i/w64/", .output = "/o/a.exe", .objects = {"/o/a.o", "/o/b.o"}};
   const std::vector<std::string> line = LinkArguments(console);
-  // The output, the entry, the objects in their order, then the start-up code.
+  // The output, the entry, the objects in their order, then the libraries: the entry object
+  // holds a launcher's start-up code.
   auto out = std::find(line.begin(), line.end(), "-o");
   ASSERT_NE(out, line.end());
-  EXPECT_EQ(std::vector<std::string>(out, out + 6),
-            (std::vector<std::string>{"-o", "/o/a.exe", "/i/w64/c.o", "/o/a.o", "/o/b.o",
-                                      "/i/w64/crt2.o"}));
+  EXPECT_EQ(
+      std::vector<std::string>(out, out + 6),
+      (std::vector<std::string>{"-o", "/o/a.exe", "/i/w64/c.o", "/o/a.o", "/o/b.o", "-L/i/w64"}));
   EXPECT_FALSE(Has(line, "--subsystem"));
   EXPECT_TRUE(Has(line, "-L/i/w64"));
   EXPECT_TRUE(Has(line, "-lruntime"));
@@ -63,11 +64,13 @@ TEST(LinkArguments, TheEntryAndTheRuntimeAddOnlyTheirOwnParts) {
   *std::find(expected.begin(), expected.end(), "/i/w64/c.o") = "/i/w64/w.o";
   EXPECT_EQ(LinkArguments(windowed), expected);
 
+  // A program with its own main starts with the C run-time's start-up code instead.
   LinkRequest own = console;
   own.entry = LinkEntry::None;
   own.runtime = false;
   expected = line;
-  expected.erase(std::find(expected.begin(), expected.end(), "/i/w64/c.o"));
+  auto entry = expected.erase(std::find(expected.begin(), expected.end(), "/i/w64/c.o"));
+  expected.insert(entry + 2, {"/i/w64/crt2.o", "/i/w64/crtbegin.o", "/i/w64/crtend.o"});
   expected.erase(std::find(expected.begin(), expected.end(), "-lruntime"));
   EXPECT_EQ(LinkArguments(own), expected);
 

@@ -9,11 +9,15 @@
 namespace scenarios {
 namespace {
 
-// The start-up objects take over hooks of the C run-time's start-up code that a launcher does not
-// use. Each case links them with a stand-in for the runtime that does use one: an image that
-// needs the pseudo-relocation pass (it reads msvcrt's _environ without declaring it imported)
-// must stop at start-up, not run with unpatched addresses; one that needs the library's TLS or
-// math-error code must not link at all, naming the hook.
+// The start-up objects hold a launcher's own start-up code in place of the C run-time's. Each
+// case links them with a stand-in for the runtime: an image that needs the pseudo-relocation pass
+// (it reads msvcrt's _environ without declaring it imported) must stop at start-up, not run with
+// unpatched addresses; one that needs the library's thread-key destructors, which only the
+// library's thread callback runs, must not link at all, naming it. The math-error code works
+// without any start-up code (no hook installed: the default handling). The first thread starts
+// with its x87 unit reset (control word 0x37F), as under the C run-time's start-up code; the
+// system's own default is another. (New threads are reset in the TLS callback too, but wine
+// then loads each new thread's initial context, which undoes it, under either start-up code.)
 struct StartUpHookCase {
   const char* name;
   const char* source;
@@ -34,7 +38,13 @@ TEST_F(LauncherScenario, StartUpHooksServeOnlyWhatALauncherUses) {
       {"reports a math error",
        "void __mingw_raise_matherr(int, const char*, double, double, double);\n"
        "int launcher_run(int w) { __mingw_raise_matherr(1, \"f\", 0, 0, 0); return 42; }\n",
-       "multiple definition of `__mingw_setusermatherr'", 0},
+       nullptr, 42},
+      {"resets the x87 unit",
+       "static unsigned short control(void) {\n"
+       "  unsigned short word; __asm__ volatile(\"fnstcw %0\" : \"=m\"(word)); return word;\n"
+       "}\n"
+       "int launcher_run(int w) { return control() == 0x37F ? 42 : 43; }\n",
+       nullptr, 42},
   };
   const fs::path tools = kStage / Launcher().toolchain;
   const std::string compiler =
