@@ -331,7 +331,9 @@ TEST_F(Bundled, AFullDiskIsSaidAndFallsBackOnlyWhenAllowed) {
             std::string::npos)
       << Describe(fallback);
   EXPECT_NE(fallback.err.find("Looking for an installed Java instead."), std::string::npos);
-  if (mounted) EXPECT_TRUE(Entries().empty()) << "a half-unpacked folder was left";
+  if (mounted) {
+    EXPECT_TRUE(Entries().empty()) << "a half-unpacked folder was left";
+  }
 }
 
 // "beside": the runtime is copied into runtime\ beside the launcher, which finds it first.
