@@ -45,9 +45,9 @@ TEST(SettingsFormFields, EveryKeyOfTheTableIsAFieldOnItsSectionsTab) {
 
   std::vector<std::string> titles;
   for (const FormTab& tab : SettingsForm::Tabs()) titles.push_back(tab.title);
-  EXPECT_EQ(titles,
-            (std::vector<std::string>{"Application", "Output", "JVM", "Embedding", "Splash",
-                                      "Windows", "Service", "Version", "Messages", "Reserved"}));
+  EXPECT_EQ(titles, (std::vector<std::string>{"Application", "Output", "JVM", "Runtime",
+                                              "Embedding", "Splash", "Windows", "Service",
+                                              "Version", "Messages", "Reserved"}));
 }
 
 TEST(SettingsFormFields, EachKindHasItsControl) {

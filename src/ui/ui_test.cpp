@@ -511,7 +511,7 @@ TEST_F(FormsTest, OpenedSettingsSavedAndGeneratedBuildWhatOstrelcBuildsOfTheFile
     window.RunDialog = [&](QFileDialog&) {
       return QString::fromStdString((folder_ / "app.ico").string());
     };
-    EXPECT_EQ(window.Tabs->count(), 10);
+    EXPECT_EQ(window.Tabs->count(), 11);
     // Text, path (through Browse), list, number, choice, check box, text a person reads.
     TypeInto(OnItsTab(window, "jvm.min_version"), "11");
     Click((OnItsTab(window, "app.icon"), window.findChild<QPushButton*>("app.icon.browse")));

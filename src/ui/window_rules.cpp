@@ -32,10 +32,10 @@ std::string ReplaceQuestion(const std::string& path) {
 
 std::string SectionTitle(const std::string& section) {
   static const std::pair<const char*, const char*> kTitles[] = {
-      {"app", "Application"},  {"output", "Output"},   {"jvm", "JVM"},
-      {"embed", "Embedding"},  {"splash", "Splash"},   {"windows", "Windows"},
-      {"service", "Service"},  {"version", "Version"}, {"messages", "Messages"},
-      {"reserved", "Reserved"}};
+      {"app", "Application"},   {"output", "Output"},    {"jvm", "JVM"},
+      {"runtime", "Runtime"},   {"embed", "Embedding"},  {"splash", "Splash"},
+      {"windows", "Windows"},   {"service", "Service"},  {"version", "Version"},
+      {"messages", "Messages"}, {"reserved", "Reserved"}};
   for (const auto& [name, title] : kTitles) {
     if (section == name) return title;
   }

@@ -146,8 +146,8 @@ class WindowsDesktopApp : public ::testing::Test {
     EXPECT_EQ(report["settings-bad-fault"], "must be a whole number") << output_;
     EXPECT_EQ(report["settings-language-bad"], "no Windows locale has this language tag | 0")
         << output_;
-    EXPECT_EQ(report["settings-tabs"], "10") << output_;
-    EXPECT_EQ(report["settings-tab"], "9") << output_;  // the last tab reached by the keyboard
+    EXPECT_EQ(report["settings-tabs"], "11") << output_;
+    EXPECT_EQ(report["settings-tab"], "10") << output_;  // the last tab reached by the keyboard
     EXPECT_EQ(report["settings-fixed-ok"], "1") << output_;
     EXPECT_EQ(report["after-settings-main"], "1") << output_;
     EXPECT_EQ(report["exit-code"], "0") << output_;
@@ -279,8 +279,8 @@ TEST_F(WindowsDesktopApp, AJarThatCannotBeReadGetsAnErrorBoxAndNoConsole) {
   EXPECT_EQ(Shell("convert " + ShellQuote((out_ / "main.bmp").string()) + " " +
                   ShellQuote((shots / "ostrel-windows-main.png").string())),
             0);
-  for (const char* section : {"app", "output", "jvm", "embed", "splash", "windows", "service",
-                              "version", "messages", "reserved"}) {
+  for (const char* section : {"app", "output", "jvm", "runtime", "embed", "splash", "windows",
+                              "service", "version", "messages", "reserved"}) {
     const std::string name = std::string("settings-") + section;
     ASSERT_TRUE(fs::exists(out_ / (name + ".bmp"))) << output_;
     EXPECT_EQ(Shell("convert " + ShellQuote((out_ / (name + ".bmp")).string()) + " " +
