@@ -224,22 +224,90 @@ static int bundle_unpack(const wchar_t* folder, const runtime_pack_t* pack, PSID
   return !error;
 }
 
-/* True when `path` is a plain file (no link, no folder) of `size` bytes and last-write time
- * `time`. */
-static int bundle_is_unpacked(const wchar_t* path, unsigned long long size,
-                              unsigned long long time) {
-  HANDLE file = CreateFileW(path, FILE_READ_ATTRIBUTES,
-                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, NULL,
-                            OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, NULL);
-  if (file == INVALID_HANDLE_VALUE) return 0;
-  BY_HANDLE_FILE_INFORMATION info;
-  int same = GetFileInformationByHandle(file, &info) &&
-             !(info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) &&
-             ((unsigned long long)info.nFileSizeHigh << 32 | info.nFileSizeLow) == size &&
-             ((unsigned long long)info.ftLastWriteTime.dwHighDateTime << 32 |
-              info.ftLastWriteTime.dwLowDateTime) == time;
-  CloseHandle(file);
-  return same;
+/* What a listing of the entry found: each plain file's path (below the entry, with
+ * backslashes), size and last-write time. */
+typedef struct {
+  wchar_t* path;
+  unsigned long long size, time;
+} bundle_listed_t;
+
+typedef struct {
+  bundle_listed_t* files;
+  size_t count, capacity;
+  int failed;
+} bundle_listing_t;
+
+/* Lists the folder `path` (`relative` below the entry) and the folders inside it, through the
+ * handle of each, a few files per call: a start reads the sizes and times of a whole runtime in
+ * a few dozen calls instead of three for each of its files. A link is listed as nothing, so a
+ * file reached through one is missing. */
+static void bundle_list(const wchar_t* path, const wchar_t* relative, bundle_listing_t* listing) {
+  HANDLE folder = CreateFileW(
+      path, FILE_LIST_DIRECTORY, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, NULL,
+      OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, NULL);
+  if (folder == INVALID_HANDLE_VALUE) return;
+  union {
+    FILE_FULL_DIR_INFO entry;
+    char bytes[16384];
+  } list;
+  while (!listing->failed &&
+         GetFileInformationByHandleEx(folder, FileFullDirectoryInfo, &list, sizeof list)) {
+    for (FILE_FULL_DIR_INFO* entry = &list.entry;;
+         entry = (FILE_FULL_DIR_INFO*)((char*)entry + entry->NextEntryOffset)) {
+      DWORD length = entry->FileNameLength / sizeof(wchar_t);
+      DWORD attributes = entry->FileAttributes;
+      int dots = (length == 1 && entry->FileName[0] == L'.') ||
+                 (length == 2 && entry->FileName[0] == L'.' && entry->FileName[1] == L'.');
+      if (!dots && !(attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+        wchar_t* name = (wchar_t*)malloc((length + 1) * sizeof *name);
+        wchar_t* inner = NULL;
+        if (name) {
+          memcpy(name, entry->FileName, length * sizeof *name);
+          name[length] = 0;
+          inner = *relative ? wide_join(relative, L"\\", name) : wide_join(name, NULL, NULL);
+        }
+        free(name);
+        if (!inner) {
+          listing->failed = 1;
+        } else if (attributes & FILE_ATTRIBUTE_DIRECTORY) {
+          wchar_t* below = wide_join(path, L"\\", inner + (*relative ? wcslen(relative) + 1 : 0));
+          if (below) bundle_list(below, inner, listing);
+          listing->failed |= !below;
+          free(below);
+          free(inner);
+        } else {
+          if (listing->count == listing->capacity) {
+            size_t capacity = listing->capacity ? 2 * listing->capacity : 256;
+            bundle_listed_t* grown =
+                (bundle_listed_t*)realloc(listing->files, capacity * sizeof *grown);
+            if (grown) listing->files = grown, listing->capacity = capacity;
+          }
+          if (listing->count < listing->capacity) {
+            bundle_listed_t* file = &listing->files[listing->count++];
+            file->path = inner;
+            file->size = (unsigned long long)entry->EndOfFile.QuadPart;
+            file->time = (unsigned long long)entry->LastWriteTime.QuadPart;
+          } else {
+            free(inner);
+            listing->failed = 1;
+          }
+        }
+      }
+      if (!entry->NextEntryOffset) break;
+    }
+  }
+  CloseHandle(folder);
+}
+
+/* True when the listing holds `path` (below the entry) as a plain file of `size` bytes and
+ * last-write time `time`. */
+static int bundle_is_unpacked(const bundle_listing_t* listing, const wchar_t* path,
+                              unsigned long long size, unsigned long long time) {
+  for (size_t i = 0; i < listing->count; ++i) {
+    if (wcscmp(listing->files[i].path, path) == 0)
+      return listing->files[i].size == size && listing->files[i].time == time;
+  }
+  return 0;
 }
 
 /* Opens the entry `folder` as the launcher's own (private_folder_open: this user's, no link, no
@@ -268,18 +336,26 @@ static int bundle_take_entry(const wchar_t* folder, const runtime_pack_t* pack, 
     free(marker);
     if (!taken) note = "The folder was never completed.";
   }
+  bundle_listing_t listing = {0};
+  if (taken) bundle_list(folder, L"", &listing);
   runtime_pack_cursor_t cursor;
   runtime_pack_file_t file;
   runtime_pack_start(&cursor, pack);
   while (taken && runtime_pack_next(&cursor, &file)) {
-    wchar_t* path = bundle_path(folder, file.path);
-    taken = path && bundle_is_unpacked(path, file.size, file.file_time);
+    wchar_t* path = bundle_path(L"", file.path);
+    /* bundle_path puts a backslash before the name: the listing's paths have none. */
+    taken = path && !listing.failed &&
+            bundle_is_unpacked(&listing, path + 1, file.size, file.file_time);
     if (!taken) {
-      log_wide("bundled runtime changed", path);
+      wchar_t* full = bundle_path(folder, file.path);
+      log_wide("bundled runtime changed", full ? full : L"?");
+      free(full);
       note = "A file of the folder was changed.";
     }
     free(path);
   }
+  for (size_t i = 0; i < listing.count; ++i) free(listing.files[i].path);
+  free(listing.files);
   if (!taken) {
     log_wide("bundled runtime refused", folder);
     if (note) log_line("bundled runtime refused because", note);
