@@ -71,6 +71,29 @@ LRESULT RedText(WPARAM dc) {
   return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_BTNFACE));
 }
 
+// Shows `window` over `owner`, which takes no input meanwhile, with the focus on `focus`, and
+// runs the messages until `done` (set by the window's own handlers); then hides it and gives
+// the owner back its input. A quit asked for while the window was up goes on to the loop that
+// runs after this one.
+void RunModalLoop(HWND owner, HWND window, HWND focus, const bool& done) {
+  EnableWindow(owner, FALSE);
+  ShowWindow(window, SW_SHOW);
+  SetFocus(focus);
+  MSG message{};
+  while (!done && GetMessageW(&message, nullptr, 0, 0) > 0) {
+    if (message.message == WM_KEYDOWN || message.message == WM_SYSKEYDOWN) {
+      ShowKeyboardCues(message.wParam, message.lParam);
+    }
+    if (IsDialogMessageW(window, &message)) continue;
+    TranslateMessage(&message);
+    DispatchMessageW(&message);
+  }
+  if (!done) PostQuitMessage(static_cast<int>(message.wParam));
+  EnableWindow(owner, TRUE);
+  ShowWindow(window, SW_HIDE);
+  SetActiveWindow(owner);
+}
+
 }  // namespace
 
 TLanguageForm::TLanguageForm(HWND owner, const SettingsForm& form) : form_(form), owner_(owner) {
@@ -102,23 +125,7 @@ TLanguageForm::TLanguageForm(HWND owner, const SettingsForm& form) : form_(form)
 TLanguageForm::~TLanguageForm() = default;
 
 std::string TLanguageForm::RunModal() {
-  EnableWindow(owner_, FALSE);
-  ShowWindow(hwnd_, SW_SHOW);
-  SetFocus(tag_);
-  MSG message{};
-  while (!done_ && GetMessageW(&message, nullptr, 0, 0) > 0) {
-    if (message.message == WM_KEYDOWN || message.message == WM_SYSKEYDOWN) {
-      ShowKeyboardCues(message.wParam, message.lParam);
-    }
-    if (IsDialogMessageW(hwnd_, &message)) continue;
-    TranslateMessage(&message);
-    DispatchMessageW(&message);
-  }
-  // A quit asked for while the window was up goes on to the loop below.
-  if (!done_) PostQuitMessage(static_cast<int>(message.wParam));
-  EnableWindow(owner_, TRUE);
-  ShowWindow(hwnd_, SW_HIDE);
-  SetActiveWindow(owner_);
+  RunModalLoop(owner_, hwnd_, tag_, done_);
   return accepted_ ? Tag() : std::string();
 }
 
@@ -380,23 +387,7 @@ void TSettingsForm::RemoveLanguage() {
 }
 
 bool TSettingsForm::RunModal() {
-  EnableWindow(owner_, FALSE);
-  ShowWindow(hwnd_, SW_SHOW);
-  SetFocus(tabs_);
-  MSG message{};
-  while (!done_ && GetMessageW(&message, nullptr, 0, 0) > 0) {
-    if (message.message == WM_KEYDOWN || message.message == WM_SYSKEYDOWN) {
-      ShowKeyboardCues(message.wParam, message.lParam);
-    }
-    if (IsDialogMessageW(hwnd_, &message)) continue;
-    TranslateMessage(&message);
-    DispatchMessageW(&message);
-  }
-  // A quit asked for while the window was up goes on to the main loop.
-  if (!done_) PostQuitMessage(static_cast<int>(message.wParam));
-  EnableWindow(owner_, TRUE);
-  ShowWindow(hwnd_, SW_HIDE);
-  SetActiveWindow(owner_);
+  RunModalLoop(owner_, hwnd_, tabs_, done_);
   return accepted_;
 }
 
