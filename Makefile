@@ -44,13 +44,9 @@ windows: build windows-build
 # tests run once, in the sanitizer build: the regular build leaves them out. The packages and
 # their tests, which wait on lintian, dpkg and Maven one core at a time, are made while the
 # sanitizer build compiles; the Windows host's few tests run while each fuzz target runs for its
-# fixed few seconds. The Windows cross build and the regular build, which need nothing of each
-# other, compile side by side, each filling the other's waits on its last links.
+# fixed few seconds.
 test: UNIT_TESTS = OFF
-test: deps
-	scripts/side-by-side $(BUILD)/windows-build.log $(MAKE) windows-build -- \
-	  $(MAKE) build UNIT_TESTS=$(UNIT_TESTS)
-	scripts/make-windows $(BUILD) $(WINDOWS_BUILD)
+test: build windows
 	scripts/fetch-windows-java >/dev/null
 	scripts/run-tests $(BUILD) -LE dist
 	scripts/side-by-side $(BUILD)/test-dist.log $(MAKE) test-dist UNIT_TESTS=$(UNIT_TESTS) -- \
