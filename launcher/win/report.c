@@ -15,14 +15,6 @@
 #include "window_api.h"
 #include "wtext.h"
 
-int bring_to_front(unsigned long process) {
-  HWND found = process && window_api_load() ? window_find(process, NULL, 1) : NULL;
-  if (!found) return 0;
-  if (window_api.IsIconic(found)) window_api.ShowWindow(found, SW_RESTORE);
-  window_api.SetForegroundWindow(found);
-  return 1;
-}
-
 static int report_windowed;
 static HANDLE report_handle; /* null or INVALID_HANDLE_VALUE: none */
 

@@ -31,10 +31,6 @@ int report_failure_utf8(int message_id, const char* argument, const char* detail
 /// code.
 int report_no_java(const char* minimum, const char* details, const char* page);
 
-/// Brings the main window of process `process` (its first visible window without an owner, the
-/// topmost first) to the front, restored when it is minimized. Returns 0 when it has none.
-int bring_to_front(unsigned long process);
-
 /// report_failure with the system's text for the Windows error code `error` as the details,
 /// after `note` when one is given.
 int report_system_failure(int message_id, const wchar_t* argument, unsigned long error,

@@ -9,6 +9,7 @@
 #include "launcher_contract.h"
 #include "log.h"
 #include "report.h"
+#include "window_api.h"
 #include "wtext.h"
 
 /* "Local\ostrel-instance-" and 16 hexadecimal digits of a hash of the launcher's full path, in
@@ -31,6 +32,16 @@ static int instance_name(wchar_t name[48], const wchar_t* suffix) {
   for (int i = 0; i < 16; ++i) *end++ = (wchar_t)digits[i];
   while ((*end++ = *suffix++) != 0) {
   }
+  return 1;
+}
+
+/* Brings the main window of process `process` (its first visible window without an owner, the
+ * topmost first) to the front, restored when it is minimized. Returns 0 when it has none. */
+static int bring_to_front(unsigned long process) {
+  HWND found = process && window_api_load() ? window_find(process, NULL, 1) : NULL;
+  if (!found) return 0;
+  if (window_api.IsIconic(found)) window_api.ShowWindow(found, SW_RESTORE);
+  window_api.SetForegroundWindow(found);
   return 1;
 }
 

@@ -23,5 +23,7 @@ struct LinkArgumentsOptions {
   std::vector<std::string> objects;
   std::string entry = "console";
   bool noRuntime = false;
+  std::vector<std::string>
+      pieces;  // the runtime's optional pieces: splash, service, instance, jars
 };
 int RunLinkArguments(const LinkArgumentsOptions& options);

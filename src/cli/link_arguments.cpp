@@ -23,6 +23,13 @@ int RunLinkArguments(const LinkArgumentsOptions& options) {
                   : options.entry == "none"   ? LinkEntry::None
                                               : LinkEntry::Console;
   request.runtime = !options.noRuntime;
+  for (const std::string& piece : options.pieces) {
+    bool& linked = piece == "splash"     ? request.pieces.splash
+                   : piece == "service"  ? request.pieces.service
+                   : piece == "instance" ? request.pieces.singleInstance
+                                         : request.pieces.embeddedJars;
+    linked = true;
+  }
   for (const std::string& arg : LinkArguments(request)) {
     std::fwrite(arg.data(), 1, arg.size(), stdout);
     std::fputc('\0', stdout);

@@ -93,6 +93,11 @@ void AddLinkArgumentsCommand(CLI::App& app, int& exitCode) {
                    "main")
       ->check(CLI::IsMember({"console", "windowed", "none"}));
   command->add_flag("--no-runtime", options->noRuntime, "Leave the launcher runtime out");
+  command
+      ->add_option("--piece", options->pieces,
+                   "An optional piece of the launcher runtime to link; may be given again")
+      ->allow_extra_args(false)
+      ->check(CLI::IsMember({"splash", "service", "instance", "jars"}));
   command->callback([options, &exitCode] { exitCode = RunLinkArguments(*options); });
 }
 

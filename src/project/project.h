@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "input/manifest_reader.h"
+#include "tools/link_arguments.h"
 
 class ConsoleInterface;
 
@@ -163,10 +164,11 @@ class Project {
   std::string OutputPath(const std::string& name) const;
   /// Compiles the script with the toolchain's resource compiler (run in the script's folder, the
   /// private workspace, which also receives the object file) and links the target: under a unique
-  /// temporary name beside it, renamed over it once complete.
+  /// temporary name beside it, renamed over it once complete. The launcher links the `pieces` of
+  /// the runtime its script calls for, and with `bundled` the runtime that unpacks a carried one.
   void CompileAndLink(const std::string& toolchain, const std::string& scriptPath,
                       const std::string& objectPath, const std::string& target,
-                      bool bundled = false) const;
+                      const LauncherPieces& pieces = {}, bool bundled = false) const;
 
   // ---- resource script ----
   /// Writes the resource script and builds TargetExe (w32) and TargetExe64 (w64).
@@ -200,9 +202,10 @@ class Project {
   /// (icon, manifest, splash bitmap, message table, the archive of embedded JAR files) is put into
   /// workspace (a folder path ending in a separator, which the caller removes on every path) under
   /// a name chosen here, and the script names it by that bare name: the resource compiler runs in
-  /// the workspace. Generate calls it; tests read what it writes.
-  void WriteScript(std::FILE* script, ConsoleInterface* console,
-                   const std::string& workspace) const;
+  /// the workspace. Generate calls it; tests read what it writes. Returns the optional pieces of
+  /// the launcher runtime that the script's settings and resources call for.
+  LauncherPieces WriteScript(std::FILE* script, ConsoleInterface* console,
+                             const std::string& workspace) const;
   /// The script's parts after the error dialog, in the order they are written.
   void WriteConfigTable(std::FILE* script) const;
   void WriteVersionInfo(std::FILE* script, ConsoleInterface* console) const;

@@ -119,8 +119,9 @@ std::string ProjectFilePath(const Project& project, const std::string& name) {
 
 }  // namespace
 
-void Project::WriteScript(std::FILE* script, ConsoleInterface* console,
-                          const std::string& workspace) const {
+LauncherPieces Project::WriteScript(std::FILE* script, ConsoleInterface* console,
+                                    const std::string& workspace) const {
+  bool splashBitmap = false, embeddedJars = false;
   std::fprintf(script, "LANGUAGE 0,0\n");
 
   std::string icon;
@@ -157,11 +158,13 @@ void Project::WriteScript(std::FILE* script, ConsoleInterface* console,
     std::fprintf(
         script, "1 BITMAP DISCARDABLE %s\n",
         StagedInput(ProjectFilePath(*this, SplashScreenBitmap), workspace, kStagedSplash).c_str());
+    splashBitmap = true;
   } else if (SplashScreenFromJar != 0 && !JarPath.empty()) {
     if (!Manifest.splashImage.empty()) {
       if (console != nullptr) console->Print("Processing splash screen ...");
       ConvertJarSplash(JarPath, Manifest.splashImage, workspace + kStagedSplash);
       std::fprintf(script, "1 BITMAP DISCARDABLE %s\n", RcString(kStagedSplash).c_str());
+      splashBitmap = true;
     }
   }
 
@@ -169,6 +172,7 @@ void Project::WriteScript(std::FILE* script, ConsoleInterface* console,
     // Packed straight into the workspace, which the caller removes whatever GenerateJars leaves.
     if (GenerateJars(workspace + kStagedArchive, console)) {
       std::fprintf(script, "1 RCDATA %s\n", RcString(kStagedArchive).c_str());
+      embeddedJars = true;
       if (console != nullptr) {
         // The folder is the target machine's, so it is written with a Windows separator. Its
         // name depends on where the launcher lies there, which only the launcher knows.
@@ -192,6 +196,15 @@ void Project::WriteScript(std::FILE* script, ConsoleInterface* console,
   WriteConfigTable(script);
   if (IncludeVersion != 0) WriteVersionInfo(script, console);
   WriteMessageTables(script);
+
+  const std::vector<ConfigEntry> entries = ConfigEntries();
+  auto configText = [&entries](int id) {
+    for (const ConfigEntry& entry : entries) {
+      if (entry.id == id) return entry.value;
+    }
+    return std::string();
+  };
+  return PiecesFor(configText, splashBitmap, embeddedJars);
 }
 
 void Project::Generate(ConsoleInterface* console) const {
@@ -216,7 +229,7 @@ void Project::Generate(ConsoleInterface* console) const {
   if (script == nullptr) throw MakeFileWriteException(scriptPath);
   work.script = script;
 
-  WriteScript(script, console, work.folder);
+  const LauncherPieces pieces = WriteScript(script, console, work.folder);
 
   // A script cut short by a full disk could still compile into a launcher that misses its
   // settings or messages, so a failed write is reported here, naming the script.
@@ -288,10 +301,10 @@ void Project::Generate(ConsoleInterface* console) const {
         e.detail = platform::ErrorText(error);
         throw e;
       }
-      CompileAndLink(output.toolchain, bundledScript, objectPath, output.path, true);
+      CompileAndLink(output.toolchain, bundledScript, objectPath, output.path, pieces, true);
       platform::DeleteFile(work.folder + packName);
     } else {
-      CompileAndLink(output.toolchain, scriptPath, objectPath, output.path);
+      CompileAndLink(output.toolchain, scriptPath, objectPath, output.path, pieces);
     }
     if (console != nullptr) {
       console->Print("Korvane executable generated: %s", output.path.c_str());

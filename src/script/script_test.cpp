@@ -106,13 +106,16 @@ class ScriptTest : public ::testing::Test {
   }
   ~ScriptTest() override { platform::SetInstallFolderForTesting(OSTREL_STAGE_DIR); }
 
+  // The pieces of the launcher runtime the last script called for.
+  LauncherPieces pieces_;
+
   // The script WriteScript writes into a new workspace, which holds the files the script names.
   std::string Script(ConsoleInterface* console, std::string* workspace = nullptr) {
     std::string folder = scratch_.MakeFolder("workspace-" + std::to_string(++scripts_)) + "/";
     std::string path = folder + "launcher.rc";
     std::FILE* file = std::fopen(path.c_str(), "w");
     EXPECT_NE(file, nullptr);
-    project_.WriteScript(file, console, folder);
+    pieces_ = project_.WriteScript(file, console, folder);
     std::fclose(file);
     if (workspace != nullptr) *workspace = folder;
     return ReadWholeFile(path);
@@ -233,6 +236,7 @@ TEST_F(ScriptTest, EveryOptionalResourceInItsPlace) {
   EXPECT_EQ(ReadWholeFile(workspace + "manifest.xml"), "<xml/>");
   EXPECT_EQ(ReadWholeFile(workspace + "splash.bmp"), "BM");
   EXPECT_TRUE(std::filesystem::exists(workspace + "jars.bin"));
+  EXPECT_EQ(pieces_, (LauncherPieces{.splash = true, .service = true, .embeddedJars = true}));
 
   std::vector<std::string> defaults;
   for (int i = 1; i <= 21; ++i) defaults.push_back("m" + std::to_string(i));
@@ -337,6 +341,41 @@ TEST_F(ScriptTest, NoArchiveWrittenMeansNoResourceAndNoNote) {
   EXPECT_EQ(script.find("RCDATA"), std::string::npos);
   EXPECT_TRUE(console.lines.empty());
   EXPECT_FALSE(std::filesystem::exists(workspace + "jars.bin"));
+  EXPECT_EQ(pieces_, LauncherPieces{});
+}
+
+// The launcher links a piece of its runtime only for what its table and resources hold.
+TEST_F(ScriptTest, CallsForThePiecesItsSettingsReach) {
+  struct PiecesCase {
+    const char* name;
+    void (*set)(Project&);
+    LauncherPieces pieces;
+  };
+  const PiecesCase cases[] = {
+      {"defaults", [](Project&) {}, {}},
+      {"service", [](Project& p) { p.ServiceName = "svc"; }, {.service = true}},
+      {"second start shows message 1",
+       [](Project& p) { p.Setting1013 = "1"; },
+       {.singleInstance = true}},
+      {"second start brings the first to the front",
+       [](Project& p) { p.Setting1013 = "2"; },
+       {.singleInstance = true}},
+      {"second start runs again", [](Project& p) { p.Setting1013 = "0"; }, {}},
+      {"splash settings without an image",
+       [](Project& p) {
+         p.SplashScreenTitle = "Starting";
+         p.SplashScreenTimeout = 9;
+       },
+       {}},
+  };
+  for (const PiecesCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    project_.Reset();
+    project_.AppClass = "app.Main";
+    c.set(project_);
+    Script(nullptr);
+    EXPECT_EQ(pieces_, c.pieces);
+  }
 }
 
 TEST_F(ScriptTest, ValuesAreEscapedAndListsFlattened) {

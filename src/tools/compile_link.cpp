@@ -103,7 +103,7 @@ std::string Project::OutputPath(const std::string& name) const {
 
 void Project::CompileAndLink(const std::string& toolchainName, const std::string& scriptFile,
                              const std::string& objectFile, const std::string& targetFile,
-                             bool bundled) const {
+                             const LauncherPieces& pieces, bool bundled) const {
   // Copies: the caller may pass fields of this project or texts it changes meanwhile.
   const std::string toolchain = toolchainName;
   const std::string script = scriptFile;
@@ -181,7 +181,8 @@ void Project::CompileAndLink(const std::string& toolchainName, const std::string
                                 .output = image,
                                 .objects = {platform::FullPath(object)},
                                 .entry = windowed ? LinkEntry::Windowed : LinkEntry::Console,
-                                .bundle = bundled});
+                                .bundle = bundled,
+                                .pieces = pieces});
   // The linker's start-up code takes the first word as its own name: given its name first, it
   // names itself so in its messages and takes "-Bstatic" as the option it is. The trace shows the
   // arguments as the linker reads them back.

@@ -1,8 +1,25 @@
 #include "tools/link_arguments.h"
 
 #include <sstream>
+#include <utility>
 
+#include "launcher_contract.h"
 #include "platform/paths.h"
+#include "text.h"
+
+LauncherPieces PiecesFor(const std::function<std::string(int id)>& configText, bool splashBitmap,
+                         bool embeddedJars) {
+  const std::string service = configText(CFG_SERVICE_NAME);
+  const std::string instance = configText(CFG_SINGLE_INSTANCE);
+  // The launcher runs as a service for any name, and guards its instance for any number but 0;
+  // a text that is no number means 0 (text_to_number is the launcher's own reading).
+  return LauncherPieces{
+      .splash = splashBitmap,
+      .service = !service.empty() && service != CFG_EMPTY_MARKER,
+      .singleInstance = text_to_number(instance.c_str(), 0) != 0,
+      .embeddedJars = embeddedJars,
+  };
+}
 
 std::vector<std::string> LinkArguments(const LinkRequest& request) {
   std::string folder = request.toolFolder;
@@ -22,6 +39,16 @@ std::vector<std::string> LinkArguments(const LinkRequest& request) {
     args.push_back(in + (request.entry == LinkEntry::Windowed ? "w.o" : "c.o"));
   }
   args.insert(args.end(), request.objects.begin(), request.objects.end());
+  // Explicit objects, so that the linker never takes the stand-ins of libruntime.a in their place.
+  if (request.runtime) {
+    const std::pair<bool, const char*> pieces[] = {{request.pieces.splash, "splash.o"},
+                                                   {request.pieces.service, "service.o"},
+                                                   {request.pieces.singleInstance, "instance.o"},
+                                                   {request.pieces.embeddedJars, "jars.o"}};
+    for (const auto& [linked, object] : pieces) {
+      if (linked) args.push_back(in + object);
+    }
+  }
   // A launcher brings its own start-up code in its entry object; a program of its own uses the
   // C run-time's.
   if (request.entry == LinkEntry::None) {

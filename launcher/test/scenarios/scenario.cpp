@@ -260,11 +260,17 @@ fs::path LauncherScenario::Build(bool console, const std::string& folder,
       ShellQuote(script.string()) + " " + ShellQuote(object.string());
   EXPECT_EQ(Shell(windres), 0) << windres;
   std::string link = ShellQuote((tools / "ld.exe").string());
+  // The pieces of the runtime that the generator would link for this table and these resources.
+  auto configText = [this](int id) {
+    auto it = config_.find(id);
+    return it == config_.end() ? std::string() : it->second;
+  };
   for (const std::string& argument :
        LinkArguments(LinkRequest{.toolFolder = tools.string(),
        .output = exe.string(),
        .objects = {object.string()},
-       .entry = console ? LinkEntry::Console : LinkEntry::Windowed})) {
+       .entry = console ? LinkEntry::Console : LinkEntry::Windowed,
+       .pieces = PiecesFor(configText, !bitmap_.empty(), !archive_.empty())})) {
     link += " " + ShellQuote(argument);
   }
   EXPECT_EQ(Shell(link), 0) << link;
