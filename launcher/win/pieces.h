@@ -2,12 +2,13 @@
  * screen, the service, single instance, the embedded JAR files) is compiled apart from the
  * one-unit runtime, each piece as a whole program of its own (splash.o, service.o, instance.o,
  * jars.o of the toolchain folder), and the generator links a piece only into a launcher whose
- * settings use it. Every other launcher gets the piece's stand-in from libruntime.a (see
- * stand_in/), which does what the piece does for a launcher without that setting.
+ * settings use it. Every other launcher gets the piece's stand-in from libruntime.a or
+ * libbundle.a (see stand_in/), which does what the piece does for a launcher without that
+ * setting.
  *
  * Both sides are whole programs, which keep only what is marked visible: a piece marks its entry
- * points with PIECE_ENTRY, and the runtime keeps visible the few of its own functions and tables
- * that the pieces call, listed below. */
+ * points with PIECE_ENTRY, and the runtime keeps visible the functions and tables of its own
+ * that the pieces call, listed below (each kept whole, which costs the runtime about 1 KB). */
 #ifndef OSTREL_LAUNCHER_PIECES_H
 #define OSTREL_LAUNCHER_PIECES_H
 
