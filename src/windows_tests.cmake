@@ -8,6 +8,7 @@ set(windows_test_sources
 add_executable(echo_arguments ${CMAKE_CURRENT_SOURCE_DIR}/platform/test_helper/echo_arguments.cpp)
 target_link_libraries(echo_arguments PRIVATE ostrel_core)
 add_executable(ostrel_windows_tests ${windows_test_sources})
+ostrel_compile_in_batches(ostrel_windows_tests)
 target_link_libraries(ostrel_windows_tests PRIVATE ostrel_core ostrel_test_build GTest::gtest_main)
 add_dependencies(ostrel_windows_tests echo_arguments)
 # One run of wine for all of them: starting wine costs more than the tests themselves.

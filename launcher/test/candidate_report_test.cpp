@@ -5,14 +5,9 @@
 #include <string>
 
 #include "rule_cases.h"
+#include "take_text.h"
 
 namespace {
-
-std::string Take(text_t* text) {
-  std::string s = text_str(text);
-  text_free(text);
-  return s;
-}
 
 TEST(CandidateReport, ListsEachCandidateWithItsSourcePathAndReason) {
   text_t lines = {};
@@ -23,7 +18,7 @@ TEST(CandidateReport, ListsEachCandidateWithItsSourcePathAndReason) {
   text_t out = {};
   candidate_report_text(text_str(&lines), "0123", &out);
   text_free(&lines);
-  EXPECT_EQ(Take(&out),
+  EXPECT_EQ(TakeText(&out),
             "Java runtimes looked at:\r\n"
             "bundled: C:\\app\\jre\\bin\\server\\jvm.dll\r\n"
             "    version 1.8.0_291 is below 17\r\n"
@@ -48,7 +43,7 @@ TEST(CandidateReport, WithoutCandidatesNamesThePlacesSearched) {
        }) {
     text_t out = {};
     candidate_report_text("", c.places, &out);
-    EXPECT_EQ(Take(&out), c.text) << c.places;
+    EXPECT_EQ(TakeText(&out), c.text) << c.places;
   }
 }
 

@@ -7,7 +7,7 @@
 
 namespace {
 
-int Lookup(void*, const char* name, text_t* out) {
+int LookupLibs(void*, const char* name, text_t* out) {
   if (std::string(name) == "LIBS") text_append(out, "D:\\libs");
   return std::string(name) == "LIBS" || std::string(name) == "EMPTY";
 }
@@ -34,7 +34,7 @@ TEST(JvmOptionsBuild, ClassPathFolderThenWordsInBothForms) {
   jvm_options_t options = {};
   ASSERT_EQ(jvm_options_build(&options, "app.jar;%LIBS%\\x.jar", nullptr, 0, ';', "C:\\App",
                               "%EMPTY% -Xmx64m --add-opens java.base/java.lang=ALL-UNNAMED", "",
-                              Lookup, nullptr, Latin1Only, nullptr),
+                              LookupLibs, nullptr, Latin1Only, nullptr),
             1);
   std::vector<std::string> expected = {"-Djava.class.path=C:\\App\\app.jar;D:\\libs\\x.jar",
                                        "-Dostrel.launcher.dir=C:\\App", "-Xmx64m",
@@ -44,7 +44,7 @@ TEST(JvmOptionsBuild, ClassPathFolderThenWordsInBothForms) {
   jvm_options_free(&options);
 
   jvm_options_t none = {};
-  ASSERT_EQ(jvm_options_build(&none, " ; ", nullptr, 0, ';', "C:\\App", "", "", Lookup, nullptr,
+  ASSERT_EQ(jvm_options_build(&none, " ; ", nullptr, 0, ';', "C:\\App", "", "", LookupLibs, nullptr,
                               Latin1Only, nullptr),
             1);
   EXPECT_EQ(Split(none.texts, none.count),
@@ -55,7 +55,7 @@ TEST(JvmOptionsBuild, ClassPathFolderThenWordsInBothForms) {
 TEST(JvmOptionsBuild, PathsTakeTheirOtherFormAndOtherTextIsRefusedByName) {
   jvm_options_t paths = {};
   ASSERT_EQ(jvm_options_build(&paths, "a.jar;C:\\caf\xc3\xa9\\b.jar", nullptr, 0, ';', "C:\\App",
-                              "-Xmx64m", "", Lookup, nullptr, Latin1Only, nullptr),
+                              "-Xmx64m", "", LookupLibs, nullptr, Latin1Only, nullptr),
             1);
   EXPECT_EQ(Split(paths.texts, paths.count)[0], "-Djava.class.path=C:\\App\\a.jar;C:\\SHORT~1");
   EXPECT_EQ(Split(paths.utf8, paths.count)[0],
@@ -64,8 +64,8 @@ TEST(JvmOptionsBuild, PathsTakeTheirOtherFormAndOtherTextIsRefusedByName) {
 
   jvm_options_t refused = {};
   EXPECT_EQ(jvm_options_build(&refused, "", nullptr, 0, ';', "C:\\App",
-                              "-Xmx64m -Dname=caf\xc3\xa9 -Dz=1", "", Lookup, nullptr, Latin1Only,
-                              nullptr),
+                              "-Xmx64m -Dname=caf\xc3\xa9 -Dz=1", "", LookupLibs, nullptr,
+                              Latin1Only, nullptr),
             0);
   EXPECT_STREQ(text_str(&refused.refused), "-Dname=caf\xc3\xa9");
   jvm_options_free(&refused);
@@ -92,7 +92,7 @@ TEST(JvmStackSize, TheLastXssCountsWithinItsBounds) {
            {"-Xss99999999999999999999999k", JVM_DEFAULT_STACK},
        }) {
     jvm_options_t options = {};
-    ASSERT_EQ(jvm_options_build(&options, "", nullptr, 0, ';', "C:\\App", c.options, "", Lookup,
+    ASSERT_EQ(jvm_options_build(&options, "", nullptr, 0, ';', "C:\\App", c.options, "", LookupLibs,
                                 nullptr, Latin1Only, nullptr),
               1);
     EXPECT_EQ(jvm_stack_size(&options), c.size) << c.options;

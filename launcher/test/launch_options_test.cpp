@@ -6,22 +6,18 @@
 #include <string>
 #include <vector>
 
+#include "take_text.h"
+
 namespace {
 
 const std::map<std::string, std::string> kVariables = {
     {"HOME", "C:\\Users\\Ana"}, {"EMPTY", ""}, {"LIBS", "D:\\libs"}};
 
-int Lookup(void*, const char* name, text_t* out) {
+int LookupVariables(void*, const char* name, text_t* out) {
   auto it = kVariables.find(name);
   if (it == kVariables.end()) return 0;
   text_append(out, it->second.c_str());
   return 1;
-}
-
-std::string Take(text_t* text) {
-  std::string s(text_str(text), text->size);
-  text_free(text);
-  return s;
 }
 
 TEST(ExpandVariables, ReplacesSetNamesAndKeepsTheRest) {
@@ -41,14 +37,14 @@ TEST(ExpandVariables, ReplacesSetNamesAndKeepsTheRest) {
            {"%HOME%%LIBS%", "C:\\Users\\AnaD:\\libs"},
        }) {
     text_t out = {};
-    expand_variables(c.in, &out, Lookup, nullptr);
-    EXPECT_EQ(Take(&out), c.out) << c.in;
+    expand_variables(c.in, &out, LookupVariables, nullptr);
+    EXPECT_EQ(TakeText(&out), c.out) << c.in;
   }
 }
 
 // The class path is a list: every item followed by a zero byte. Shown here with ";" for it.
 std::string Joined(text_t* text) {
-  std::string s = Take(text);
+  std::string s = TakeText(text);
   if (!s.empty() && s.back() == '\0') s.pop_back();
   for (char& c : s) c = c == '\0' ? ';' : c;
   return s;
@@ -58,19 +54,19 @@ TEST(BuildClassPath, PlacesRelativeItemsBelowTheFolder) {
   text_t out = {};
   int count =
       build_class_path(" app.jar;lib\\a.jar;;  ;C:\\abs.jar;\\\\server\\x.jar;%LIBS%\\b.jar;", "",
-                       0, "C:\\My App", &out, Lookup, nullptr);
+                       0, "C:\\My App", &out, LookupVariables, nullptr);
   EXPECT_EQ(count, 5);
   EXPECT_EQ(Joined(&out),
             "C:\\My App\\app.jar;C:\\My App\\lib\\a.jar;C:\\abs.jar;\\\\server\\x.jar;"
             "D:\\libs\\b.jar");
   text_t twice = {};
   EXPECT_EQ(build_class_path("app.jar;C:\\My App\\APP.JAR;lib/a.jar;lib\\a.jar", "", 0,
-                             "C:\\My App", &twice, Lookup, nullptr),
+                             "C:\\My App", &twice, LookupVariables, nullptr),
             2);
   EXPECT_EQ(Joined(&twice), "C:\\My App\\app.jar;C:\\My App\\lib/a.jar");
   text_t empty = {};
-  EXPECT_EQ(build_class_path("; ;", "", 0, "C:\\x", &empty, Lookup, nullptr), 0);
-  EXPECT_EQ(Take(&empty), "");
+  EXPECT_EQ(build_class_path("; ;", "", 0, "C:\\x", &empty, LookupVariables, nullptr), 0);
+  EXPECT_EQ(TakeText(&empty), "");
 }
 
 // A folder holding ";" or "%" stays one item: extracted files are whole paths, never split again
@@ -78,10 +74,11 @@ TEST(BuildClassPath, PlacesRelativeItemsBelowTheFolder) {
 TEST(BuildClassPath, ExtractedPathsAreItemsAsTheyAre) {
   static const char kExtracted[] = "C:\\a;b %LIBS%\\x.jar\0C:\\A;B %libs%\\X.JAR\0C:\\t\\y.jar\0";
   text_t out = {};
-  EXPECT_EQ(
-      build_class_path("app.jar;C:\\t\\Y.jar", kExtracted, 3, "C:\\a;b", &out, Lookup, nullptr), 3);
+  EXPECT_EQ(build_class_path("app.jar;C:\\t\\Y.jar", kExtracted, 3, "C:\\a;b", &out,
+                             LookupVariables, nullptr),
+            3);
   static const char kItems[] = "C:\\a;b\\app.jar\0C:\\t\\Y.jar\0C:\\a;b %LIBS%\\x.jar\0";
-  EXPECT_EQ(Take(&out), std::string(kItems, sizeof kItems - 1));
+  EXPECT_EQ(TakeText(&out), std::string(kItems, sizeof kItems - 1));
 }
 
 // An embedded application JAR is extracted elsewhere; its item in the class path (the name, or
@@ -105,11 +102,12 @@ TEST(BuildClassPath, AnItemNamingAnEmbeddedFileIsItsExtractedCopyInItsPlace) {
              "C:\\Temp\\ostrel-1\\App.jar"}},
        }) {
     text_t out = {};
-    int count = build_class_path(c.classpath, kExtracted, 2, "C:\\App", &out, Lookup, nullptr);
+    int count =
+        build_class_path(c.classpath, kExtracted, 2, "C:\\App", &out, LookupVariables, nullptr);
     std::string joined;
     for (const std::string& item : c.items) joined += item + std::string(1, '\0');
     EXPECT_EQ(count, static_cast<int>(c.items.size())) << c.classpath;
-    EXPECT_EQ(Take(&out), joined) << c.classpath;
+    EXPECT_EQ(TakeText(&out), joined) << c.classpath;
   }
 }
 
@@ -120,7 +118,8 @@ TEST(BuildClassPath, RemovesDuplicatesAmongManyItems) {
   for (int i = 0; i < 10000; ++i) classpath += "lib/" + std::to_string(i) + ".jar;";
   for (int i = 0; i < 10000; ++i) classpath += "LIB\\" + std::to_string(i) + ".JAR;";
   text_t out = {};
-  EXPECT_EQ(build_class_path(classpath.c_str(), "", 0, "C:\\x", &out, Lookup, nullptr), 10000);
+  EXPECT_EQ(build_class_path(classpath.c_str(), "", 0, "C:\\x", &out, LookupVariables, nullptr),
+            10000);
   std::string items = Joined(&out);
   EXPECT_EQ(items.substr(0, items.find(';')), "C:\\x\\lib/0.jar");
   EXPECT_EQ(items.substr(items.rfind(';') + 1), "C:\\x\\lib/9999.jar");
@@ -130,12 +129,12 @@ TEST(BuildClassPath, RemovesDuplicatesAmongManyItems) {
 TEST(SplitOptions, SplitsAtBlanksAndExpandsEachWord) {
   static const char kWords[] = "-Xmx64m\0-Dhome=C:\\Users\\Ana\0-Dx=%UNSET%\0";
   text_t out = {};
-  int count =
-      split_options("  -Xmx64m\t-Dhome=%HOME%\r\n-Dx=%UNSET%  ", nullptr, &out, Lookup, nullptr);
+  int count = split_options("  -Xmx64m\t-Dhome=%HOME%\r\n-Dx=%UNSET%  ", nullptr, &out,
+                            LookupVariables, nullptr);
   EXPECT_EQ(count, 3);
-  EXPECT_EQ(Take(&out), std::string(kWords, sizeof kWords - 1));
+  EXPECT_EQ(TakeText(&out), std::string(kWords, sizeof kWords - 1));
   text_t none = {};
-  EXPECT_EQ(split_options(" \t ", nullptr, &none, Lookup, nullptr), 0);
+  EXPECT_EQ(split_options(" \t ", nullptr, &none, LookupVariables, nullptr), 0);
   text_free(&none);
 }
 
@@ -162,11 +161,11 @@ TEST(SplitOptions, DropsWordsThatExpandToNothingAndJoinsModuleOptionsWithTheirVa
            {"--add-opensx y -add-opens y", {"--add-opensx", "y", "-add-opens", "y"}},
        }) {
     text_t out = {};
-    int count = split_options(c.in, nullptr, &out, Lookup, nullptr);
+    int count = split_options(c.in, nullptr, &out, LookupVariables, nullptr);
     std::string joined;
     for (const std::string& word : c.words) joined += word + std::string(1, '\0');
     EXPECT_EQ(count, static_cast<int>(c.words.size())) << c.in;
-    EXPECT_EQ(Take(&out), joined) << c.in;
+    EXPECT_EQ(TakeText(&out), joined) << c.in;
   }
 }
 
@@ -195,11 +194,11 @@ TEST(SplitOptions, QuotedWordsKeepTheirBlanksAndBars) {
            {"--add-opens \"m/p=ALL UNNAMED\"", {"--add-opens=m/p=ALL UNNAMED"}},
        }) {
     text_t out = {};
-    int count = split_options(c.in, nullptr, &out, Lookup, nullptr);
+    int count = split_options(c.in, nullptr, &out, LookupVariables, nullptr);
     std::string joined;
     for (const std::string& word : c.words) joined += word + std::string(1, '\0');
     EXPECT_EQ(count, static_cast<int>(c.words.size())) << c.in;
-    EXPECT_EQ(Take(&out), joined) << c.in;
+    EXPECT_EQ(TakeText(&out), joined) << c.in;
   }
 }
 
@@ -217,7 +216,7 @@ TEST(JniClassName, TurnsDotsIntoSlashesAndEncodesSupplementaryLetters) {
        }) {
     text_t out = {};
     jni_class_name(c.in, &out);
-    EXPECT_EQ(Take(&out), c.out) << c.in;
+    EXPECT_EQ(TakeText(&out), c.out) << c.in;
   }
 }
 
@@ -248,16 +247,17 @@ TEST(SplitOptions, AGuardLeavesItsWordOutForAnOlderRuntime) {
            {nullptr, all},
        }) {
     text_t out = {};
-    int count = split_options(kEntry, c.runtime, &out, Lookup, nullptr);
+    int count = split_options(kEntry, c.runtime, &out, LookupVariables, nullptr);
     std::string joined;
     for (const std::string& word : c.words) joined += word + std::string(1, '\0');
     EXPECT_EQ(count, static_cast<int>(c.words.size())) << (c.runtime ? c.runtime : "null");
-    EXPECT_EQ(Take(&out), joined) << (c.runtime ? c.runtime : "null");
+    EXPECT_EQ(TakeText(&out), joined) << (c.runtime ? c.runtime : "null");
   }
   // Quoted, or without its closing brace, a brace is an ordinary character.
   for (const char* runtime : {"11", "17"}) {
     text_t out = {};
-    EXPECT_EQ(split_options("\"{99}-Dx\" {99 -Dy {9}-Dz", runtime, &out, Lookup, nullptr), 4);
-    EXPECT_EQ(Take(&out), std::string("{99}-Dx\0{99\0-Dy\0-Dz\0", 20));
+    EXPECT_EQ(split_options("\"{99}-Dx\" {99 -Dy {9}-Dz", runtime, &out, LookupVariables, nullptr),
+              4);
+    EXPECT_EQ(TakeText(&out), std::string("{99}-Dx\0{99\0-Dy\0-Dz\0", 20));
   }
 }

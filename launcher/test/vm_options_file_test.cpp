@@ -8,7 +8,7 @@
 
 namespace {
 
-int Lookup(void*, const char* name, text_t* out) {
+int LookupAppData(void*, const char* name, text_t* out) {
   if (std::string(name) == "APPDATA") {
     text_append(out, "C:\\Users\\Ana\\AppData");
     return 1;
@@ -23,7 +23,7 @@ std::string Parse(const std::string& file, const std::string& before = "") {
   text_append(&out, before.c_str());
   size_t kept = out.size;
   vm_options_error_t error;
-  int count = vm_options_parse(file.data(), file.size(), &out, Lookup, nullptr, &error);
+  int count = vm_options_parse(file.data(), file.size(), &out, LookupAppData, nullptr, &error);
   std::string result;
   if (count < 0) {
     result = "refused " + std::string(vm_options_problem_text(error.problem)) + " line " +
@@ -97,8 +97,9 @@ TEST(VmOptionsFile, AddsAfterWhatIsAlreadyThere) {
   text_t out = {};
   vm_options_error_t error;
   const std::string first = "-Xmx1g\n", second = "-Xmx2g\n-Dx=1\n";
-  EXPECT_EQ(vm_options_parse(first.data(), first.size(), &out, Lookup, nullptr, &error), 1);
-  EXPECT_EQ(vm_options_parse(second.data(), second.size(), &out, Lookup, nullptr, &error), 2);
+  EXPECT_EQ(vm_options_parse(first.data(), first.size(), &out, LookupAppData, nullptr, &error), 1);
+  EXPECT_EQ(vm_options_parse(second.data(), second.size(), &out, LookupAppData, nullptr, &error),
+            2);
   EXPECT_EQ(std::string(out.data, out.size), std::string("-Xmx1g\0-Xmx2g\0-Dx=1\0", 20));
   text_free(&out);
 }

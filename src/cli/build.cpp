@@ -47,11 +47,6 @@ class StreamEvents : public RunEvents, public LineConsole {
   std::FILE* stream_ = stdout;
 };
 
-// Exit codes of the command.
-constexpr int kBuilt = 0;
-constexpr int kGenerationFailed = 1;
-constexpr int kBadUsage = 2;
-
 // The signing request of the options, checked before anything runs; empty certificate when the
 // launchers are not signed. environmentPassword is OSTREL_SIGN_PASSWORD, when it was set.
 SignRequest SigningOf(const BuildOptions& options,
@@ -136,7 +131,7 @@ int PrintConfig(const BuildSettings& settings) {
     std::vector<std::string> notes = ApplyBuildSettings(settings, CurrentProject);
     if (CurrentProject.AppClass.empty() || (!executable && !settings.mainClass)) {
       ShowErrorBox(kNotExecutableText);
-      return kGenerationFailed;
+      return kExitFailed;
     }
     text =
         "# Korvane Ostrel project file: the resolved settings of this build. Keys that are\n"
@@ -147,20 +142,20 @@ int PrintConfig(const BuildSettings& settings) {
         "\n# The launcher's configuration table:\n" + CommentLines(ConfigTableText(CurrentProject));
   } catch (const ProjectFileError& error) {
     PrintToStderr(error.what());
-    return kBadUsage;
+    return kExitRefused;
   } catch (const InputRefused& failure) {
     ReportFailure(failure, nullptr);
-    return kBadUsage;
+    return kExitRefused;
   } catch (const CppException& failure) {
     ReportFailure(failure, nullptr);
-    return kGenerationFailed;
+    return kExitFailed;
   }
   std::fputs(text.c_str(), stdout);
   if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
     PrintToStderr("The settings could not be written to standard output.");
-    return kGenerationFailed;
+    return kExitFailed;
   }
-  return kBuilt;
+  return kExitOk;
 }
 
 // Signs every launcher the project names; false (with the reason on standard error) at the
@@ -190,7 +185,7 @@ int RunBuild(const BuildOptions& options, const std::optional<std::string>& sign
     signing = SigningOf(options, signPassword);
   } catch (const ProjectFileError& error) {
     PrintToStderr(error.what());
-    return kBadUsage;
+    return kExitRefused;
   }
   if (options.printConfig) return PrintConfig(settings);
 
@@ -215,10 +210,10 @@ int RunBuild(const BuildOptions& options, const std::optional<std::string>& sign
   platform::CatchInterrupts();
   try {
     RunOutcome outcome = RunGeneration(run, events, configure);
-    if (outcome == RunOutcome::Refused) return kBadUsage;
-    if (outcome != RunOutcome::Succeeded) return kGenerationFailed;
+    if (outcome == RunOutcome::Refused) return kExitRefused;
+    if (outcome != RunOutcome::Succeeded) return kExitFailed;
     if (!signing.certificate.empty() && !SignTargets(CurrentProject, signing)) {
-      return kGenerationFailed;
+      return kExitFailed;
     }
   } catch (const RunInterrupted& stop) {
     PrintToStderr("Interrupted.");
@@ -232,5 +227,5 @@ int RunBuild(const BuildOptions& options, const std::optional<std::string>& sign
       }
     }
   }
-  return kBuilt;
+  return kExitOk;
 }

@@ -8,6 +8,11 @@
 
 struct BuildOptions;
 
+// The exit codes the commands share; each command's help says which it uses and when.
+inline constexpr int kExitOk = 0;
+inline constexpr int kExitFailed = 1;   // the work failed, or the JAR cannot be used
+inline constexpr int kExitRefused = 2;  // the command line or the input refused before any work
+
 int RunInspect(const std::string& jarArgument);
 int RunInit(const std::string& jarArgument);
 /// signPassword: the value of OSTREL_SIGN_PASSWORD, already taken out of the environment; nothing

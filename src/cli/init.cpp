@@ -17,10 +17,6 @@
 
 namespace {
 
-constexpr int kWritten = 0;
-constexpr int kFailed = 1;
-constexpr int kBadUsage = 2;
-
 // The project file's name: the JAR's path with its extension replaced by ".ostrel.toml".
 std::string ProjectFileNameOf(const std::string& jarPath) {
   return WithoutExtension(jarPath) + ".ostrel.toml";
@@ -34,21 +30,21 @@ int RunInit(const std::string& jarArgument) {
   if (platform::Classify(target) != platform::PathKind::Missing) {
     std::fprintf(stderr, "%s already exists; init does not overwrite it.\n",
                  Printable(target).c_str());
-    return kBadUsage;
+    return kExitRefused;
   }
   bool executable = false;
   try {
     executable = CurrentProject.ReadJarManifest(jarPath);
   } catch (const InputRefused& failure) {
     ReportFailure(failure, nullptr);
-    return kBadUsage;
+    return kExitRefused;
   } catch (const CppException& failure) {
     ReportFailure(failure, nullptr);
-    return kFailed;
+    return kExitFailed;
   }
   if (!executable) {
     std::fprintf(stderr, "%s\n", kNotExecutableText);
-    return kFailed;
+    return kExitFailed;
   }
 
   BuildSettings settings = DefaultBuildSettings(jarPath);
@@ -58,7 +54,7 @@ int RunInit(const std::string& jarArgument) {
   } catch (const ProjectFileError& error) {
     // A name that no project file can hold: the file would name another JAR, or none.
     std::fprintf(stderr, "%s: %s\n", Printable(jarPath).c_str(), error.what());
-    return kBadUsage;
+    return kExitRefused;
   }
   // The file's own name goes into a comment: shown so that no line break or control character
   // of it can end the comment and become a key.
@@ -72,13 +68,13 @@ int RunInit(const std::string& jarArgument) {
   if (error == EEXIST) {
     std::fprintf(stderr, "%s already exists; init does not overwrite it.\n",
                  Printable(target).c_str());
-    return kBadUsage;
+    return kExitRefused;
   }
   if (error != 0) {
     std::fprintf(stderr, "%s cannot be written: %s\n", Printable(target).c_str(),
                  platform::ErrorText(error).c_str());
-    return kFailed;
+    return kExitFailed;
   }
   std::printf("Wrote %s\n", Printable(target).c_str());
-  return kWritten;
+  return kExitOk;
 }

@@ -15,10 +15,10 @@ namespace {
 
 // Exit codes of the command, as those of build and init: a JAR that cannot be used, unreadable or
 // not executable, is 1; 2 is left to bad usage.
-constexpr int kExecutable = 0;
-constexpr int kNotExecutable = 1;
-constexpr int kUnreadable = 1;
-constexpr int kRefused = 2;  // the manifest holds what no launcher could use
+constexpr int kExecutable = kExitOk;
+constexpr int kNotExecutable = kExitFailed;
+constexpr int kUnreadable = kExitFailed;
+// kExitRefused: the manifest holds what no launcher could use.
 
 }  // namespace
 
@@ -33,7 +33,7 @@ int RunInspect(const std::string& jarArgument) {
     executable = CurrentProject.ReadJarManifest(jarPath);
   } catch (const InputRefused& failure) {
     ReportFailure(failure, nullptr);
-    return kRefused;
+    return kExitRefused;
   } catch (const CppException& failure) {
     ReportFailure(failure, nullptr);
     return kUnreadable;

@@ -18,10 +18,6 @@
 
 namespace {
 
-// Exit codes of a command line that cannot be understood, and of a failure no command reported.
-constexpr int kFailed = 1;
-constexpr int kBadUsage = 2;
-
 // The names the first argument may take, in the order the help lists them.
 constexpr const char* kCommands[] = {"inspect", "init", "build", "modules", "link-arguments"};
 
@@ -131,7 +127,7 @@ int main(int argc, char** argv) {
                  "ostrelc: %s: no such command; the commands are build, init, inspect and modules "
                  "(ostrelc --help).\n",
                  Printable(arguments[0]).c_str());
-    return kBadUsage;
+    return kExitRefused;
   }
 
   // The parser takes the arguments in the reverse order.
@@ -141,17 +137,17 @@ int main(int argc, char** argv) {
   } catch (const CLI::ParseError& error) {
     // Help and version are successful requests; everything else is bad usage.
     int code = app.exit(error);
-    return code == 0 ? 0 : kBadUsage;
+    return code == 0 ? 0 : kExitRefused;
   } catch (const CppException& failure) {
     // The commands report their own failures; one that escapes them still ends with its text.
     ReportFailure(failure, nullptr);
-    return kFailed;
+    return kExitFailed;
   } catch (const std::bad_alloc&) {
     std::fputs("ostrelc: out of memory.\n", stderr);
-    return kFailed;
+    return kExitFailed;
   } catch (const std::exception& failure) {
     std::fprintf(stderr, "ostrelc: %s\n", failure.what());
-    return kFailed;
+    return kExitFailed;
   }
   return exitCode;
 }

@@ -20,10 +20,6 @@
 
 namespace {
 
-constexpr int kDone = 0;
-constexpr int kFailed = 1;
-constexpr int kRefused = 2;
-
 // The host JDK's jdeps: JAVA_HOME's, else the one the system finds on PATH.
 std::string FindJdeps() {
   const char* home = std::getenv("JAVA_HOME");
@@ -74,10 +70,10 @@ int RunModules(const std::string& jarArgument) {
     CurrentProject.ReadJarManifest(jarPath);
   } catch (const InputRefused& failure) {
     ReportFailure(failure, nullptr);
-    return kRefused;
+    return kExitRefused;
   } catch (const CppException& failure) {
     ReportFailure(failure, nullptr);
-    return kFailed;
+    return kExitFailed;
   }
   const std::string jdeps = FindJdeps();
   if (jdeps.empty()) {
@@ -85,7 +81,7 @@ int RunModules(const std::string& jarArgument) {
         "ostrelc: modules: no jdeps found: install a JDK (9 or later) and put its bin "
         "folder on PATH, or set JAVA_HOME.\n",
         stderr);
-    return kFailed;
+    return kExitFailed;
   }
   // A multi-release JAR is read as the host JDK's own version reads it.
   std::string output;
@@ -132,7 +128,7 @@ int RunModules(const std::string& jarArgument) {
                    code < 0 ? "cannot be started"
                             : ("failed with exit code " + std::to_string(code)).c_str(),
                    Printable(output).c_str());
-      return kFailed;
+      return kExitFailed;
     }
     // jdeps may warn before the list; the list is its last line.
     while (!output.empty() && (output.back() == '\n' || output.back() == '\r')) output.pop_back();
@@ -141,7 +137,7 @@ int RunModules(const std::string& jarArgument) {
     if (list.empty() || list.find_first_of(" \t") != std::string::npos) {
       std::fprintf(stderr, "ostrelc: modules: jdeps printed no module list for %s:\n%s\n",
                    Printable(file).c_str(), Printable(output).c_str());
-      return kFailed;
+      return kExitFailed;
     }
     for (size_t at = 0; at <= list.size();) {
       size_t comma = list.find(',', at);
@@ -153,5 +149,5 @@ int RunModules(const std::string& jarArgument) {
   std::string joined;
   for (const std::string& module : modules) joined += (joined.empty() ? "" : ",") + module;
   std::printf("%s\n", joined.c_str());
-  return std::fflush(stdout) == 0 ? kDone : kFailed;
+  return std::fflush(stdout) == 0 ? kExitOk : kExitFailed;
 }

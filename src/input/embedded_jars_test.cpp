@@ -16,6 +16,7 @@
 #include "project/failure.h"
 #include "project/project.h"
 #include "rule_cases.h"
+#include "testing/bytes.h"
 #include "testing/scratch_folder.h"
 
 namespace {
@@ -33,15 +34,8 @@ void SetKnownTime(const std::string& path) {
   ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0) << path;
 }
 
-std::string U32(uint32_t v) {
-  std::string bytes;
-  for (int i = 0; i < 4; ++i) bytes += static_cast<char>((v >> (8 * i)) & 0xFF);
-  return bytes;
-}
-
-std::string U64(uint64_t v) {
-  return U32(static_cast<uint32_t>(v)) + U32(static_cast<uint32_t>(v >> 32));
-}
+using testing_support::U32;
+using testing_support::U64;
 
 // One archive entry as the launcher reads it.
 std::string Entry(const std::string& name, const std::string& contents) {

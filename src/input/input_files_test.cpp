@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "testing/bytes.h"
 #include "testing/scratch_folder.h"
 #include "testing/test_jars.h"
 
@@ -15,12 +16,8 @@ using testing_support::MakeJdkJar;
 using testing_support::ReadWholeFile;
 using testing_support::ScratchFolder;
 
-std::string U16(uint32_t v) {
-  return std::string{static_cast<char>(v & 0xFF), static_cast<char>((v >> 8) & 0xFF)};
-}
-std::string U32(uint32_t v) {
-  return U16(v & 0xFFFF) + U16(v >> 16);
-}
+using testing_support::U16;
+using testing_support::U32;
 
 // A bitmap file: file header, 40-byte info header, rows of 24-bit pixels.
 std::string Bitmap(int32_t width, int32_t height, uint16_t bits = 24, uint32_t compression = 0,

@@ -116,34 +116,35 @@ int OpenPidFd(pid_t pid) {
 #endif
 }
 
-class Fd {
- public:
-  Fd() = default;
-  ~Fd() { Close(); }
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  void Reset(int fd) {
-    Close();
-    fd_ = fd;
-  }
-  void Close() {
-    if (fd_ >= 0) close(fd_);
-    fd_ = -1;
-  }
-  int get() const { return fd_; }
-  int Release() {
-    int fd = fd_;
-    fd_ = -1;
-    return fd;
-  }
-
- private:
-  int fd_ = -1;
-};
-
 }  // namespace
 
 struct ChildProcess::Impl {
+  // A descriptor this side holds, closed with it.
+  class Fd {
+   public:
+    Fd() = default;
+    ~Fd() { Close(); }
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+    void Reset(int fd) {
+      Close();
+      fd_ = fd;
+    }
+    void Close() {
+      if (fd_ >= 0) close(fd_);
+      fd_ = -1;
+    }
+    int get() const { return fd_; }
+    int Release() {
+      int fd = fd_;
+      fd_ = -1;
+      return fd;
+    }
+
+   private:
+    int fd_ = -1;
+  };
+
   pid_t pid = -1;
   Fd pipe;   // read end; the child holds the write end as standard output and error
   Fd pidfd;  // readable once the child has ended; -1 when the kernel offers none
@@ -187,8 +188,8 @@ std::unique_ptr<ChildProcess> ChildProcess::Start(const std::string& program,
     why = StartFailure::Pipe;
     return nullptr;
   }
-  Fd readEnd;
-  Fd writeEnd;
+  Impl::Fd readEnd;
+  Impl::Fd writeEnd;
   readEnd.Reset(fds[0]);
   writeEnd.Reset(fds[1]);
   if (fcntl(readEnd.get(), F_SETFL, O_NONBLOCK) != 0) {

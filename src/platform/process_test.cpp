@@ -4,13 +4,13 @@
 
 namespace {
 
-struct SplitCase {
+struct CommandLineCase {
   const char* commandLine;
   std::vector<std::string> args;
 };
 
 TEST(SplitCommandLine, FollowsTheRulesOfWindowsStartUpCode) {
-  const SplitCase cases[] = {
+  const CommandLineCase cases[] = {
       {"", {}},
       {"prog", {"prog"}},
       {"prog  a\tb ", {"prog", "a", "b"}},
@@ -34,7 +34,7 @@ TEST(SplitCommandLine, FollowsTheRulesOfWindowsStartUpCode) {
       // A leading blank leaves the program name empty.
       {" prog a", {"", "prog", "a"}},
   };
-  for (const SplitCase& c : cases) {
+  for (const CommandLineCase& c : cases) {
     EXPECT_EQ(platform::SplitCommandLine(c.commandLine), c.args)
         << "command line: " << c.commandLine;
   }

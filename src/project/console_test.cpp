@@ -10,13 +10,13 @@ class RecordingConsole : public LineConsole {
   std::vector<std::string> lines;
 };
 
-struct SplitCase {
+struct LineEndCase {
   const char* text;
   std::vector<std::string> lines;
 };
 
 TEST(ConsoleLines, SplitsAtEveryKindOfLineEnd) {
-  const SplitCase cases[] = {
+  const LineEndCase cases[] = {
       {"", {}},
       {"one", {"one"}},
       {"one\n", {"one"}},
@@ -25,7 +25,7 @@ TEST(ConsoleLines, SplitsAtEveryKindOfLineEnd) {
       {"one\r\n\r\n", {"one", ""}},
       {"\n", {""}},
   };
-  for (const SplitCase& c : cases) {
+  for (const LineEndCase& c : cases) {
     EXPECT_EQ(SplitConsoleLines(c.text), c.lines) << "text: " << c.text;
   }
 }

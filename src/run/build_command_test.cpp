@@ -27,11 +27,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct Result {
-  int exitCode = -1;
-  std::string out;
-  std::string err;
-};
+using testing_support::CommandResult;
 
 using testing_support::ReadWholeFile;
 using testing_support::ShellQuote;
@@ -78,11 +74,11 @@ class BuildCommandTest : public ::testing::Test {
   }
 
   // Runs ostrelc in folder_ with the arguments as given (already quoted for the shell).
-  Result Ostrelc(const std::string& arguments) {
+  CommandResult Ostrelc(const std::string& arguments) {
     std::string command = "cd '" + folder_.string() + "' && '" OSTREL_STAGE_DIR "ostrelc' " +
                           arguments + " >stdout.txt 2>stderr.txt";
     int status = std::system(command.c_str());
-    Result result;
+    CommandResult result;
     result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     result.out = ReadWholeFile(folder_ / "stdout.txt");
     result.err = ReadWholeFile(folder_ / "stderr.txt");
@@ -725,7 +721,7 @@ TEST_F(BuildCommandTest, TheSigningPasswordReachesTheSignerAlone) {
 TEST_F(BuildCommandTest, BuildsBothLaunchersBesideTheJarFromRelativeNames) {
   MakeJar("tool.v2.jar", "org.example.Tool");
 
-  Result r = Ostrelc("build jars/tool.v2.jar --x64");
+  CommandResult r = Ostrelc("build jars/tool.v2.jar --x64");
 
   EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
   EXPECT_EQ(r.err, "");
@@ -746,8 +742,8 @@ TEST_F(BuildCommandTest, NamesTheLauncherAndTheProjectFileAfterTheJarByOneRule) 
     fs::copy_file(folder_ / "jars" / "app.jar", place / c.jar);
     const std::string jar = ShellQuote((place / c.jar).string());
 
-    Result built = Ostrelc("build " + jar);
-    Result init = Ostrelc("init " + jar);
+    CommandResult built = Ostrelc("build " + jar);
+    CommandResult init = Ostrelc("init " + jar);
 
     EXPECT_EQ(built.exitCode, 0) << c.jar << ": " << built.err;
     EXPECT_EQ(init.exitCode, 0) << c.jar << ": " << init.err;
@@ -781,7 +777,7 @@ TEST_F(BuildCommandTest, FailuresGoToStandardErrorWithANonZeroExit) {
        "command line: --icon: no such file or folder: " + folder_.string() + "/no.ico\n"},
   };
   for (const Case& c : cases) {
-    Result r = Ostrelc(c.arguments);
+    CommandResult r = Ostrelc(c.arguments);
     EXPECT_NE(r.exitCode, 0) << c.arguments;
     ASSERT_GE(r.err.size(), c.errorText.size()) << c.arguments << "\n" << r.err;
     EXPECT_EQ(r.err.substr(r.err.size() - c.errorText.size()), c.errorText) << c.arguments;

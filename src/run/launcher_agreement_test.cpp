@@ -25,11 +25,7 @@ using testing_support::ReadWholeFile;
 using testing_support::ScratchFolder;
 using testing_support::ShellQuote;
 
-struct Result {
-  int exitCode = -1;
-  std::string out;
-  std::string err;
-};
+using testing_support::CommandResult;
 
 class LauncherAgreement : public ::testing::Test {
  protected:
@@ -49,12 +45,12 @@ class LauncherAgreement : public ::testing::Test {
   }
 
   // Runs the staged ostrelc in the scratch folder with the arguments as given (already quoted).
-  Result Ostrelc(const std::string& arguments) {
+  CommandResult Ostrelc(const std::string& arguments) {
     std::string command = "cd " + ShellQuote(scratch_.path()) +
                           " && '" OSTREL_STAGE_DIR "ostrelc' " + arguments +
                           " >stdout.txt 2>stderr.txt </dev/null";
     int status = std::system(command.c_str());
-    Result result;
+    CommandResult result;
     result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     result.out = ReadWholeFile(scratch_.Path("stdout.txt"));
     result.err = ReadWholeFile(scratch_.Path("stderr.txt"));
@@ -120,7 +116,7 @@ TEST_F(LauncherAgreement, WhatNoLauncherCouldUseEndsWithExitCodeTwo) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     if (!c.project.empty()) scratch_.Write("app.ostrel.toml", c.project);
-    Result r = Ostrelc(c.arguments);
+    CommandResult r = Ostrelc(c.arguments);
     EXPECT_EQ(r.exitCode, 2) << r.out << r.err;
     std::string error = c.error;
     for (size_t at; (at = error.find("DIR")) != std::string::npos;) {
@@ -144,7 +140,7 @@ TEST_F(LauncherAgreement, OptionsAndItemsHoldingBarsAndBlanksBuild) {
       "[jvm]\nmin_version = \"1.8.0_291\"\noptions = "
       "[\"-Dhttp.nonProxyHosts=localhost|127.0.0.1\", \"-Dtitle=My App\"]\n"
       "[embed]\njars = [\"jars/lib.jar\", \"dev/ok.jar\"]\n");
-  Result r = Ostrelc("build app.ostrel.toml --print-config");
+  CommandResult r = Ostrelc("build app.ostrel.toml --print-config");
   ASSERT_EQ(r.exitCode, 0) << r.err;
   EXPECT_NE(r.out.find("1003 \"-Dhttp.nonProxyHosts=localhost|127.0.0.1 \"\"-Dtitle=My App\"\"\""),
             std::string::npos)

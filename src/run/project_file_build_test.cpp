@@ -27,18 +27,14 @@ using testing_support::Shell;
 using testing_support::ShellQuote;
 using testing_support::WithoutLinkStamp;
 
-struct Result {
-  int exitCode = -1;
-  std::string out;
-  std::string err;
-};
+using testing_support::CommandResult;
 
 class ProjectFileBuildTest : public ::testing::Test {
  protected:
-  Result Ostrelc(const std::string& arguments, const std::string& environment = "") {
+  CommandResult Ostrelc(const std::string& arguments, const std::string& environment = "") {
     std::string command = "cd " + ShellQuote(scratch_.path()) + " && " + environment + " '" +
                           OSTREL_STAGE_DIR "ostrelc' " + arguments + " >stdout.txt 2>stderr.txt";
-    Result result;
+    CommandResult result;
     result.exitCode = Shell(command);
     result.out = ReadWholeFile(scratch_.Path("stdout.txt"));
     result.err = ReadWholeFile(scratch_.Path("stderr.txt"));
@@ -98,7 +94,7 @@ TEST_F(ProjectFileBuildTest, EveryKeyOfTheFileReachesTheLauncher) {
       "[reserved]\nsetting_1006 = 6\nsetting_1011 = \"eleven\"\nsetting_1033 = 33\n"
       "setting_1040 = \"forty\"\n");
 
-  Result r = Ostrelc("build in/app.ostrel.toml");
+  CommandResult r = Ostrelc("build in/app.ostrel.toml");
   ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
   EXPECT_EQ(r.err, "");
 
@@ -167,7 +163,7 @@ TEST_F(ProjectFileBuildTest, FlagsOverrideTheFileAndPrintConfigBuildsNothing) {
       "app.ostrel.toml",
       "[app]\njar = \"app.jar\"\n[jvm]\noptions = [\"-Xmx1g\"]\nmin_version = \"1.8\"\n");
 
-  Result r = Ostrelc(
+  CommandResult r = Ostrelc(
       "build app.ostrel.toml --print-config --console --x64-only --jvm-option=-Xmx2g "
       "--version-info file_version=3.1 --manifest none --service Svc");
 
@@ -272,7 +268,7 @@ TEST_F(ProjectFileBuildTest, PrintedConfigBuildsTheSameLauncher) {
     std::string input = folder + "app.jar";
     if (!c.project.empty()) input = scratch_.Write(folder + "app.ostrel.toml", c.project);
 
-    Result built = Ostrelc("build " + ShellQuote(input) + " " + c.flags);
+    CommandResult built = Ostrelc("build " + ShellQuote(input) + " " + c.flags);
     ASSERT_EQ(built.exitCode, 0) << built.out << built.err;
     std::vector<std::string> first;
     for (const char* launcher : c.launchers) {
@@ -280,18 +276,19 @@ TEST_F(ProjectFileBuildTest, PrintedConfigBuildsTheSameLauncher) {
       ASSERT_NE(first.back(), "") << launcher;
       std::filesystem::remove(scratch_.Path(folder + launcher));
     }
-    Result printed = Ostrelc("build " + ShellQuote(input) + " " + c.flags + " --print-config");
+    CommandResult printed =
+        Ostrelc("build " + ShellQuote(input) + " " + c.flags + " --print-config");
     ASSERT_EQ(printed.exitCode, 0) << printed.err;
     EXPECT_EQ(printed.err, "");
     const std::string saved = scratch_.Write(folder + "printed.toml", printed.out);
 
-    Result again = Ostrelc("build " + ShellQuote(saved));
+    CommandResult again = Ostrelc("build " + ShellQuote(saved));
     ASSERT_EQ(again.exitCode, 0) << again.out << again.err << printed.out;
     for (size_t i = 0; i < c.launchers.size(); ++i) {
       std::string second = WithoutLinkStamp(ReadWholeFile(scratch_.Path(folder + c.launchers[i])));
       EXPECT_TRUE(second == first[i]) << c.launchers[i] << " differs; printed:\n" << printed.out;
     }
-    Result reprinted = Ostrelc("build " + ShellQuote(saved) + " --print-config");
+    CommandResult reprinted = Ostrelc("build " + ShellQuote(saved) + " --print-config");
     ASSERT_EQ(reprinted.exitCode, 0) << reprinted.err;
     EXPECT_EQ(reprinted.out, printed.out);
   }
@@ -306,7 +303,7 @@ TEST_F(ProjectFileBuildTest, PrintConfigOfAValueTooLongEndsWithAMessage) {
   for (const std::string& flags :
        {"--jvm-dll " + tooLong, "--service " + tooLong, "--jvm-option=-D" + tooLong}) {
     SCOPED_TRACE(flags.substr(0, 12));
-    Result r = Ostrelc("build app.jar --print-config " + flags);
+    CommandResult r = Ostrelc("build app.jar --print-config " + flags);
     EXPECT_TRUE(r.exitCode == 1 || r.exitCode == 2) << r.exitCode << r.err;
     EXPECT_TRUE(r.out.empty()) << r.out.size() << " bytes on standard output";
     EXPECT_NE(r.err, "");
@@ -322,7 +319,7 @@ TEST_F(ProjectFileBuildTest, ServiceSettingsReachTheirEntries) {
                  "[app]\njar = \"app.jar\"\n[service]\nname = \"Svc\"\n"
                  "dependencies = [\"Tcpip\", \"Dnscache\"]\nreset_period = 600\n");
 
-  Result r = Ostrelc(
+  CommandResult r = Ostrelc(
       "build app.ostrel.toml --print-config --service-stop org.example.Main.halt "
       "--service-stop-timeout 5 --service-restart-delay 30 --service-restarts 3 --service-only");
 
@@ -335,7 +332,7 @@ TEST_F(ProjectFileBuildTest, ServiceSettingsReachTheirEntries) {
   }
   for (const char* flag : {"--service-stop halt", "--service-stop org.example.",
                            "--service-restarts -2", "--service-restart-delay x"}) {
-    Result bad = Ostrelc(std::string("build app.ostrel.toml --print-config ") + flag);
+    CommandResult bad = Ostrelc(std::string("build app.ostrel.toml --print-config ") + flag);
     EXPECT_EQ(bad.exitCode, 2) << flag << "\n" << bad.out;
     EXPECT_NE(bad.err, "") << flag;
   }
@@ -379,7 +376,7 @@ TEST_F(ProjectFileBuildTest, ClassPathReachesTheJarFromTheLaunchersFolder) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     if (*c.project != '\0') scratch_.Write("proj/app.ostrel.toml", c.project);
-    Result r = Ostrelc(std::string(c.arguments) + " --print-config");
+    CommandResult r = Ostrelc(std::string(c.arguments) + " --print-config");
     ASSERT_EQ(r.exitCode, 0) << r.err;
     EXPECT_TRUE(Has(r.out, "\n# 1004 \"" + std::string(c.classPath) + "\"\n")) << r.out;
   }
@@ -410,7 +407,7 @@ TEST_F(ProjectFileBuildTest, AJarFolderTheClassPathCannotCarryIsRefused) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.arguments);
-    Result r = Ostrelc(c.arguments);
+    CommandResult r = Ostrelc(c.arguments);
     EXPECT_EQ(r.exitCode, c.exitCode) << r.out << r.err;
     EXPECT_EQ(r.err, c.err);
   }
@@ -479,7 +476,7 @@ TEST_F(ProjectFileBuildTest, ExitCodesSayWhatWentWrong) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.arguments);
     // A command that waits on a pipe ends with the time limit's 124.
-    Result r = Ostrelc(c.arguments, "timeout 60");
+    CommandResult r = Ostrelc(c.arguments, "timeout 60");
     EXPECT_EQ(r.exitCode, c.exitCode) << r.out << r.err;
     EXPECT_EQ(r.err.substr(0, c.err.size()), c.err);
     if (c.exitCode != 0) {
@@ -496,7 +493,7 @@ TEST_F(ProjectFileBuildTest, ExitCodesSayWhatWentWrong) {
 TEST_F(ProjectFileBuildTest, InitWritesABuildableTemplateAndNeverOverwrites) {
   testing_support::MakeJdkJar(scratch_, "app.v2.jar", "Main-Class: org.example.Main\n");
 
-  Result first = Ostrelc("init app.v2.jar");
+  CommandResult first = Ostrelc("init app.v2.jar");
   ASSERT_EQ(first.exitCode, 0) << first.err;
   std::string text = ReadWholeFile(scratch_.Path("app.v2.ostrel.toml"));
   EXPECT_TRUE(Has(text, "\njar = \"app.v2.jar\"\n"));
@@ -506,13 +503,13 @@ TEST_F(ProjectFileBuildTest, InitWritesABuildableTemplateAndNeverOverwrites) {
   EXPECT_TRUE(Has(text, "\n# class_data_sharing = \"auto\"\n"));
 
   scratch_.Write("app.v2.ostrel.toml", "mine\n");
-  Result again = Ostrelc("init app.v2.jar");
+  CommandResult again = Ostrelc("init app.v2.jar");
   EXPECT_EQ(again.exitCode, 2);
   EXPECT_TRUE(Has(again.err, "already exists"));
   EXPECT_EQ(ReadWholeFile(scratch_.Path("app.v2.ostrel.toml")), "mine\n");
 
   scratch_.Write("app.v2.ostrel.toml", text);
-  Result build = Ostrelc("build app.v2.ostrel.toml");
+  CommandResult build = Ostrelc("build app.v2.ostrel.toml");
   EXPECT_EQ(build.exitCode, 0) << build.out << build.err;
   EXPECT_TRUE(Has(ReadWholeFile(scratch_.Path("app.v2.exe")), "MZ"));
 }
@@ -542,7 +539,7 @@ TEST_F(ProjectFileBuildTest, InitWritesAFileThatNamesTheJarExactly) {
     const std::string folder = "init" + std::to_string(row++) + "/";
     scratch_.MakeFolder(folder);
     std::filesystem::copy_file(jar, scratch_.Path(folder + c.jarName));
-    Result r = Ostrelc("init " + ShellQuote(folder + c.jarName));
+    CommandResult r = Ostrelc("init " + ShellQuote(folder + c.jarName));
     ASSERT_EQ(r.exitCode, 0) << r.err;
     std::string stem = c.jarName.substr(0, c.jarName.size() - 4);
     std::string written = scratch_.Path(folder + stem + ".ostrel.toml");
@@ -558,14 +555,14 @@ TEST_F(ProjectFileBuildTest, InitWritesAFileThatNamesTheJarExactly) {
       keys += table.as_table() ? table.as_table()->size() : 1;
     EXPECT_EQ(keys, 1u) << "only app.jar is set";
     if (!c.controls) {
-      Result build = Ostrelc("build " + ShellQuote(written) + " --print-config");
+      CommandResult build = Ostrelc("build " + ShellQuote(written) + " --print-config");
       EXPECT_EQ(build.exitCode, 0) << build.err;
     }
   }
   EXPECT_FALSE(std::filesystem::exists(scratch_.Path("PWNED")));
 
   std::filesystem::copy_file(jar, scratch_.Path("M\xfcller.jar"));
-  Result latin1 = Ostrelc("init " + ShellQuote("M\xfcller.jar"));
+  CommandResult latin1 = Ostrelc("init " + ShellQuote("M\xfcller.jar"));
   EXPECT_EQ(latin1.exitCode, 2);
   EXPECT_TRUE(Has(latin1.err,
                   "app.jar: is not valid UTF-8, which a project file cannot hold: "
@@ -587,22 +584,24 @@ TEST_F(ProjectFileBuildTest, SignedLauncherVerifiesAndAWrongPasswordLeavesItUnsi
                              ShellQuote(scratch_.Path("cert.pem")) + " -in " +
                              ShellQuote(scratch_.Path("app.exe")) + " >/dev/null 2>&1";
 
-  Result fromEnvironment =
+  CommandResult fromEnvironment =
       Ostrelc("build app.jar --sign cert.p12", "OSTREL_SIGN_PASSWORD='s3cret $(x)'");
   ASSERT_EQ(fromEnvironment.exitCode, 0) << fromEnvironment.out << fromEnvironment.err;
   EXPECT_EQ(Shell(verify), 0);
 
-  Result fromFile = Ostrelc("build app.jar --sign cert.p12 --sign-password-file password.txt");
+  CommandResult fromFile =
+      Ostrelc("build app.jar --sign cert.p12 --sign-password-file password.txt");
   ASSERT_EQ(fromFile.exitCode, 0) << fromFile.out << fromFile.err;
   EXPECT_EQ(Shell(verify), 0);
 
-  Result wrong = Ostrelc("build app.jar --sign cert.p12", "OSTREL_SIGN_PASSWORD=wrong");
+  CommandResult wrong = Ostrelc("build app.jar --sign cert.p12", "OSTREL_SIGN_PASSWORD=wrong");
   EXPECT_EQ(wrong.exitCode, 1);
   EXPECT_TRUE(Has(wrong.err, "the unsigned launcher is left as it was")) << wrong.err;
   EXPECT_NE(Shell(verify), 0);
   EXPECT_TRUE(Has(ReadWholeFile(scratch_.Path("app.exe")), "MZ"));
 
-  Result noPassword = Ostrelc("build app.jar --sign cert.p12", "env -u OSTREL_SIGN_PASSWORD");
+  CommandResult noPassword =
+      Ostrelc("build app.jar --sign cert.p12", "env -u OSTREL_SIGN_PASSWORD");
   EXPECT_EQ(noPassword.exitCode, 2);
   EXPECT_TRUE(Has(noPassword.err, "OSTREL_SIGN_PASSWORD")) << noPassword.err;
 
@@ -630,7 +629,8 @@ TEST_F(ProjectFileBuildTest, SignedLauncherVerifiesAndAWrongPasswordLeavesItUnsi
     SCOPED_TRACE(c.name);
     ASSERT_EQ(Ostrelc("build app.jar").exitCode, 0);
     ASSERT_NE(Shell(verify), 0);
-    Result r = Ostrelc(std::string("build app.jar --sign open.p12 ") + c.arguments, c.environment);
+    CommandResult r =
+        Ostrelc(std::string("build app.jar --sign open.p12 ") + c.arguments, c.environment);
     EXPECT_EQ(r.exitCode, c.exitCode) << r.out << r.err;
     EXPECT_EQ(Shell(verify) == 0, c.exitCode == 0);
   }

@@ -249,10 +249,7 @@ std::string OnePixelBitmap() {
   return std::string(reinterpret_cast<const char*>(bmp), sizeof bmp);
 }
 
-struct Result {
-  int exitCode = -1;
-  std::string err;
-};
+using testing_support::CommandResult;
 
 class SettingTextBuildTest : public ::testing::Test {
  protected:
@@ -268,10 +265,10 @@ class SettingTextBuildTest : public ::testing::Test {
     return folder;
   }
 
-  Result Ostrelc(const std::string& folder, const std::string& arguments) {
+  CommandResult Ostrelc(const std::string& folder, const std::string& arguments) {
     std::string command = "cd " + ShellQuote(folder) + " && '" OSTREL_STAGE_DIR "ostrelc' build " +
                           arguments + " >stdout.txt 2>stderr.txt";
-    Result result;
+    CommandResult result;
     result.exitCode = Shell(command);
     result.err = ReadWholeFile(folder + "/stderr.txt");
     return result;
@@ -391,7 +388,7 @@ TEST_P(HostileKeyTextTest, EveryTextKeyRefusesOrCarriesIt) {
     std::string value = h.fileCanHold ? row.value(h.text) : "\"" + h.text + "\"";
     file += name + " = " + value + "\n";
     testing_support::WriteWholeFile(folder + "/p.toml", file);
-    Result r = Ostrelc(folder, "p.toml");
+    CommandResult r = Ostrelc(folder, "p.toml");
     EXPECT_EQ(r.exitCode, 2) << r.err;
     std::string where = "p.toml:" + std::to_string(line) + ": ";
     if (!h.fileCanHold) {
@@ -415,7 +412,7 @@ TEST_P(HostileKeyTextTest, EveryTextKeyRefusesOrCarriesIt) {
     if (section != "app" && section != "output") file += "[" + section + "]\n" + lines;
   }
   testing_support::WriteWholeFile(accepted + "/p.toml", file);
-  Result r = Ostrelc(accepted, "p.toml");
+  CommandResult r = Ostrelc(accepted, "p.toml");
   ASSERT_EQ(r.exitCode, 0) << file << r.err;
   EXPECT_TRUE(std::filesystem::exists(dir + "/" + exe + ".exe"));
   ExpectCarried(dir + "/" + exe64 + ".exe", entries, version, messages);
@@ -454,13 +451,13 @@ TEST_P(HostileFlagTextTest, EveryTextFlagRefusesOrCarriesIt) {
     }
     std::string folder = NewFolder();
     MakeHostFiles(folder, h.text);
-    Result r = Ostrelc(folder, "app.jar " + given);
+    CommandResult r = Ostrelc(folder, "app.jar " + given);
     EXPECT_EQ(r.exitCode, 2) << r.err;
     std::string where = "command line: " + name + ": ";
     EXPECT_EQ(r.err.rfind(where + (fault != nullptr ? fault : ""), 0), 0u) << r.err;
     EXPECT_FALSE(std::filesystem::exists(folder + "/app.exe"));
   }
-  Result r = Ostrelc(accepted, arguments);
+  CommandResult r = Ostrelc(accepted, arguments);
   ASSERT_EQ(r.exitCode, 0) << arguments << "\n" << r.err;
   ExpectCarried(dir + "/app-x64.exe", entries, version, {});
 }
@@ -481,7 +478,7 @@ TEST_F(SettingTextBuildTest, AJarWhoseNameTheLauncherCannotCarryIsRefused) {
     SCOPED_TRACE(h.name);
     std::string folder = NewFolder();
     testing_support::WriteWholeFile(folder + "/j" + h.text + ".jar", jar_);
-    Result r = Ostrelc(folder, ShellQuote("j" + h.text + ".jar"));
+    CommandResult r = Ostrelc(folder, ShellQuote("j" + h.text + ".jar"));
     EXPECT_EQ(r.exitCode, 2) << r.err;
     EXPECT_EQ(r.err.rfind(std::string("command line: the JAR's file name ") + h.plainFault, 0), 0u)
         << r.err;
@@ -498,11 +495,11 @@ TEST_F(SettingTextBuildTest, TheScriptInjectionAddsNoResource) {
                                   "[app]\njar = \"app.jar\"\n[service]\n"
                                   "description = " +
                                       TomlString(payload) + "\n");
-  Result file = Ostrelc(folder, "p.toml");
+  CommandResult file = Ostrelc(folder, "p.toml");
   EXPECT_EQ(file.exitCode, 2);
   EXPECT_EQ(file.err,
             "p.toml:4: service.description: must not hold the control character U+000A\n");
-  Result flag = Ostrelc(folder, "app.jar " + ShellQuote("--service=" + payload));
+  CommandResult flag = Ostrelc(folder, "app.jar " + ShellQuote("--service=" + payload));
   EXPECT_EQ(flag.exitCode, 2);
   EXPECT_EQ(flag.err, "command line: --service: must not hold the control character U+000A\n");
   EXPECT_FALSE(std::filesystem::exists(folder + "/app.exe"));

@@ -5,6 +5,13 @@
 
 namespace testing_support {
 
+/// How a program run by a test ended: its exit status and what it wrote.
+struct CommandResult {
+  int exitCode = -1;
+  std::string out;
+  std::string err;
+};
+
 /// Runs a command with /bin/sh; returns its exit status, or -1 when it did not end normally.
 int Shell(const std::string& command);
 /// The text as one single-quoted shell word.

@@ -23,6 +23,7 @@
 #include "ui/Generate.h"
 #include "ui/Settings.h"
 #include "ui/WindowBehaviour.h"
+#include "ui/qt_text.h"
 #include "ui/window_rules.h"
 
 TOstrelForm* OstrelForm = nullptr;
@@ -87,13 +88,8 @@ QFileDialog* MakeDialog(QWidget* parent, const char* name, const QString& title,
   return dialog;
 }
 
-QString Q(const std::string& text) {
-  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-std::string S(const QString& text) {
-  return text.toUtf8().toStdString();
-}
+using qt_text::Q;
+using qt_text::S;
 
 }  // namespace
 

@@ -16,17 +16,13 @@
 
 #include "platform/paths.h"
 #include "ui/WindowBehaviour.h"
+#include "ui/qt_text.h"
 #include "ui/window_rules.h"
 
 namespace {
 
-QString Q(const std::string& text) {
-  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-std::string S(const QString& text) {
-  return text.toUtf8().toStdString();
-}
+using qt_text::Q;
+using qt_text::S;
 
 // A text box of a few lines, for a list or a text a person reads.
 QPlainTextEdit* MakeParagraph(QWidget* page, int lines) {

@@ -30,7 +30,7 @@ using testing_support::Shell;
 using testing_support::ShellQuote;
 using testing_support::WriteWholeFile;
 
-const char kMain[] = R"(package demo;
+const char kBundledMain[] = R"(package demo;
 
 public class Main {
   public static void main(String[] args) throws Exception {
@@ -78,7 +78,7 @@ class Bundled : public RealJava {
     fs::path kept = fs::path(OSTREL_WORK_DIR) / "bundled" / (std::string(hex) + ".exe");
     if (!fs::exists(kept)) {
       MakeJar(app_ / "app.jar", "Main-Class: demo.Main\nClass-Path: lib.jar\n",
-              {{"demo/Main.java", kMain}});
+              {{"demo/Main.java", kBundledMain}});
       MakeJar(app_ / "lib.jar", "", {{"demo/lib/Greeting.java", kGreeting}});
       Generate(project);
       // Scenarios run side by side: the copy is renamed into place whole.
@@ -339,7 +339,7 @@ TEST_F(Bundled, AFullDiskIsSaidAndFallsBackOnlyWhenAllowed) {
 // "beside": the runtime is copied into runtime\ beside the launcher, which finds it first.
 TEST_F(Bundled, BesideTheLauncherItIsSearchedFirst) {
   MakeJar(app_ / "app.jar", "Main-Class: demo.Main\nClass-Path: lib.jar\n",
-          {{"demo/Main.java", kMain}});
+          {{"demo/Main.java", kBundledMain}});
   MakeJar(app_ / "lib.jar", "", {{"demo/lib/Greeting.java", kGreeting}});
   Generate(
       "[app]\njar = \"app.jar\"\n[output]\nconsole = true\nx86 = false\nx64 = true\n"

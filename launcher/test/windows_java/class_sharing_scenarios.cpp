@@ -20,15 +20,11 @@ namespace {
 using testing_support::ReadWholeFile;
 using testing_support::WriteWholeFile;
 
-const char kConsole64[] =
-    "[app]\njar = \"app.jar\"\n[output]\nconsole = true\nx86 = false\nx64 = true\n"
-    "exe64 = \"app.exe\"\n";
-
 // Loads a few hundred classes of the runtime, writes to both streams and ends through
 // System.exit, so that the launcher never regains control after main. Its string of mixed types
 // makes version 11 generate a class that a class list leaves out, and that it would name on
 // standard output while it records one.
-const char kMain[] =
+const char kSharingMain[] =
     "package demo; import java.util.*; import java.util.stream.*;\n"
     "public class Main { public static void main(String[] a) {\n"
     "  List<String> words = Stream.of(\"b\", \"a\", \"c\").sorted().collect(Collectors.toList());\n"
@@ -39,10 +35,6 @@ const char kMain[] =
     "> 0));\n"
     "  System.err.println(\"args \" + Arrays.toString(a));\n"
     "  System.exit(3); } }";
-
-bool Has(const std::string& text, const std::string& part) {
-  return text.find(part) != std::string::npos;
-}
 
 // The folder is the prefix's, one for all scenarios: they share its lock (see the build file).
 class ClassSharingSharedPrefix : public RealJava {
@@ -103,7 +95,7 @@ class ClassSharingSharedPrefix : public RealJava {
   void MakeApp(const std::string& extra = "") {
     ASSERT_NO_FATAL_FAILURE(
         MakeJar(app_ / "app.jar", "Main-Class: demo.Main\n",
-                {{"demo/Main.java", kMain},
+                {{"demo/Main.java", kSharingMain},
                  {"demo/Extra.java", "package demo; class Extra {" + extra + "}"}}));
   }
 };
@@ -149,7 +141,7 @@ TEST_F(ClassSharingSharedPrefix, FirstStartRecordsThenTheArchiveIsMappedWithTheS
 TEST_F(ClassSharingSharedPrefix, ClassesComeFromTheArchiveOnceItIsThere) {
   const fs::path folder = dir_ / "plain";
   ASSERT_NO_FATAL_FAILURE(
-      MakeJar(folder / "app.jar", "Main-Class: demo.Main\n", {{"demo/Main.java", kMain}}));
+      MakeJar(folder / "app.jar", "Main-Class: demo.Main\n", {{"demo/Main.java", kSharingMain}}));
   Generate(std::string(kConsole64) + "[jvm]\noptions = [\"-verbose:class\"]\n", 0,
            folder / "app.ostrel.toml");
   Result first = Start(folder / "app.exe", {}, {JavaHomeEnv()});

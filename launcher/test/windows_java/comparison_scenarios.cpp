@@ -12,7 +12,7 @@
 namespace windows_java {
 namespace {
 
-const char kProbe[] = R"(package demo;
+const char kComparisonProbe[] = R"(package demo;
 
 import java.io.BufferedReader;
 import java.io.InputStreamReader;
@@ -106,8 +106,8 @@ class Comparison : public RealJava, public ::testing::WithParamInterface<Row> {
  protected:
   void SetUp() override {
     RealJava::SetUp();
-    ASSERT_NO_FATAL_FAILURE(
-        MakeJar(app_ / "app.jar", "Main-Class: demo.Probe\n", {{"demo/Probe.java", kProbe}}));
+    ASSERT_NO_FATAL_FAILURE(MakeJar(app_ / "app.jar", "Main-Class: demo.Probe\n",
+                                    {{"demo/Probe.java", kComparisonProbe}}));
     Generate(
         "[app]\njar = \"app.jar\"\n[output]\nconsole = true\nx86 = false\nx64 = true\n"
         "exe64 = \"app.exe\"\n");

@@ -15,7 +15,7 @@ namespace {
 using testing_support::ReadWholeFile;
 using testing_support::WriteWholeFile;
 
-const char kProbe[] = R"(package demo;
+const char kSearchProbe[] = R"(package demo;
 
 public class Probe {
   public static void main(String[] args) {
@@ -30,7 +30,7 @@ public class Probe {
 }
 )";
 
-const char kAgent[] = R"(package demo;
+const char kSearchAgent[] = R"(package demo;
 
 public class Agent {
   public static void agentmain(String options, java.lang.instrument.Instrumentation inst) {
@@ -44,8 +44,9 @@ class Search : public RealJava {
  protected:
   void Build(const std::string& jvm = "", bool x86 = false, bool console = true,
              const std::string& manifest = "Main-Class: demo.Probe\n") {
-    ASSERT_NO_FATAL_FAILURE(MakeJar(app_ / "app.jar", manifest,
-                                    {{"demo/Probe.java", kProbe}, {"demo/Agent.java", kAgent}}));
+    ASSERT_NO_FATAL_FAILURE(
+        MakeJar(app_ / "app.jar", manifest,
+                {{"demo/Probe.java", kSearchProbe}, {"demo/Agent.java", kSearchAgent}}));
     Generate(std::string("[app]\njar = \"app.jar\"\n[output]\nconsole = ") +
              (console ? "true" : "false") + "\nx86 = " + (x86 ? "true" : "false") +
              "\nx64 = " + (x86 ? "false" : "true") + "\nexe = \"app.exe\"\nexe64 = \"app.exe\"\n" +

@@ -29,7 +29,7 @@ using testing_support::WriteWholeFile;
 
 // One program for every row: the first argument picks what it shows. Without arguments it is a
 // service: it notes where it runs in the record file (-Drecord) and waits for halt or System.exit.
-const char kMain[] = R"(package demo;
+const char kServiceMain[] = R"(package demo;
 
 import java.nio.charset.StandardCharsets;
 import java.nio.file.Files;
@@ -148,7 +148,7 @@ class Files : public RealJava {
     RealJava::SetUp();
     release_ = dir_ / "release.txt";
     ASSERT_NO_FATAL_FAILURE(
-        MakeJar(app_ / "app.jar", "Main-Class: demo.Main\n", {{"demo/Main.java", kMain}}));
+        MakeJar(app_ / "app.jar", "Main-Class: demo.Main\n", {{"demo/Main.java", kServiceMain}}));
   }
   // A console launcher app.exe of the JAR in app_, with `more` added to the project file.
   void Build(const std::string& more = "") {
@@ -293,7 +293,7 @@ TEST_P(ProjectClassPath, LauncherFindsTheJarAndItsClassPath) {
   const ClassPathRow& row = GetParam();
   ASSERT_NO_FATAL_FAILURE(MakeJar(app_ / row.jar,
                                   "Main-Class: demo.Main\nClass-Path: lib/lib.jar\n",
-                                  {{"demo/Main.java", kMain}}));
+                                  {{"demo/Main.java", kServiceMain}}));
   fs::path jar_folder = (app_ / row.jar).parent_path();
   ASSERT_NO_FATAL_FAILURE(
       MakeJar(jar_folder / "lib" / "lib.jar", "", {{"lib/Lib.java", LibSource("beside the jar")}}));
@@ -498,7 +498,7 @@ TEST_P(SharedPrefixService, InstallStartStopUninstall) {
   class_data_sharing_ = row.again;
   const std::set<std::string> archives_before = Archives();
   ASSERT_NO_FATAL_FAILURE(
-      MakeJar(app_ / "app.jar", "Main-Class: demo.Main\n", {{"demo/Main.java", kMain}}));
+      MakeJar(app_ / "app.jar", "Main-Class: demo.Main\n", {{"demo/Main.java", kServiceMain}}));
   WriteWholeFile((app_ / "settings.txt").string(), "beside the launcher\n");
   fs::path record = dir_ / "record.txt";
   Generate(

@@ -15,14 +15,6 @@ namespace {
 
 using testing_support::WriteWholeFile;
 
-const char kConsole64[] =
-    "[app]\njar = \"app.jar\"\n[output]\nconsole = true\nx86 = false\nx64 = true\n"
-    "exe64 = \"app.exe\"\n";
-
-bool Has(const std::string& text, const std::string& part) {
-  return text.find(part) != std::string::npos;
-}
-
 // A launcher copied without its JAR, or with a JAR that is no zip archive: java -jar names the
 // JAR and the reason; so does the launcher, with the JAR's full path, under message 9.
 struct JarRow {
@@ -179,7 +171,7 @@ public class Main {
 }
 )";
 
-const char kAgent[] = R"(package demo;
+const char kStartAgent[] = R"(package demo;
 
 public class Agent {
   static boolean ran;
@@ -203,8 +195,8 @@ class StartOptions : public RealJava {
                 {{"demo/Library.java", std::string("package demo; public class Library { public "
                                                    "static String name() { return \"") +
                                            library_name + "\"; } }"}}));
-    ASSERT_NO_FATAL_FAILURE(
-        MakeJar(jar, kManifest, {{"demo/Main.java", kApplication}, {"demo/Agent.java", kAgent}}));
+    ASSERT_NO_FATAL_FAILURE(MakeJar(
+        jar, kManifest, {{"demo/Main.java", kApplication}, {"demo/Agent.java", kStartAgent}}));
   }
 };
 

@@ -42,6 +42,16 @@ struct Result {
 /// Prints a run's outputs, for the failure message of an assertion.
 std::string Describe(const Result& result);
 
+/// Whether `text` holds `part`.
+inline bool Has(const std::string& text, const std::string& part) {
+  return text.find(part) != std::string::npos;
+}
+
+/// The project of a 64-bit console launcher app.exe for app.jar.
+inline constexpr char kConsole64[] =
+    "[app]\njar = \"app.jar\"\n[output]\nconsole = true\nx86 = false\nx64 = true\n"
+    "exe64 = \"app.exe\"\n";
+
 class RealJava : public ::testing::Test {
  protected:
   void SetUp() override;
