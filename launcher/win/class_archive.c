@@ -30,6 +30,8 @@ enum {
 static wchar_t* given_base;
 /* The class-data folder, open for as long as the launcher runs (set by private_folder_open). */
 static HANDLE folder_hold;
+/* Whether the folder holds this start's `<name>.rejected` (seen by remove_stale). */
+static int rejected_before;
 
 static wchar_t* with_extension(const wchar_t* base, const wchar_t* extension) {
   return wide_join(base, extension, NULL);
@@ -183,7 +185,8 @@ static int archive_name(const java_runtime_t* runtime, const jvm_options_t* opti
 }
 
 /* Deletes the files of earlier archives of this launcher and runtime in `folder` (open as
- * folder_hold): the same first part as `own`, another second part. A file in use stays. */
+ * folder_hold): the same first part as `own`, another second part. A file in use stays. Notes in
+ * rejected_before whether `own` was rejected before. */
 static void remove_stale(const wchar_t* folder, const char* own) {
   union {
     FILE_FULL_DIR_INFO entry;
@@ -201,6 +204,11 @@ static void remove_stale(const wchar_t* folder, const char* own) {
         if (i < CDS_FIRST_PART_LENGTH && name[i] != (wchar_t)own[i]) same_first = 0;
         if (name[i] != (wchar_t)own[i]) same_all = 0;
       }
+      static const wchar_t kRejected[] = L".rejected";
+      enum { kRejectedLength = sizeof kRejected / sizeof *kRejected - 1 };
+      if (same_all && entry->FileNameLength / sizeof *name == CDS_NAME_LENGTH + kRejectedLength &&
+          memcmp(name + CDS_NAME_LENGTH, kRejected, sizeof kRejected - sizeof *kRejected) == 0)
+        rejected_before = 1;
       if (same_first && !same_all) {
         wchar_t file[CDS_NAME_LENGTH + 32];
         size_t length = entry->FileNameLength / sizeof *name;
@@ -456,9 +464,16 @@ void class_archive_check(JavaVM* vm) {
   }
   if (shared) {
     log_wide("cds mapped", archive);
+    /* An archive of this name was rejected before and this one is mapped: the rejected one was
+     * made from files that changed after it, such as a JAR that a class-path JAR names in its
+     * Class-Path, which the runtime checks and the name does not cover. Only a rejection right
+     * after another gives up on the name. */
+    wchar_t* rejected = rejected_before ? with_extension(given_base, L".rejected") : NULL;
+    if (rejected && DeleteFileW(rejected)) log_wide("cds rejection cleared", rejected);
+    free(rejected);
   } else {
-    /* A second rejection of an archive of the same name gives up on it: each new one would be
-     * rejected the same way. */
+    /* A second rejection in a row of an archive of the same name gives up on it: each new one
+     * would be rejected the same way. */
     wchar_t* rejected = with_extension(given_base, L".rejected");
     wchar_t* failed = with_extension(given_base, L".failed");
     log_wide("cds rejected", archive);

@@ -24,7 +24,9 @@ int class_archive_options(const java_runtime_t* runtime, jvm_options_t* options,
                           option_encode_fn encode);
 
 /* Called with the running virtual machine before main: when it was given an archive to map and
- * did not map it, the archive is deleted so that a later start makes a new one. */
+ * did not map it, the archive is deleted so that a later start makes a new one; the second
+ * rejection in a row of the same name gives up on it. A mapped archive clears an earlier
+ * rejection. */
 void class_archive_check(JavaVM* vm);
 
 /* When this process is the launcher's own background process (the variable above is set and

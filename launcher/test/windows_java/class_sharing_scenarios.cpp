@@ -173,6 +173,53 @@ TEST_F(ClassSharingSharedPrefix, AChangedJarGetsANewArchiveAndTheOldOneGoes) {
   EXPECT_TRUE(mapped.Logged("cds mapped " + CachePath(renewed))) << mapped.log;
 }
 
+// The runtime checks the size and time of every JAR it reaches, also one that a class-path JAR
+// names in its Class-Path: lib.jar is on the launcher's class path, lib2.jar, which holds the
+// application, only in lib.jar's manifest, and the archive's name does not cover it. Each change
+// of lib2.jar (here its time, set days ahead) costs one start without the archive and one new
+// archive under the same name; it never gives up on the name, as an archive rejected again right
+// after it was made would. (The JARs lie in a folder without a blank: in one with, version 11
+// rejects nothing for such a change.)
+TEST_F(ClassSharingSharedPrefix, AJarNamedOnlyInAManifestMayChangeAgainAndAgain) {
+  const fs::path folder = dir_ / "plain";
+  ASSERT_NO_FATAL_FAILURE(
+      MakeJar(folder / "lib2.jar", "Created-By: test\n", {{"demo/Main.java", kMain}}));
+  ASSERT_NO_FATAL_FAILURE(MakeJar(folder / "lib.jar", "Class-Path: lib2.jar\n",
+                                  {{"demo/Extra.java", "package demo; class Extra {}"}}));
+  ASSERT_NO_FATAL_FAILURE(MakeJar(folder / "app.jar",
+                                  "Main-Class: demo.Main\nClass-Path: lib.jar\n",
+                                  {{"demo/App.java", "package demo; class App {}"}}));
+  Generate(kConsole64, 0, folder / "app.ostrel.toml");
+  Result java = Java({"-jar", WinPath(folder / "app.jar")});
+  ASSERT_EQ(java.code, 3) << Describe(java);
+  std::string archive = Recorded(Start(folder / "app.exe", {}, {JavaHomeEnv()}));
+  ASSERT_TRUE(AwaitArchive(archive));
+  const std::string path = CachePath(archive);
+  Result mapped = Start(folder / "app.exe", {}, {JavaHomeEnv()});
+  ASSERT_TRUE(mapped.Logged("cds mapped " + path)) << mapped.log;
+  EXPECT_FALSE(Has(mapped.log, "lib2.jar")) << "lib2.jar is on the class path\n" << mapped.log;
+
+  for (int change = 1; change <= 2; ++change) {
+    SCOPED_TRACE("change " + std::to_string(change));
+    fs::last_write_time(folder / "lib2.jar",
+                        fs::file_time_type::clock::now() + std::chrono::hours(48 * change));
+    Result rejected = Start(folder / "app.exe", {}, {JavaHomeEnv()});
+    ExpectSameAs(java, rejected, "a JAR changed behind the archive");
+    EXPECT_TRUE(rejected.Logged("cds rejected " + path)) << rejected.log;
+    Result again = Start(folder / "app.exe", {}, {JavaHomeEnv()});
+    ExpectSameAs(java, again, "the start after the rejection");
+    ASSERT_EQ(Recorded(again), archive) << again.log;
+    ASSERT_TRUE(AwaitArchive(archive));
+    Result remapped = Start(folder / "app.exe", {}, {JavaHomeEnv()});
+    ExpectSameAs(java, remapped, "the new archive");
+    EXPECT_TRUE(remapped.Logged("cds mapped " + path)) << remapped.log;
+    EXPECT_TRUE(
+        remapped.Logged("cds rejection cleared " + path.substr(0, path.size() - 4) + ".rejected"))
+        << remapped.log;
+  }
+  EXPECT_FALSE(fs::exists(Cache() / (archive.substr(0, 33) + ".failed")));
+}
+
 // A damaged archive costs nothing: the runtime rejects it (-Xshare:auto), the output is that of
 // java -jar, and the launcher deletes it so that the next start makes a new one. One whose start
 // is not even an archive's is never given to the runtime.
