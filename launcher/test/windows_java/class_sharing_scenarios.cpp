@@ -183,7 +183,7 @@ TEST_F(ClassSharingSharedPrefix, AChangedJarGetsANewArchiveAndTheOldOneGoes) {
 TEST_F(ClassSharingSharedPrefix, AJarNamedOnlyInAManifestMayChangeAgainAndAgain) {
   const fs::path folder = dir_ / "plain";
   ASSERT_NO_FATAL_FAILURE(
-      MakeJar(folder / "lib2.jar", "Created-By: test\n", {{"demo/Main.java", kMain}}));
+      MakeJar(folder / "lib2.jar", "Created-By: test\n", {{"demo/Main.java", kSharingMain}}));
   ASSERT_NO_FATAL_FAILURE(MakeJar(folder / "lib.jar", "Class-Path: lib2.jar\n",
                                   {{"demo/Extra.java", "package demo; class Extra {}"}}));
   ASSERT_NO_FATAL_FAILURE(MakeJar(folder / "app.jar",
