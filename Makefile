@@ -9,6 +9,9 @@ FUZZ_SMOKE_SECONDS ?= 5
 JOBS ?= 2
 # Whether the regular build has the unit tests; `make test` runs them in the sanitizer build.
 UNIT_TESTS ?= ON
+# A staged installation whose launcher runtime the sanitizer build copies instead of compiling it
+# again (`make test` names the regular build's, which it has just built); empty: compile it.
+LAUNCHER_RUNTIME ?=
 
 .PHONY: all deps configure build dist test-dist windows test test-asan asan-build test-windows windows-build fuzz \
         fuzz-build demo bench format clean
@@ -41,17 +44,19 @@ windows: build windows-build
 
 # Every test: the regular build (with the Windows installation, which the wine proofs run), then
 # the host code again under ASan and UBSan, and the Windows host's platform under wine64. The unit
-# tests run once, in the sanitizer build: the regular build leaves them out. The packages and
-# their tests, which wait on lintian, dpkg and Maven one core at a time, are made while the
-# sanitizer build compiles; the Windows host's few tests run while each fuzz target runs for its
-# fixed few seconds.
+# tests run once, in the sanitizer build: the regular build leaves them out. The sanitizer build
+# stages the launcher runtime the regular build has just cross-compiled instead of compiling the
+# same objects again. The packages and their tests, which wait on lintian, dpkg and Maven one core
+# at a time, are made while the sanitizer build compiles; the Windows host's few tests run while
+# each fuzz target runs for its fixed few seconds.
 test: UNIT_TESTS = OFF
+test: LAUNCHER_RUNTIME = $(CURDIR)/$(BUILD)/ostrel
 test: build windows
 	scripts/fetch-windows-java >/dev/null
 	scripts/run-tests $(BUILD) -LE dist
 	scripts/side-by-side $(BUILD)/test-dist.log $(MAKE) test-dist UNIT_TESTS=$(UNIT_TESTS) -- \
-	  $(MAKE) asan-build
-	$(MAKE) test-asan
+	  $(MAKE) asan-build LAUNCHER_RUNTIME=$(LAUNCHER_RUNTIME)
+	$(MAKE) test-asan LAUNCHER_RUNTIME=$(LAUNCHER_RUNTIME)
 	scripts/side-by-side $(BUILD)/test-windows.log $(MAKE) test-windows -- \
 	  scripts/run-fuzz $(ASAN_BUILD) $(FUZZ_SMOKE_SECONDS)
 
@@ -64,7 +69,8 @@ test-asan: asan-build
 
 asan-build: deps
 	cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DOSTREL_SANITIZE=ON -DOSTREL_FUZZ=ON \
-	  -DOSTREL_BUILD_UI=OFF -DOSTREL_WINE_TESTS=OFF -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
+	  -DOSTREL_BUILD_UI=OFF -DOSTREL_WINE_TESTS=OFF -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+	  -DOSTREL_LAUNCHER_RUNTIME_FROM=$(LAUNCHER_RUNTIME)
 	cmake --build $(ASAN_BUILD) -j$(JOBS)
 
 # The generator as a Windows program (ostrelc.exe and the tests of the Windows host), built with
