@@ -47,16 +47,15 @@ windows: build windows-build
 # tests run once, in the sanitizer build: the regular build leaves them out. The sanitizer build
 # stages the launcher runtime the regular build has just cross-compiled instead of compiling the
 # same objects again. The packages and their tests, which wait on lintian, dpkg and Maven one core
-# at a time, are made while the sanitizer build compiles; the Windows host's few tests run while
-# each fuzz target runs for its fixed few seconds.
+# at a time, are made while the sanitizer build compiles and runs its tests; the Windows host's few
+# tests run while each fuzz target runs for its fixed few seconds.
 test: UNIT_TESTS = OFF
 test: LAUNCHER_RUNTIME = $(CURDIR)/$(BUILD)/ostrel
 test: build windows
 	scripts/fetch-windows-java >/dev/null
 	scripts/run-tests $(BUILD) -LE dist
 	scripts/side-by-side $(BUILD)/test-dist.log $(MAKE) test-dist UNIT_TESTS=$(UNIT_TESTS) -- \
-	  $(MAKE) asan-build LAUNCHER_RUNTIME=$(LAUNCHER_RUNTIME)
-	$(MAKE) test-asan LAUNCHER_RUNTIME=$(LAUNCHER_RUNTIME)
+	  $(MAKE) test-asan LAUNCHER_RUNTIME=$(LAUNCHER_RUNTIME)
 	scripts/side-by-side $(BUILD)/test-windows.log $(MAKE) test-windows -- \
 	  scripts/run-fuzz $(ASAN_BUILD) $(FUZZ_SMOKE_SECONDS)
 
