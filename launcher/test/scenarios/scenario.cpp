@@ -11,6 +11,7 @@
 #include <regex>
 #include <sstream>
 
+#include "testing/wine_retry.h"
 #include "tools/link_arguments.h"
 
 namespace scenarios {
@@ -20,12 +21,6 @@ namespace {
 // Starts wine spoiled in the running scenario (one per test process under ctest, but a run by
 // hand may hold several), set back by SetUp.
 int wine_retries = 0;
-
-// Whether a line of standard error is one of wine's diagnostics ("0024:trace:loaddll:...").
-bool IsWineDiagnostic(const std::string& line) {
-  static const std::regex form("[0-9a-f]{4,8}:(trace|warn|fixme|err):.*");
-  return std::regex_match(line, form);
-}
 
 }  // namespace
 
@@ -278,55 +273,11 @@ fs::path LauncherScenario::Build(bool console, const std::string& folder,
 }
 
 bool LauncherScenario::CountWineRetry(const std::string& what) {
-  ++wine_retries;
   const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
   const std::string test = std::string(Launcher().bits == 32 ? "x86." : "") +
                            info->test_suite_name() + "." + info->name();
-  std::cerr << "note: " << what << "; wine retries in this test: " << wine_retries << "\n";
-  // One line per retry, for scripts/run-tests to total when the run ends.
-  const std::string line = test + ": " + what + "\n";
-  int summary = open((fs::path(OSTREL_WORK_DIR) / kWineRetrySummary).c_str(),
-                     O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
-  if (summary >= 0) {
-    EXPECT_EQ(write(summary, line.data(), line.size()), static_cast<ssize_t>(line.size()));
-    close(summary);
-  }
-  if (wine_retries > 1) {
-    ADD_FAILURE() << "wine spoiled a start " << wine_retries
-                  << " times in this scenario; one retry is allowed: " << what;
-    return false;
-  }
-  return true;
-}
-
-void LauncherScenario::ShowWineDiagnostics(const fs::path& err) {
-  std::istringstream text(ReadWholeFile(err));
-  std::string own, diagnostics;
-  std::vector<std::string> lines;
-  for (std::string line; std::getline(text, line);) {
-    if (IsWineDiagnostic(line)) {
-      lines.push_back(line);
-      diagnostics += line + "\n";
-    } else {
-      own += line + "\n";
-    }
-  }
-  // The program's own standard error stays what the scenario reads; the diagnostics are kept
-  // whole beside it and shown in the test's output, their middle left out when they are long.
-  WriteWholeFile(err, own);
-  const fs::path kept =
-      err.parent_path() / ("wine-diagnostics-" + std::to_string(wine_retries) + ".txt");
-  WriteWholeFile(kept, diagnostics);
-  constexpr size_t kHead = 60, kTail = 140;
-  std::cerr << "note: wine's diagnostics (" << kWineDiagnostics << ") of the run made once more, "
-            << lines.size() << " lines, kept whole in " << kept.string() << ":\n";
-  for (size_t i = 0; i < lines.size(); ++i) {
-    if (lines.size() > kHead + kTail && i == kHead) {
-      std::cerr << "[... " << lines.size() - kHead - kTail << " lines left out here ...]\n";
-      i = lines.size() - kTail;
-    }
-    std::cerr << lines[i] << "\n";
-  }
+  return testing_support::CountWineRetry(wine_retries, test, what,
+                                         fs::path(OSTREL_WORK_DIR) / kWineRetrySummary);
 }
 
 void LauncherScenario::TearDown() {
@@ -359,9 +310,9 @@ Outcome LauncherScenario::Run(const fs::path& exe, const std::string& arguments,
                         " with exit code 1 before the launcher ran")) {
       break;
     }
-    outcome.code = Shell(WineEnvironment() + "WINEDEBUG=" + kWineDiagnostics + " " +
-                         command.substr(WineEnvironment().size()));
-    ShowWineDiagnostics(err);
+    outcome.code = Shell(WineEnvironment() + "WINEDEBUG=" + testing_support::kWineDiagnostics +
+                         " " + command.substr(WineEnvironment().size()));
+    testing_support::ShowWineDiagnostics(err, wine_retries);
   }
   outcome.log = ReadWholeFile(log);
   outcome.record = ReadWholeFile(record);

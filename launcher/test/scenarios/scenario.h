@@ -115,11 +115,6 @@ class LauncherScenario : public ::testing::Test {
   // scenario; the second time the scenario fails instead.
   static bool CountWineRetry(const std::string& what);
 
-  // Moves wine's diagnostics out of the standard error file `err` of a run made with them on,
-  // into a file beside it, and shows them in the test's output (long ones cut in the middle).
-  static void ShowWineDiagnostics(const fs::path& err);
-
-  static constexpr const char* kWineDiagnostics = "+seh,+loaddll,+process";
   static constexpr const char* kWineRetrySummary = "wine-retries.txt";
 
   // Wine's 32-bit loader is a 32-bit Linux program: on a kernel without 32-bit support it starts

@@ -9,6 +9,7 @@
 
 #include "testing/scratch_folder.h"
 #include "testing/shell.h"
+#include "testing/wine_retry.h"
 
 namespace windows_java {
 
@@ -31,6 +32,13 @@ unsigned ImageMachine(const fs::path& exe) {
   if (!in.seekg(offset) || !in.read(reinterpret_cast<char*>(pe), sizeof pe)) return 0;
   if (pe[0] != 'P' || pe[1] != 'E' || pe[2] || pe[3]) return 0;
   return pe[4] | pe[5] << 8;
+}
+
+// Whether `path` lies in `folder`.
+bool IsInside(const fs::path& path, const fs::path& folder) {
+  const std::string text = path.lexically_normal().string();
+  const std::string prefix = (folder.lexically_normal() / "").string();
+  return !folder.empty() && text.rfind(prefix, 0) == 0;
 }
 
 }  // namespace
@@ -88,6 +96,13 @@ void RealJava::SetUp() {
   fs::create_directories(app_);
   // Wine's session stays 30 s after its last program, so the next one finds it running.
   Shell(WineEnvironment() + "wineserver -p30 </dev/null >/dev/null 2>&1");
+}
+
+void RealJava::TearDown() {
+  if (wine_retries_ > 0) {
+    std::fprintf(stderr, "note: wine retries in this test: %d\n", wine_retries_);
+    RecordProperty("wine_retries", wine_retries_);
+  }
 }
 
 #define QUICK_VM_OPTIONS "-J-XX:TieredStopAtLevel=1 -J-XX:+UseSerialGC"
@@ -180,6 +195,26 @@ Result RealJava::Start(const fs::path& exe, const std::vector<std::string>& args
              ShellQuote(err.string());
   Result result;
   result.code = Shell(command);
+  // A launcher (not the runtime's own programs, nor wine's) logs a line before anything else: an
+  // empty log with exit code 1 and no output is a start that wine spoiled before it ran. It is made
+  // once more with wine's diagnostics on, counted and shown; a test that needs it twice fails.
+  const bool launcher = !IsInside(exe, RuntimeHome()) && !IsInside(exe, kPrefix);
+  while (launcher && result.code == 1 && ReadWholeFile(log.string()).empty() &&
+         ReadWholeFile(out.string()).empty() && ReadWholeFile(err.string()).empty()) {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    if (!testing_support::CountWineRetry(
+            wine_retries_, std::string(info->test_suite_name()) + "." + info->name(),
+            "wine ended " + exe.filename().string() + " with exit code 1 before the launcher ran",
+            (kWork / "..").lexically_normal() / "wine-retries.txt")) {
+      break;
+    }
+    std::string diagnosed = command;
+    const std::string quiet = "WINEDEBUG=-all";
+    diagnosed.replace(diagnosed.find(quiet), quiet.size(),
+                      std::string("WINEDEBUG=") + testing_support::kWineDiagnostics);
+    result.code = Shell(diagnosed);
+    testing_support::ShowWineDiagnostics(err, wine_retries_);
+  }
   result.out = ReadWholeFile(out.string());
   result.err = ReadWholeFile(err.string());
   result.log = ReadWholeFile(log.string());

@@ -55,6 +55,8 @@ inline constexpr char kConsole64[] =
 class RealJava : public ::testing::Test {
  protected:
   void SetUp() override;
+  /// Says how many starts wine spoiled in this test, when it spoiled any (testing/wine_retry.h).
+  void TearDown() override;
 
   /// Compiles `sources` ("demo/Main.java" -> text) for Java 11 and packs them with the JDK's jar
   /// tool and `manifest` (manifest lines) into `jar`, making its folders.
@@ -91,6 +93,7 @@ class RealJava : public ::testing::Test {
 
  private:
   int runs_ = 0;
+  int wine_retries_ = 0;
 };
 
 }  // namespace windows_java
