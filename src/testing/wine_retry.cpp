@@ -1,9 +1,5 @@
 #include "testing/wine_retry.h"
 
-#include <fcntl.h>
-#include <gtest/gtest.h>
-#include <unistd.h>
-
 #include <iostream>
 #include <regex>
 #include <sstream>
@@ -22,25 +18,6 @@ bool IsWineDiagnostic(const std::string& line) {
 }
 
 }  // namespace
-
-bool CountWineRetry(int& retries, const std::string& test, const std::string& what,
-                    const std::filesystem::path& summary) {
-  ++retries;
-  std::cerr << "note: " << what << "; wine retries in this test: " << retries << "\n";
-  // One line per retry, for scripts/run-tests to total when the run ends.
-  const std::string line = test + ": " + what + "\n";
-  int file = open(summary.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
-  if (file >= 0) {
-    EXPECT_EQ(write(file, line.data(), line.size()), static_cast<ssize_t>(line.size()));
-    close(file);
-  }
-  if (retries > 1) {
-    ADD_FAILURE() << "wine spoiled a start " << retries
-                  << " times in this test; one retry is allowed: " << what;
-    return false;
-  }
-  return true;
-}
 
 void ShowWineDiagnostics(const std::filesystem::path& err, int retries) {
   std::istringstream text(ReadWholeFile(err.string()));

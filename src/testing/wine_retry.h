@@ -5,7 +5,12 @@
 // with wine's diagnostics on, count it and show it; a test that needs it twice fails.
 #pragma once
 
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
 #include <filesystem>
+#include <iostream>
 #include <string>
 
 namespace testing_support {
@@ -17,8 +22,25 @@ inline constexpr const char* kWineDiagnostics = "+seh,+loaddll,+process";
 /// the line "`test`: `what`" to `summary` (the build's wine-retries.txt, which scripts/run-tests
 /// totals). Returns whether the start may be made once more: the first time in a test; the
 /// second time the test fails instead.
-bool CountWineRetry(int& retries, const std::string& test, const std::string& what,
-                    const std::filesystem::path& summary);
+/// (Inline, as only test programs, which link GoogleTest, count.)
+inline bool CountWineRetry(int& retries, const std::string& test, const std::string& what,
+                           const std::filesystem::path& summary) {
+  ++retries;
+  std::cerr << "note: " << what << "; wine retries in this test: " << retries << "\n";
+  // One line per retry, for scripts/run-tests to total when the run ends.
+  const std::string line = test + ": " + what + "\n";
+  int file = open(summary.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+  if (file >= 0) {
+    EXPECT_EQ(write(file, line.data(), line.size()), static_cast<ssize_t>(line.size()));
+    close(file);
+  }
+  if (retries > 1) {
+    ADD_FAILURE() << "wine spoiled a start " << retries
+                  << " times in this test; one retry is allowed: " << what;
+    return false;
+  }
+  return true;
+}
 
 /// Moves wine's diagnostics out of the standard error file `err` of a run made with them on, into
 /// wine-diagnostics-`retries`.txt beside it, and shows them on standard error (long ones cut in
