@@ -27,6 +27,7 @@
 #include "testing/resource_file.h"
 #include "testing/scratch_folder.h"
 #include "testing/shell.h"
+#include "testing/wine_program.h"
 #include "ui/Generate.h"
 #include "ui/Ostrel.h"
 #include "ui/Settings.h"
@@ -348,7 +349,7 @@ TEST_F(FormsTest, RunButtonStartsTheThirtyTwoBitLauncherUnderWine) {
   testing_support::EnvironmentGuard environment[] = {
       {"WINEPREFIX", prefix.c_str()},
       {"WINEDEBUG", "-all"},
-      {"WINEDLLOVERRIDES", "mscoree,mshtml=;winedbg.exe=d"},
+      {"WINEDLLOVERRIDES", testing_support::kWineDllOverrides},
       {"OSTREL_FAKE_JVM_RECORD", windowsRecord.c_str()}};
   fs::create_directories(folder_ / "jre" / "bin" / "server");
   fs::copy_file(OSTREL_FAKE_DIR "jvm32.dll", folder_ / "jre" / "bin" / "server" / "jvm.dll");

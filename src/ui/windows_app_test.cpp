@@ -17,6 +17,7 @@
 #include "testing/scratch_folder.h"
 #include "testing/shell.h"
 #include "testing/virtual_display.h"
+#include "testing/wine_program.h"
 
 namespace fs = std::filesystem;
 using testing_support::CommandOutput;
@@ -97,19 +98,21 @@ class WindowsDesktopApp : public ::testing::Test {
     ASSERT_TRUE(display_.Start()) << "Xvfb could not be started on a free display";
     const fs::path prefix = work_ / "wineprefix";
     wine_ = "DISPLAY=" + display_.Name() + " WINEPREFIX=" + ShellQuote(prefix.string()) +
-            " WINEDEBUG=-all WINEDLLOVERRIDES='mscoree,mshtml=;winedbg.exe=d' LC_ALL=C.UTF-8 " +
-            ShellQuote(OSTREL_WINE64);
+            " WINEDEBUG=-all WINEDLLOVERRIDES='" + testing_support::kWineDllOverrides +
+            "' LC_ALL=C.UTF-8 " + ShellQuote(OSTREL_WINE64);
     if (!fs::exists(prefix / "system.reg")) {
       ASSERT_EQ(Shell(ShellQuote(OSTREL_MAKE_WINE_PREFIX) + " " + ShellQuote(prefix.string()) +
                       " " + ShellQuote(OSTREL_WINE64) + " " + ShellQuote(OSTREL_WINE32)),
                 0);
       // wine draws the windows' frames and captions itself: Xvfb has no window manager.
-      ASSERT_EQ(Shell(wine_ + " reg add 'HKCU\\Software\\Wine\\X11 Driver' /v Managed /d N /f "
-                              ">/dev/null 2>&1"),
+      ASSERT_EQ(Shell(wine_ + " " + ShellQuote(testing_support::WineProgram("reg")) +
+                      " add 'HKCU\\Software\\Wine\\X11 Driver' /v Managed /d N /f "
+                      ">/dev/null 2>&1"),
                 0);
       // A crash is a failed test, not a dialog that waits for a click nobody gives.
-      ASSERT_EQ(Shell(wine_ + " reg add 'HKCU\\Software\\Wine\\WineDbg' /v ShowCrashDialog "
-                              "/t REG_DWORD /d 0 /f >/dev/null 2>&1"),
+      ASSERT_EQ(Shell(wine_ + " " + ShellQuote(testing_support::WineProgram("reg")) +
+                      " add 'HKCU\\Software\\Wine\\WineDbg' /v ShowCrashDialog "
+                      "/t REG_DWORD /d 0 /f >/dev/null 2>&1"),
                 0);
     }
   }

@@ -114,8 +114,8 @@ TEST_F(LauncherScenario, WindowedLauncherStartedFromAConsoleWritesToIt) {
   // A terminal gives wine's cmd a console; the windowed launcher it starts writes there.
   fs::path typescript = dir_ / "typescript";
   std::string command = WineEnvironment() + "OSTREL_FAKE_JVM_PRINT=1 OSTREL_LAUNCHER_LOG=" +
-                        ShellQuote(WinPath(dir_ / "launcher.log")) + " " OSTREL_WINE " cmd /c " +
-                        ShellQuote(WinPath(exe));
+                        ShellQuote(WinPath(dir_ / "launcher.log")) + " " OSTREL_WINE " " +
+                        ShellQuote(WineProgram("cmd")) + " /c " + ShellQuote(WinPath(exe));
   ASSERT_EQ(Shell("script -qec " + ShellQuote(command) + " " + ShellQuote(typescript.string()) +
                   " </dev/null >/dev/null 2>&1"),
             0);

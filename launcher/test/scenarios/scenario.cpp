@@ -48,8 +48,8 @@ const fs::path& Prefix() {
 }
 
 std::string WineEnvironment() {
-  return "WINEPREFIX=" + ShellQuote(Prefix().string()) +
-         " WINEDEBUG=-all WINEDLLOVERRIDES='mscoree,mshtml=;winedbg.exe=d' LC_ALL=C.UTF-8 ";
+  return "WINEPREFIX=" + ShellQuote(Prefix().string()) + " WINEDEBUG=-all WINEDLLOVERRIDES='" +
+         testing_support::kWineDllOverrides + "' LC_ALL=C.UTF-8 ";
 }
 
 std::string WinPath(const fs::path& path) {
@@ -208,17 +208,23 @@ fs::path LauncherScenario::Home(const fs::path& home, const std::string& version
 }
 
 void LauncherScenario::ClearRegistry() {
-  for (const char* key : {"'HKLM\\SOFTWARE\\JavaSoft'", "'HKCU\\SOFTWARE\\JavaSoft'"}) {
-    Shell(WineEnvironment() + OSTREL_WINE " reg delete " + key + " /f " + Launcher().registry_view +
-          " >/dev/null 2>&1");
-  }
+  // Every runtime key an earlier scenario in this prefix may have left, in both registry views
+  // (HKCU's is one key for both), by one program: regedit takes the three deletions from one file.
+  const fs::path file = Prefix() / "clear-java-keys.reg";
+  WriteWholeFile(file,
+                 "REGEDIT4\r\n\r\n"
+                 "[-HKEY_LOCAL_MACHINE\\SOFTWARE\\JavaSoft]\r\n\r\n"
+                 "[-HKEY_LOCAL_MACHINE\\SOFTWARE\\Wow6432Node\\JavaSoft]\r\n\r\n"
+                 "[-HKEY_CURRENT_USER\\SOFTWARE\\JavaSoft]\r\n");
+  Shell(WineEnvironment() + OSTREL_WINE " 'C:\\windows\\regedit.exe' /s " +
+        ShellQuote(WinPath(file)) + " >/dev/null 2>&1");
 }
 
 void LauncherScenario::RegAdd(const std::string& key, const std::string& value,
                               const std::string& data, const std::string& type) {
-  ASSERT_EQ(Shell(WineEnvironment() + OSTREL_WINE " reg add " + ShellQuote(key) + " /v " +
-                  ShellQuote(value) + " /t " + type + " /d " + ShellQuote(data) + " /f " +
-                  Launcher().registry_view + " >/dev/null 2>&1"),
+  ASSERT_EQ(Shell(WineEnvironment() + OSTREL_WINE " " + ShellQuote(WineProgram("reg")) + " add " +
+                  ShellQuote(key) + " /v " + ShellQuote(value) + " /t " + type + " /d " +
+                  ShellQuote(data) + " /f " + Launcher().registry_view + " >/dev/null 2>&1"),
             0);
 }
 
@@ -322,7 +328,9 @@ Outcome LauncherScenario::Run(const fs::path& exe, const std::string& arguments,
 }
 
 Outcome LauncherScenario::RunStarted(const fs::path& exe, const std::string& environment) {
-  return Run(exe, "", environment, std::string(Launcher().wine) + " start /wait /unix");
+  return Run(exe, "", environment,
+             std::string(Launcher().wine) + " " +
+                 ShellQuote(WineProgram("start", Launcher().bits)) + " /wait /unix");
 }
 
 fs::path LauncherScenario::UserFolder() {

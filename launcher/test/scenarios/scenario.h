@@ -18,6 +18,7 @@
 #include "testing/scratch_folder.h"
 #include "testing/shell.h"
 #include "testing/virtual_display.h"
+#include "testing/wine_program.h"
 
 namespace scenarios {
 
@@ -35,6 +36,7 @@ const fs::path& Prefix();
 using testing_support::ReadWholeFile;
 using testing_support::Shell;
 using testing_support::ShellQuote;
+using testing_support::WineProgram;
 using testing_support::WriteWholeFile;
 
 // What follows the launcher's bitness: its toolchain folder, the test runtime it loads, a library

@@ -71,8 +71,8 @@ class WindowsHostScenario : public LauncherScenario {
   }
 
   static void DeleteTraceSetting() {
-    Shell(WineEnvironment() + OSTREL_WINE
-          " reg delete 'HKCU\\Software\\Tarnwick\\Korvane' /f >/dev/null 2>&1");
+    Shell(WineEnvironment() + OSTREL_WINE " " + ShellQuote(WineProgram("reg")) +
+          " delete 'HKCU\\Software\\Tarnwick\\Korvane' /f >/dev/null 2>&1");
   }
 
   const fs::path kWindowsInstall = OSTREL_WINDOWS_INSTALL;

@@ -17,6 +17,7 @@
 
 #include "testing/scratch_folder.h"
 #include "testing/shell.h"
+#include "testing/wine_program.h"
 #include "windows_java.h"
 
 namespace windows_java {
@@ -25,6 +26,7 @@ namespace {
 using testing_support::ReadWholeFile;
 using testing_support::Shell;
 using testing_support::ShellQuote;
+using testing_support::WineProgram;
 using testing_support::WriteWholeFile;
 
 // One program for every row: the first argument picks what it shows. Without arguments it is a
@@ -129,8 +131,9 @@ fs::path LocalAppData() {
   return {};
 }
 
-std::string Wine(const std::string& command) {
-  return WineEnvironment() + OSTREL_WINE64 " " + command;
+// One of wine's own programs (sc, net, cmd, start) with its arguments, as a shell command.
+std::string Wine(const std::string& program, const std::string& arguments = "") {
+  return WineEnvironment() + OSTREL_WINE64 " " + ShellQuote(WineProgram(program)) + " " + arguments;
 }
 
 // Waits up to `seconds` for `text` in `file`.
@@ -263,7 +266,7 @@ TEST_F(Files, WindowedLauncherWritesItsOutputFiles) {
   fs::path out = dir_ / "start.out";
   int code = Shell(
       "cd " + ShellQuote(dir_.string()) + " && JAVA_HOME=" + ShellQuote(WinPath(RuntimeHome())) +
-      " " + Wine("start /wait /unix " + ShellQuote((app_ / "appw.exe").string()) + " streams") +
+      " " + Wine("start", "/wait /unix " + ShellQuote((app_ / "appw.exe").string()) + " streams") +
       " </dev/null >" + ShellQuote(out.string()) + " 2>&1");
   Result java = Java({"-jar", WinPath(app_ / "app.jar"), "streams"});
 
@@ -441,15 +444,15 @@ class SharedPrefixService : public RealJava, public ::testing::WithParamInterfac
     for (const char* own : {"Eventlog", "PlugPlay"}) ASSERT_TRUE(Query(own, "RUNNING")) << own;
   }
   void TearDown() override {
-    Shell(Wine("sc stop " + service_) + " >/dev/null 2>&1");
-    Shell(Wine("sc delete " + service_) + " >/dev/null 2>&1");
+    Shell(Wine("sc", "stop " + service_) + " >/dev/null 2>&1");
+    Shell(Wine("sc", "delete " + service_) + " >/dev/null 2>&1");
     if (keeper_ >= 0) close(keeper_);
   }
   // Waits up to 30 s for `state` in `sc query`.
   bool Query(const std::string& service, const std::string& state) {
     fs::path out = dir_ / "query.txt";
     for (int i = 0; i < 60; ++i) {
-      Shell(Wine("sc query " + service) + " >" + ShellQuote(out.string()) + " 2>&1");
+      Shell(Wine("sc", "query " + service) + " >" + ShellQuote(out.string()) + " 2>&1");
       if (ReadWholeFile(out.string()).find(state) != std::string::npos) return true;
       std::this_thread::sleep_for(std::chrono::milliseconds(500));
     }
@@ -513,7 +516,7 @@ TEST_P(SharedPrefixService, InstallStartStopUninstall) {
   ASSERT_EQ(installed.code, 0) << Describe(installed);
   EXPECT_EQ(installed.out, "Service installed: " + service_ + "\r\n");
   fs::path net = dir_ / "net.txt";
-  ASSERT_EQ(Shell(Wine("net start " + service_) + " >" + ShellQuote(net.string()) + " 2>&1"), 0)
+  ASSERT_EQ(Shell(Wine("net", "start " + service_) + " >" + ShellQuote(net.string()) + " 2>&1"), 0)
       << ReadWholeFile(net.string());
   ASSERT_TRUE(WaitFor(record, "main\n", 60)) << ReadWholeFile(record.string());
   EXPECT_TRUE(Query(service_, "RUNNING"));
@@ -522,7 +525,7 @@ TEST_P(SharedPrefixService, InstallStartStopUninstall) {
   EXPECT_NE(noted.find("dir " + WinPath(app_) + "\n"), std::string::npos) << noted;
   EXPECT_NE(noted.find("relative beside the launcher\n"), std::string::npos) << noted;
 
-  Shell(Wine("net stop " + service_) + " >" + ShellQuote(net.string()) + " 2>&1");
+  Shell(Wine("net", "stop " + service_) + " >" + ShellQuote(net.string()) + " 2>&1");
   EXPECT_TRUE(Query(service_, "STOPPED")) << ReadWholeFile(net.string());
   std::string expected = "main\n";
   for (const std::string& line : row.noted) expected += line + "\n";
@@ -534,12 +537,13 @@ TEST_P(SharedPrefixService, InstallStartStopUninstall) {
     // ended; a service keeps it as any launcher does, and maps it on its next start.
     ASSERT_TRUE(AwaitNewArchive(archives_before));
     fs::remove(record);
-    ASSERT_EQ(Shell(Wine("net start " + service_) + " >" + ShellQuote(net.string()) + " 2>&1"), 0)
+    ASSERT_EQ(Shell(Wine("net", "start " + service_) + " >" + ShellQuote(net.string()) + " 2>&1"),
+              0)
         << ReadWholeFile(net.string());
     ASSERT_TRUE(WaitFor(record, "main\n", 60)) << ReadWholeFile(record.string());
     noted = ReadWholeFile(record.string());
     EXPECT_NE(noted.find("sharing true\n"), std::string::npos) << noted;
-    Shell(Wine("net stop " + service_) + " >" + ShellQuote(net.string()) + " 2>&1");
+    Shell(Wine("net", "stop " + service_) + " >" + ShellQuote(net.string()) + " 2>&1");
     EXPECT_TRUE(Query(service_, "STOPPED")) << ReadWholeFile(net.string());
   }
 

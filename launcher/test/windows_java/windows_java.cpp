@@ -9,6 +9,7 @@
 
 #include "testing/scratch_folder.h"
 #include "testing/shell.h"
+#include "testing/wine_program.h"
 #include "testing/wine_retry.h"
 
 namespace windows_java {
@@ -58,8 +59,8 @@ fs::path ClassDataFolder() {
 }
 
 std::string WineEnvironment() {
-  return "WINEPREFIX=" + ShellQuote(kPrefix.string()) +
-         " WINEDEBUG=-all WINEDLLOVERRIDES='mscoree,mshtml=;winedbg.exe=d' LC_ALL=C.UTF-8 ";
+  return "WINEPREFIX=" + ShellQuote(kPrefix.string()) + " WINEDEBUG=-all WINEDLLOVERRIDES='" +
+         testing_support::kWineDllOverrides + "' LC_ALL=C.UTF-8 ";
 }
 
 fs::path RuntimeHome() {
