@@ -14,6 +14,7 @@
 
 #include "folder_name.h"
 #include "input/embedded_names.h"
+#include "input/little_endian.h"
 #include "jar_archive.h"
 #include "java_version.h"
 #include "pe_image.h"
@@ -141,10 +142,6 @@ uint64_t Deflate(const RuntimeFile& file, int level, std::FILE* out, const std::
   return written;
 }
 
-void Put(std::string& out, uint64_t value, int bytes) {
-  for (int i = 0; i < bytes; ++i) out += static_cast<char>(value >> (8 * i));
-}
-
 }  // namespace
 
 std::string BundledRuntimeProblem(const std::string& folder, bool x64, const std::string& minimum) {
@@ -242,12 +239,12 @@ RuntimePackSize PackRuntime(const std::string& folder, const std::string& key, b
     if (ticks < ARCHIVE_SUBSTITUTE_TIME || ticks > ARCHIVE_LATEST_TIME) {
       ticks = ARCHIVE_SUBSTITUTE_TIME;
     }
-    Put(table, file.name.size(), 2);
+    AppendLittleEndian(table, file.name.size(), 2);
     table += file.name;
     table += '\0';
-    Put(table, size, 8);
-    Put(table, packed, 8);
-    Put(table, ticks, 8);
+    AppendLittleEndian(table, size, 8);
+    AppendLittleEndian(table, packed, 8);
+    AppendLittleEndian(table, ticks, 8);
     result.unpacked += size;
     result.packed += packed;
   }
@@ -268,12 +265,12 @@ RuntimePackSize PackRuntime(const std::string& folder, const std::string& key, b
   if (got < 0) throw ReadFailure(streamsPath);
 
   std::string header = RUNTIME_PACK_MAGIC;
-  Put(header, RUNTIME_PACK_VERSION, 4);
-  Put(header, fallback ? RUNTIME_PACK_FALLBACK : 0, 4);
-  Put(header, files.size(), 4);
-  Put(header, 0, 4);
-  Put(header, result.unpacked, 8);
-  Put(header, hash, 8);
+  AppendLittleEndian(header, RUNTIME_PACK_VERSION, 4);
+  AppendLittleEndian(header, fallback ? RUNTIME_PACK_FALLBACK : 0, 4);
+  AppendLittleEndian(header, files.size(), 4);
+  AppendLittleEndian(header, 0, 4);
+  AppendLittleEndian(header, result.unpacked, 8);
+  AppendLittleEndian(header, hash, 8);
 
   std::FILE* out = platform::OpenFile(packPath, "wb");
   if (out == nullptr) throw WriteFailure(packPath, platform::LastError());

@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "input/little_endian.h"
 #include "input/manifest_reader.h"
 #include "platform/errors.h"
 #include "platform/files.h"
@@ -10,14 +11,6 @@
 #include "project/project.h"
 #include "tools/run_tool.h"
 #include "tools/trace_file.h"
-
-namespace {
-
-void Put(std::string& out, uint32_t value, int bytes) {
-  for (int i = 0; i < bytes; ++i) out += static_cast<char>(value >> (8 * i) & 0xFF);
-}
-
-}  // namespace
 
 std::string ExtractorEntryPattern(const std::string& name) {
   std::string pattern;
@@ -38,20 +31,20 @@ std::string SplashBitmapFile(const platform::DecodedImage& image) {
   std::string out;
   out.reserve(54 + pixelBytes);
   out += "BM";
-  Put(out, 54 + pixelBytes, 4);
-  Put(out, 0, 4);
-  Put(out, 54, 4);  // file header and info header, then the rows
-  Put(out, 40, 4);
-  Put(out, image.width, 4);
-  Put(out, image.height, 4);  // positive: the last row comes first
-  Put(out, 1, 2);
-  Put(out, 32, 2);
-  Put(out, 0, 4);  // uncompressed
-  Put(out, pixelBytes, 4);
-  Put(out, 2835, 4);  // 72 dots per inch
-  Put(out, 2835, 4);
-  Put(out, 0, 4);
-  Put(out, 0, 4);
+  AppendLittleEndian(out, 54 + pixelBytes, 4);
+  AppendLittleEndian(out, 0, 4);
+  AppendLittleEndian(out, 54, 4);  // file header and info header, then the rows
+  AppendLittleEndian(out, 40, 4);
+  AppendLittleEndian(out, image.width, 4);
+  AppendLittleEndian(out, image.height, 4);  // positive: the last row comes first
+  AppendLittleEndian(out, 1, 2);
+  AppendLittleEndian(out, 32, 2);
+  AppendLittleEndian(out, 0, 4);  // uncompressed
+  AppendLittleEndian(out, pixelBytes, 4);
+  AppendLittleEndian(out, 2835, 4);  // 72 dots per inch
+  AppendLittleEndian(out, 2835, 4);
+  AppendLittleEndian(out, 0, 4);
+  AppendLittleEndian(out, 0, 4);
   for (uint32_t row = image.height; row-- > 0;) {
     const uint8_t* p = image.bgra.data() + static_cast<size_t>(row) * image.width * 4;
     for (uint32_t x = 0; x < image.width; ++x, p += 4) {

@@ -31,28 +31,6 @@ BOOL WINAPI RecordInterrupt(DWORD event) {
   return InterlockedCompareExchange(&interruptSignal, signal, 0) == 0;
 }
 
-class Handle {
- public:
-  Handle() = default;
-  explicit Handle(HANDLE h) : h_(h) {}
-  ~Handle() { Close(); }
-  Handle(const Handle&) = delete;
-  Handle& operator=(const Handle&) = delete;
-  void Reset(HANDLE h) {
-    Close();
-    h_ = h;
-  }
-  void Close() {
-    if (h_ != nullptr && h_ != INVALID_HANDLE_VALUE) CloseHandle(h_);
-    h_ = nullptr;
-  }
-  HANDLE get() const { return h_; }
-  bool valid() const { return h_ != nullptr && h_ != INVALID_HANDLE_VALUE; }
-
- private:
-  HANDLE h_ = nullptr;
-};
-
 std::string NewPipeName() {
   char name[96];
   std::snprintf(name, sizeof name, "\\\\.\\pipe\\KORVANE_%lX_%lX_%lX_%X",
@@ -92,6 +70,30 @@ uint32_t PipeCounter() {
 }
 
 struct ChildProcess::Impl {
+  // A handle closed with its owner. (Nested here, as a type of the file's own namespace would
+  // give the members an internal type when the file is compiled in a batch.)
+  class Handle {
+   public:
+    Handle() = default;
+    explicit Handle(HANDLE h) : h_(h) {}
+    ~Handle() { Close(); }
+    Handle(const Handle&) = delete;
+    Handle& operator=(const Handle&) = delete;
+    void Reset(HANDLE h) {
+      Close();
+      h_ = h;
+    }
+    void Close() {
+      if (h_ != nullptr && h_ != INVALID_HANDLE_VALUE) CloseHandle(h_);
+      h_ = nullptr;
+    }
+    HANDLE get() const { return h_; }
+    bool valid() const { return h_ != nullptr && h_ != INVALID_HANDLE_VALUE; }
+
+   private:
+    HANDLE h_ = nullptr;
+  };
+
   Handle server;  // read from here
   Handle client;  // the child's output and error; held until the child is let go of
   Handle process;
@@ -140,8 +142,8 @@ std::unique_ptr<ChildProcess> ChildProcess::Start(const std::string& program,
       return nullptr;
     }
   }
-  Handle input(CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inheritable,
-                           OPEN_EXISTING, 0, nullptr));
+  Impl::Handle input(CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                 &inheritable, OPEN_EXISTING, 0, nullptr));
 
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
