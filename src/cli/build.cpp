@@ -137,9 +137,12 @@ int PrintConfig(const BuildSettings& settings) {
         "# Korvane Ostrel project file: the resolved settings of this build. Keys that are\n"
         "# commented out come from the JAR's manifest or the system, and are read again.\n";
     for (const std::string& note : notes) text += CommentLines(note);
-    text += "\n" + WriteProjectKeys(settings, CurrentProject, KeyStyle::Resolved);
-    text +=
-        "\n# The launcher's configuration table:\n" + CommentLines(ConfigTableText(CurrentProject));
+    // Appended piece by piece: GCC 12 at -O3 takes "text" + a temporary string for an
+    // overlapping copy (-Wrestrict), a false warning.
+    text += '\n';
+    text += WriteProjectKeys(settings, CurrentProject, KeyStyle::Resolved);
+    text += "\n# The launcher's configuration table:\n";
+    text += CommentLines(ConfigTableText(CurrentProject));
   } catch (const ProjectFileError& error) {
     PrintToStderr(error.what());
     return kExitRefused;
