@@ -46,28 +46,18 @@ windows: build windows-build
 # the host code again under ASan and UBSan, and the Windows host's platform under wine64. The unit
 # tests run once, in the sanitizer build: the regular build leaves them out. The sanitizer build
 # stages the launcher runtime the regular build has just cross-compiled instead of compiling the
-# same objects again. Two processors are kept busy:
-# - the regular and the Windows host's builds compile side by side, so that neither one's last
-#   long compile or link leaves a processor idle;
-# - the sanitizer build compiles at the lowest priority while the scenarios run: it takes only
-#   the processor time they leave while they wait on wine (a tenth of it), and never their own;
-#   the Windows host's few tests run beside them too;
-# - the packages and their tests, which wait on lintian, dpkg and Maven one processor at a time,
-#   run beside the sanitizer tests; each fuzz target then runs for its fixed few seconds.
+# same objects again. The packages and their tests, which wait on lintian, dpkg and Maven one core
+# at a time, are made while the sanitizer build compiles and runs its tests; the Windows host's few
+# tests run while each fuzz target runs for its fixed few seconds.
 test: UNIT_TESTS = OFF
 test: LAUNCHER_RUNTIME = $(CURDIR)/$(BUILD)/ostrel
-test: deps
-	scripts/side-by-side $(BUILD)/windows-build.log $(MAKE) windows-build -- \
-	  $(MAKE) build UNIT_TESTS=$(UNIT_TESTS)
-	scripts/make-windows $(BUILD) $(WINDOWS_BUILD)
+test: build windows
 	scripts/fetch-windows-java >/dev/null
-	scripts/side-by-side $(BUILD)/asan-build.log nice -n 19 $(MAKE) asan-build \
-	  LAUNCHER_RUNTIME=$(LAUNCHER_RUNTIME) -- \
-	  scripts/side-by-side $(BUILD)/test-windows.log $(MAKE) test-windows -- \
-	  scripts/run-tests $(BUILD) -LE dist
+	scripts/run-tests $(BUILD) -LE dist
 	scripts/side-by-side $(BUILD)/test-dist.log $(MAKE) test-dist UNIT_TESTS=$(UNIT_TESTS) -- \
 	  $(MAKE) test-asan LAUNCHER_RUNTIME=$(LAUNCHER_RUNTIME)
-	scripts/run-fuzz $(ASAN_BUILD) $(FUZZ_SMOKE_SECONDS)
+	scripts/side-by-side $(BUILD)/test-windows.log $(MAKE) test-windows -- \
+	  scripts/run-fuzz $(ASAN_BUILD) $(FUZZ_SMOKE_SECONDS)
 
 # The host code again under ASan and UBSan, built by clang with the fuzz targets beside the tests:
 # the sanitized core serves both, so a test run compiles it once. The fuzz targets here are
