@@ -18,6 +18,10 @@ namespace testing_support {
 /// Wine's diagnostics for a start made once more.
 inline constexpr const char* kWineDiagnostics = "+seh,+loaddll,+process";
 
+/// The summary of a build's spoiled starts, in the launcher tests' build folder, where
+/// scripts/run-tests totals it.
+inline constexpr const char* kWineRetrySummary = "wine-retries.txt";
+
 /// Counts a spoiled start of the running test in `retries`: says so on standard error and adds
 /// the line "`test`: `what`" to `summary` (the build's wine-retries.txt, which scripts/run-tests
 /// totals). Returns whether the start may be made once more: the first time in a test; the

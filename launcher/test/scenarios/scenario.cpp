@@ -282,8 +282,8 @@ bool LauncherScenario::CountWineRetry(const std::string& what) {
   const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
   const std::string test = std::string(Launcher().bits == 32 ? "x86." : "") +
                            info->test_suite_name() + "." + info->name();
-  return testing_support::CountWineRetry(wine_retries, test, what,
-                                         fs::path(OSTREL_WORK_DIR) / kWineRetrySummary);
+  return testing_support::CountWineRetry(
+      wine_retries, test, what, fs::path(OSTREL_WORK_DIR) / testing_support::kWineRetrySummary);
 }
 
 void LauncherScenario::TearDown() {

@@ -117,8 +117,6 @@ class LauncherScenario : public ::testing::Test {
   // scenario; the second time the scenario fails instead.
   static bool CountWineRetry(const std::string& what);
 
-  static constexpr const char* kWineRetrySummary = "wine-retries.txt";
-
   // Wine's 32-bit loader is a 32-bit Linux program: on a kernel without 32-bit support it starts
   // only through the emulator that scripts/enable-i386-emulation registers.
   static void ExpectThirtyTwoBitProgramsStart();

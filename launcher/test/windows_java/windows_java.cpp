@@ -206,7 +206,7 @@ Result RealJava::Start(const fs::path& exe, const std::vector<std::string>& args
     if (!testing_support::CountWineRetry(
             wine_retries_, std::string(info->test_suite_name()) + "." + info->name(),
             "wine ended " + exe.filename().string() + " with exit code 1 before the launcher ran",
-            (kWork / "..").lexically_normal() / "wine-retries.txt")) {
+            (kWork / "..").lexically_normal() / testing_support::kWineRetrySummary)) {
       break;
     }
     std::string diagnosed = command;
