@@ -35,8 +35,8 @@ class ServiceScenario : public LauncherScenario {
     config_[CFG_UNINSTALL_CMD] = "-uninstall";
     config_[CFG_SERVICE_MODE_ARG] = "-startlauncherinservicemode";
     service_log_ = dir_ / "service.log";
-    ASSERT_EQ(Wine(ShellQuote(WineProgram("reg")) + " add " + ShellQuote(kSystemEnvironment) +
-                   " /v OSTREL_LAUNCHER_LOG /d " + ShellQuote(WinPath(service_log_)) + " /f"),
+    ASSERT_EQ(Wine("reg", "add " + ShellQuote(kSystemEnvironment) + " /v OSTREL_LAUNCHER_LOG /d " +
+                              ShellQuote(WinPath(service_log_)) + " /f"),
               0);
     EndSession();
     fs::path fifo = dir_ / "keeper.fifo";
@@ -53,7 +53,7 @@ class ServiceScenario : public LauncherScenario {
   bool WaitUntilRunning(const std::string& service) {
     fs::path out = dir_ / "query.txt";
     for (int i = 0; i < 60; ++i) {
-      Wine(ShellQuote(WineProgram("sc")) + " query " + service, out.string());
+      Wine("sc", "query " + service, out.string());
       if (ReadWholeFile(out).find("RUNNING") != std::string::npos) return true;
       std::this_thread::sleep_for(std::chrono::milliseconds(500));
     }
@@ -61,9 +61,8 @@ class ServiceScenario : public LauncherScenario {
   }
   void TearDown() override {
     LauncherScenario::TearDown();
-    Wine(ShellQuote(WineProgram("sc")) + " delete " + name_);
-    Wine(ShellQuote(WineProgram("reg")) + " delete " + ShellQuote(kSystemEnvironment) +
-         " /v OSTREL_LAUNCHER_LOG /f");
+    Wine("sc", "delete " + name_);
+    Wine("reg", "delete " + ShellQuote(kSystemEnvironment) + " /v OSTREL_LAUNCHER_LOG /f");
     if (keeper_ >= 0) close(keeper_);
     EndSession();
   }
@@ -71,13 +70,15 @@ class ServiceScenario : public LauncherScenario {
     Shell(WineEnvironment() + "wineserver -k </dev/null >/dev/null 2>&1");
     Shell(WineEnvironment() + "wineserver -w </dev/null >/dev/null 2>&1");
   }
-  int Wine(const std::string& command, const std::string& output = "/dev/null") {
-    return Shell(WineEnvironment() + OSTREL_WINE " " + command + " </dev/null >" +
-                 ShellQuote(output) + " 2>&1");
+  // Runs one of wine's own programs (reg, sc, net) with its arguments; its exit code.
+  int Wine(const std::string& program, const std::string& arguments,
+           const std::string& output = "/dev/null") {
+    return Shell(WineEnvironment() + OSTREL_WINE " " + ShellQuote(WineProgram(program)) + " " +
+                 arguments + " </dev/null >" + ShellQuote(output) + " 2>&1");
   }
   std::string Registry(const std::string& key) {
     fs::path out = dir_ / "reg.txt";
-    Wine(ShellQuote(WineProgram("reg")) + " query " + ShellQuote(key) + " /s", out.string());
+    Wine("reg", "query " + ShellQuote(key) + " /s", out.string());
     return ReadWholeFile(out);
   }
   // Waits up to `seconds` for `line` in `file`.
@@ -141,7 +142,7 @@ TEST_P(ServiceStop, InstallStartStopUninstall) {
   EXPECT_NE(again.err.find("Service is already installed: " + name_), std::string::npos)
       << again.err;
 
-  ASSERT_EQ(Wine(ShellQuote(WineProgram("net")) + " start " + name_), 0);
+  ASSERT_EQ(Wine("net", "start " + name_), 0);
   ASSERT_TRUE(WaitForLine(record, "main", 60)) << ReadWholeFile(record);
   EXPECT_TRUE(WaitForLine(record, "array 0", 1)) << "main gets no service argument";
   EXPECT_TRUE(WaitForLine(service_log_, "event The " + name_ + " service has started.", 10))
@@ -149,7 +150,7 @@ TEST_P(ServiceStop, InstallStartStopUninstall) {
   // A service has no console: its automatic output goes to the files below its folder.
   EXPECT_TRUE(fs::exists(app_ / "stdout.log"));
 
-  Wine(ShellQuote(WineProgram("net")) + " stop " + name_);
+  Wine("net", "stop " + name_);
   for (const char* line : c.recorded) {
     EXPECT_TRUE(WaitForLine(record, line, 30)) << line << "\n" << ReadWholeFile(record);
   }
@@ -187,17 +188,17 @@ TEST_F(ServiceScenario, ServiceTakesOnlyARuntimeOfItsOwnBitness) {
   fs::path exe = Build();
   Outcome installed = Run(exe, "-install");
   ASSERT_EQ(installed.code, 0) << installed.log << installed.out << installed.err;
-  int started = Wine(ShellQuote(WineProgram("net")) + " start " + name_);
+  int started = Wine("net", "start " + name_);
   // Once, in a full run under load, wine's service manager never started the process at all (no
   // line of its own in 90 s; not reproduced alone). That is told apart from every outcome of the
   // launcher, which logs its search first, and the start is made once more, counted as a retry
   // of wine's.
   if (!WaitForLine(service_log_, "search 0", 60)) {
     fs::path query = dir_ / "service-query.txt";
-    Wine(ShellQuote(WineProgram("sc")) + " query " + name_, query.string());
+    Wine("sc", "query " + name_, query.string());
     if (CountWineRetry("wine did not start the service " + name_ + " (net start exit code " +
                        std::to_string(started) + "; sc query: " + ReadWholeFile(query) + ")")) {
-      Wine(ShellQuote(WineProgram("net")) + " start " + name_);
+      Wine("net", "start " + name_);
     }
   }
   const std::string reason =
