@@ -45,13 +45,14 @@ const char kManifest[] =
     "  <description>Caf\xC3\xA9 &amp; more, a > sign</description>\n"
     "</assembly>\n";
 
-struct Case {
+struct FileCase {
   const char* what;
   std::string bytes;
   const char* problem;  // a part of the reason; "" for a file that passes
 };
 
-void Expect(std::string (*check)(const std::string&), const ScratchFolder& scratch, const Case& c) {
+void Expect(std::string (*check)(const std::string&), const ScratchFolder& scratch,
+            const FileCase& c) {
   std::string path = scratch.Write("input", c.bytes);
   std::string problem = check(path);
   if (*c.problem == '\0') {
@@ -64,7 +65,7 @@ void Expect(std::string (*check)(const std::string&), const ScratchFolder& scrat
 TEST(InputFiles, AManifestMustBeAWellFormedAssembly) {
   ScratchFolder scratch;
   const std::string good = kManifest;
-  const Case cases[] = {
+  const FileCase cases[] = {
       {"the installation's own manifest", ReadWholeFile(OSTREL_SOURCE_DIR "res/style.xml"), ""},
       {"a manifest with a byte-order mark and no declaration",
        "\xEF\xBB\xBF<assembly xmlns='urn:schemas-microsoft-com:asm.v1'/>", ""},
@@ -86,7 +87,7 @@ TEST(InputFiles, AManifestMustBeAWellFormedAssembly) {
       {"20 MB", "<assembly>" + std::string(20 * 1024 * 1024, ' ') + "</assembly>",
        "is larger than 1048576 bytes"},
   };
-  for (const Case& c : cases) Expect(&ManifestFileProblem, scratch, c);
+  for (const FileCase& c : cases) Expect(&ManifestFileProblem, scratch, c);
 }
 
 TEST(InputFiles, ASplashBitmapMustBeOneTheLauncherCanShow) {
@@ -94,7 +95,7 @@ TEST(InputFiles, ASplashBitmapMustBeOneTheLauncherCanShow) {
   std::string good = Bitmap(3, 2);
   std::string shifted = good;
   shifted[10] = static_cast<char>(shifted[10] + 4);  // the rows said to start 4 bytes later
-  const Case cases[] = {
+  const FileCase cases[] = {
       {"24 bits, bottom-up", good, ""},
       {"32 bits, top-down", Bitmap(5, -4, 32), ""},
       {"4096 pixels wide", Bitmap(4096, 1), ""},
@@ -111,7 +112,7 @@ TEST(InputFiles, ASplashBitmapMustBeOneTheLauncherCanShow) {
       {"a depth of 7 bits", Bitmap(3, 2, 7), "depth"},
       {"rows not where the headers end", shifted, "do not begin where its headers end"},
   };
-  for (const Case& c : cases) Expect(&SplashBitmapFileProblem, scratch, c);
+  for (const FileCase& c : cases) Expect(&SplashBitmapFileProblem, scratch, c);
 }
 
 TEST(InputFiles, AnEmbeddedFileMustBeAZipArchive) {
@@ -121,7 +122,7 @@ TEST(InputFiles, AnEmbeddedFileMustBeAZipArchive) {
   std::string emptyZip = "PK\x05\x06" + std::string(18, '\0');
   std::string misplaced = jar;
   misplaced[misplaced.find("PK\x01\x02") + 2] = 'X';  // no directory where the end record says
-  const Case cases[] = {
+  const FileCase cases[] = {
       {"a JAR made by the JDK", jar, ""},
       {"a JAR behind other bytes", "#!/bin/sh\nexec java -jar \"$0\"\n" + jar, ""},
       {"a JAR with a comment", jar.substr(0, jar.size() - 2) + U16(5) + "hello", ""},
@@ -131,7 +132,7 @@ TEST(InputFiles, AnEmbeddedFileMustBeAZipArchive) {
       {"a JAR cut short", jar.substr(0, jar.size() / 2), "no end of central directory"},
       {"a central directory that is not there", misplaced, "central directory is not where"},
   };
-  for (const Case& c : cases) Expect(&JarFileProblem, scratch, c);
+  for (const FileCase& c : cases) Expect(&JarFileProblem, scratch, c);
 }
 
 // Devices, pipes and folders are never read as files: a device has no end, and a pipe keeps the
