@@ -1,8 +1,10 @@
 // Starts that wine spoiled: now and then, in full runs under load, wine ends a program with exit
 // code 1 before any of its code runs, writing nothing (not reproduced alone). A launcher logs a
 // line before anything else, so for a launcher run with its log on, an empty log proves that case
-// apart from every outcome of the program's own. The scenarios then make the start once more
-// with wine's diagnostics on, count it and show it; a test that needs it twice fails.
+// apart from every outcome of the program's own. Under the 32-bit emulator, a call of wine's
+// client to its server can fail too ("wine client error:...", which names itself). The scenarios
+// then make the start once more with wine's diagnostics on, count it and show it; a test that
+// needs it twice fails.
 #pragma once
 
 #include <fcntl.h>

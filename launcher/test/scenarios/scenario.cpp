@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
@@ -304,21 +305,49 @@ Outcome LauncherScenario::Run(const fs::path& exe, const std::string& arguments,
                         environment + " " + (wine.empty() ? Launcher().wine : wine) + " " +
                         ShellQuote(exe.string()) + " " + arguments + " >" +
                         ShellQuote(out.string()) + " 2>" + ShellQuote(err.string()) + " </dev/null";
-  outcome.code = Shell(command);
-  // Now and then, in full runs under load, wine ends a program with exit code 1 before any of
-  // its code runs, writing nothing (not reproduced alone). A launcher logs a line before anything
-  // else, so only there does an empty log prove that case apart from every outcome of the
-  // program's own. The run is then made once more with wine's diagnostics on, counted and shown;
+  // No run of a scenario takes a minute; one that hangs is stopped with everything it started
+  // (timeout signals its process group) and reported with its log, well before ctest would end
+  // the whole test and show nothing of it.
+  constexpr int kRunSeconds = 120;
+  bool stopped = false;
+  auto bounded = [&](const std::string& run) {
+    const auto start = std::chrono::steady_clock::now();
+    int code = Shell("timeout -k 10 " + std::to_string(kRunSeconds) + " sh -c " + ShellQuote(run));
+    // A program may end with timeout's codes itself; only one that ran the whole time was stopped.
+    stopped = (code == 124 || code == 137) &&
+              std::chrono::steady_clock::now() - start >= std::chrono::seconds(kRunSeconds);
+    return code;
+  };
+  outcome.code = bounded(command);
+  // Now and then, in full runs under load, wine spoils a start before or around the program's
+  // own code: it ends the program with exit code 1 before any of its code runs, writing nothing
+  // (not reproduced alone), or, under the 32-bit emulator, a call of wine's client to its server
+  // fails ("wine client error:...: read: Bad address", its thread ends, and the program may hang
+  // on what that thread held). A launcher logs a line before anything else, so only there does
+  // an empty log prove the first case apart from every outcome of the program's own; the second
+  // names itself. The run is then made once more with wine's diagnostics on, counted and shown;
   // a scenario that needs it twice fails.
-  while (runs_a_launcher_ && outcome.code == 1 && ReadWholeFile(log).empty() &&
-         ReadWholeFile(err).empty() && ReadWholeFile(out).empty()) {
-    if (!CountWineRetry("wine ended " + exe.filename().string() +
-                        " with exit code 1 before the launcher ran")) {
-      break;
+  for (;;) {
+    const std::string error = ReadWholeFile(err);
+    const size_t client = error.find("wine client error:");
+    std::string what;
+    if (client != std::string::npos) {
+      what = "wine's client failed in a run of " + exe.filename().string() + ": " +
+             error.substr(client, error.find('\n', client) - client);
+    } else if (runs_a_launcher_ && outcome.code == 1 && ReadWholeFile(log).empty() &&
+               error.empty() && ReadWholeFile(out).empty()) {
+      what = "wine ended " + exe.filename().string() + " with exit code 1 before the launcher ran";
     }
-    outcome.code = Shell(WineEnvironment() + "WINEDEBUG=" + testing_support::kWineDiagnostics +
-                         " " + command.substr(WineEnvironment().size()));
+    if (what.empty() || !CountWineRetry(what)) break;
+    outcome.code = bounded(WineEnvironment() + "WINEDEBUG=" + testing_support::kWineDiagnostics +
+                           " " + command.substr(WineEnvironment().size()));
     testing_support::ShowWineDiagnostics(err, wine_retries);
+  }
+  if (stopped) {
+    ADD_FAILURE() << exe.filename().string() << " did not end within " << kRunSeconds
+                  << " s and was stopped.\nlauncher log:\n"
+                  << ReadWholeFile(log) << "standard error:\n"
+                  << ReadWholeFile(err);
   }
   outcome.log = ReadWholeFile(log);
   outcome.record = ReadWholeFile(record);
